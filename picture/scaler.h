@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "picture/picture_buffer.h"
+#include "platform/progress_bar.h"
+
+namespace kob {
+
+// The widths of the size ladder, the lines of the size list; each height is width x 3 / 4.
+inline constexpr int kLadderWidths[] = {800, 640, 480, 400, 320, 240, 160};
+
+// The width that a size list line names: "640x480" gives 640; 0 when the text holds no number.
+int ReadTargetWidth(std::string_view sizeLine);
+
+// The height of a picture of width x height reduced to newWidth: newWidth x 3 / 4 for a 4:3
+// picture (height == width x 3 / 4), else height x newWidth / width, at least 1.
+std::int32_t ReducedHeight(std::int32_t width, std::int32_t height, std::int32_t newWidth);
+
+struct PictureSize {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+};
+
+// The size reduction: separable cubic convolution (a = -1) on three colour planes, one step per
+// ladder width. All working memory is taken once by Allocate.
+class PictureScaler {
+ public:
+  PictureScaler();
+  ~PictureScaler();
+  PictureScaler(const PictureScaler&) = delete;
+  PictureScaler& operator=(const PictureScaler&) = delete;
+
+  // Six planes of maxPixel bytes and the per-pass work rows. False if the memory cannot be had.
+  bool Allocate(std::int32_t maxPixel);
+
+  // Reduces source (width x height as its header says) along the ladder to targetWidth into
+  // output's pixels; the source pixels serve as the work area between steps and its header is
+  // not changed. Sets the progress range to 6 x steps and advances it by 6 per step.
+  // Returns the size of the result; the caller sets output's header from it.
+  PictureSize ReduceToWidth(PictureBuffer& source, PictureBuffer& output, int targetWidth,
+                            ProgressBar& progress);
+
+  // The steps, public for the tests.
+  void ScalePicture(const std::uint8_t* src, std::uint8_t* dst, int w1, int h1, int w2, int h2,
+                    ProgressBar& progress);
+  void SplitPlanes(const std::uint8_t* src, int width, int height);
+  void ResampleRows(int n, int m, int rows, ProgressBar& progress);
+  void TransposePlanes(int rows, int columns);
+  void MergePlanes(std::uint8_t* dst, int width, int height) const;
+  std::uint8_t* planeIn(int channel);
+  std::uint8_t* planeOut(int channel);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kob

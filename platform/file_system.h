@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kob {
+
+// A point in time as a file system records it: seconds since 1 January 1970 UTC and nanoseconds.
+struct FileTime {
+  std::int64_t seconds = 0;
+  std::int64_t nanoseconds = 0;
+};
+
+struct FileTimes {
+  FileTime creation;   // the birth time; the last-write time where the file system records none
+  FileTime lastWrite;
+};
+
+struct FolderEntry {
+  std::string name;             // as the file system reports it, without the folder
+  std::int64_t lastWriteTime;   // whole seconds since 1 January 1970 UTC
+  bool isFolder;
+};
+
+// The file operations that the batch code needs. LinuxFileSystem implements them on
+// std::filesystem and POSIX.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Entries of folder whose names match pattern (a shell pattern such as "*.jpg") in any letter
+  // case, in the file system's order. A missing or unreadable folder gives an empty list.
+  virtual std::vector<FolderEntry> FindFiles(const std::string& folder,
+                                             const std::string& pattern) const = 0;
+  virtual bool Exists(const std::string& path) const = 0;       // any file or folder
+  virtual bool IsFolder(const std::string& path) const = 0;
+  virtual bool MakeFolder(const std::string& path) = 0;         // one level; false if it exists
+  virtual bool DeleteFile(const std::string& path) = 0;         // false if it is still there
+  virtual std::optional<FileTimes> GetFileTimes(const std::string& path) const = 0;
+  // Sets the last-write time (Linux cannot set a creation time); the access time is kept.
+  virtual bool SetFileTimes(const std::string& path, const FileTimes& times) = 0;
+  virtual std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) const = 0;
+};
+
+class LinuxFileSystem final : public FileSystem {
+ public:
+  std::vector<FolderEntry> FindFiles(const std::string& folder,
+                                     const std::string& pattern) const override;
+  bool Exists(const std::string& path) const override;
+  bool IsFolder(const std::string& path) const override;
+  bool MakeFolder(const std::string& path) override;
+  bool DeleteFile(const std::string& path) override;
+  std::optional<FileTimes> GetFileTimes(const std::string& path) const override;
+  bool SetFileTimes(const std::string& path, const FileTimes& times) override;
+  std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) const override;
+};
+
+}  // namespace kob

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace kob {
+
+enum class PointerShape {
+  Arrow,
+  Wait,
+  AppStarting,  // arrow with a small hourglass: work goes on, input is still taken
+};
+
+// What the picture and batch code need to tell the user: a modal message box with an OK button,
+// and the mouse pointer's shape. The window shows real boxes; kob-batch writes to standard error.
+class UserMessages {
+ public:
+  virtual ~UserMessages() = default;
+  // Returns when the user has closed the box. Timer ticks and paints may arrive meanwhile.
+  virtual void ShowMessage(const std::string& text) = 0;
+  virtual void SetPointer(PointerShape shape) = 0;
+};
+
+}  // namespace kob

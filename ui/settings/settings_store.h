@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/window_system.h"
+#include "ui/settings/conversion_settings.h"
+#include "ui/settings/profile_store.h"
+
+namespace kob {
+
+// Reads and writes the settings and the window placement through a ProfileStore, and keeps the
+// form's list selections equal to the index fields.
+class SettingsStore {
+ public:
+  explicit SettingsStore(ProfileStore& profile);
+
+  // Fills settings from the profile and selects the six lists' entries through window.
+  // Shows a message when the profile file exists but cannot be read.
+  void LoadSettings(ConversionSettings& settings, WindowSystem& window);
+  // Pulls the three texts from the form, reads the list selections and writes every field.
+  // Writes nothing when LoadSettings has not run.
+  void SaveSettings(ConversionSettings& settings, WindowSystem& window);
+  FramePlacement LoadFramePlacement(const FramePlacement& platformDefault) const;
+  void SaveFramePlacement(const FramePlacement& outerRectangle);
+
+  bool loaded() const { return loaded_; }
+
+ private:
+  ProfileStore& profile_;
+  bool loaded_ = false;
+};
+
+// The defaults of a first start on Linux: /media/<user name> and the user's home folder.
+std::string DefaultInputFolder();
+std::string DefaultOutputFolder();
+
+}  // namespace kob
