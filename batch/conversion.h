@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "batch/source_list.h"
+#include "picture/picture_buffer.h"
+#include "picture/scaler.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/progress_bar.h"
+#include "platform/user_messages.h"
+#include "platform/window_system.h"
+
+namespace kob {
+
+// The pixel areas one conversion works in, taken once. The window has one set (its
+// sourcePicture also feeds the preview); kob-batch one per thread.
+struct WorkBuffers {
+  PictureBuffer sourcePicture;
+  PictureBuffer outputPicture;
+  PictureScaler scaler;
+  // Two areas of maxPixel pixels and the scaler's planes; false if the memory cannot be had.
+  bool Allocate(std::int32_t maxPixel);
+};
+
+// The texts of the five lists as the comment records them; a list without a selection keeps
+// its default.
+struct ListTexts {
+  std::string red = "1.00";
+  std::string green = "1.00";
+  std::string blue = "1.00";
+  std::string saturation = "1.00";
+  std::string quality = "75";
+};
+
+// The selected lines of the form's lists, read at the moment a step needs them.
+struct FormValues {
+  ListTexts texts;         // the selected texts, defaults where a list has no selection
+  double gammaRed = 1.0;   // the gamma texts read with "%lf"
+  double gammaGreen = 1.0;
+  double gammaBlue = 1.0;
+  double saturation = 1.0;
+  int quality = 75;        // the leading digits of the quality text
+  int targetWidth = 640;   // the leading number of the size line; 640 without a selection
+};
+FormValues ReadFormValues(const WindowSystem& window);
+
+// The five texts of the comment: a text comes from the lists only when its option is on.
+ListTexts CommentTexts(const ListTexts& selected, bool doGamma, bool doSaido, bool doQuality);
+
+// The comment segment's bytes: "1997/ 8/13  13:05:09\r\nR=1.10 G=1.00 B=0.95 S=1.00 Q=75  ".
+// Each text is cut to 31 bytes as the program's 32-byte fields hold.
+std::string MakeComment(const PictureDate& date, const ListTexts& texts);
+
+// "%lf" of a list text (0 when it holds no number) and the leading integer of one.
+double ParseListDouble(std::string_view text);
+int ParseLeadingInt(std::string_view text);
+
+struct PrepareOptions {
+  bool doGamma = false;
+  double gammaRed = 1.0;
+  double gammaGreen = 1.0;
+  double gammaBlue = 1.0;
+  bool doResize = false;
+  int targetWidth = 640;
+};
+
+// What the prepare half leaves for the write half, kept together with the picture's own path
+// and date so that a rescan in between can never write it under another picture's name.
+struct PreparedPicture {
+  std::string sourcePath;
+  PictureDate date;
+  std::int32_t sourceWidth = 0;
+  std::int32_t sourceHeight = 0;
+  bool reduced = false;
+  std::int32_t outputWidth = 0;  // the size the output header gets
+  std::int32_t outputHeight = 0;
+};
+
+// The prepare half: full-quality decode into buffers.sourcePicture, gamma in place, then a
+// reduction or a plain copy into buffers.outputPicture. afterDecode (may be empty) runs right
+// after a successful decode, before the gamma, so the window can show the picture. nullopt when
+// the picture cannot be converted: the message has been shown (for a picture larger than the
+// buffers, "このサイズの画像ファイルはサポートしていません" here) and nothing is to be written.
+std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
+                                              const PictureDate& date,
+                                              const PrepareOptions& options,
+                                              WorkBuffers& buffers, UserMessages& messages,
+                                              ProgressBar& progress,
+                                              const std::function<void()>& afterDecode);
+
+struct WriteOptions {
+  bool doGamma = false;
+  bool doSaido = false;
+  bool doQuality = false;
+  ListTexts texts;          // the comment's texts, as CommentTexts gives them
+  bool copyPause = false;   // the window pauses 300 ms after a copy; kob-batch does not
+};
+
+enum class WriteResult {
+  Copied,     // a byte copy of the source, with its times
+  Converted,  // a new JPEG file with the comment, with the source's times
+  Failed,     // nothing written, the message shown
+};
+
+// The status label's texts during a write: "コピー中", "彩度変換中", "画像出力中".
+using StatusCallback = std::function<void(const std::string&)>;
+
+// The write half: a byte copy when no option applies and the picture was not reduced, else
+// saturation on buffers.outputPicture and the JPEG encode; the new file gets the source's times.
+// Never replaces a file; nothing partial stays behind. clock is used only for the copy pause.
+WriteResult WritePicture(const PreparedPicture& prepared, const std::string& outputPath,
+                         const WriteOptions& options, WorkBuffers& buffers, FileSystem& files,
+                         UserMessages& messages, const StatusCallback& status, Clock& clock);
+
+}  // namespace kob

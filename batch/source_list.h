@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/window_system.h"
+
+namespace kob {
+
+// The creation time of a picture's file in local time, as the list shows it and names are made.
+struct PictureDate {
+  int year = 0;  // calendar year modulo 100: 1997 gives 97, 2003 gives 3
+  int month = 0;  // 1 to 12
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+inline constexpr int kMaxPictures = 999;
+
+// seconds since 1 January 1970 UTC, in the local time zone.
+PictureDate ToPictureDate(std::int64_t seconds);
+
+// folder with a "/" appended unless it already ends in one.
+std::string FolderWithSeparator(const std::string& folder);
+
+// The pictures of the input folder: line i of picture list 1018 is always entry i.
+class SourceList {
+ public:
+  int count() const { return static_cast<int>(entries_.size()); }
+  const std::string& path(int i) const { return entries_[static_cast<std::size_t>(i)].path; }
+  const PictureDate& date(int i) const { return entries_[static_cast<std::size_t>(i)].date; }
+  // Sum of the last-write seconds of the listed files at the last scan, wrapping at 2^32.
+  std::uint32_t folderSignature() const { return folderSignature_; }
+
+  // Entry i removed, the later ones moved down one place; the signature is kept, so the folder
+  // then counts as changed.
+  void RemoveEntry(int i);
+
+  struct Entry {
+    std::string path;
+    PictureDate date;
+  };
+  // What a scan puts in place: the sorted entries and their signature.
+  void Replace(std::vector<Entry> entries, std::uint32_t signature);
+
+ private:
+  std::vector<Entry> entries_;
+  std::uint32_t folderSignature_ = 0;
+};
+
+// Rebuilds list and picture list 1018 from every file of inputFolder named *.jpg in any case,
+// sorted by CompareIgnoringAsciiCase, at most kMaxPictures (the limit message shown once when
+// reached). Folders named *.jpg and files that vanish before their time is read are left out.
+// Leaves 1018 without a selection. The caller resets the run's nextIndex (ConversionRun does).
+void ScanPictures(SourceList& list, const std::string& inputFolder, const FileSystem& files,
+                  WindowSystem& window);
+
+// True when the listable entries of inputFolder, summed as the scan sums them (stopping at the
+// same kMaxPictures-th entry), give the list's signature.
+bool IsFolderUnchanged(const SourceList& list, const std::string& inputFolder,
+                       const FileSystem& files);
+
+// The line of list 1018 for a picture: " PIC00001 97/ 8/13 13:05:09". The label is the 8
+// characters (not bytes) of path that begin 12 characters before its end.
+std::string PictureLine(const std::string& path, const PictureDate& date);
+
+}  // namespace kob
