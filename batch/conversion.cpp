@@ -1,0 +1,222 @@
+#include "batch/conversion.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstring>
+#include <vector>
+
+#include "picture/colour.h"
+#include "picture/format_text.h"
+#include "picture/jpeg_reader.h"
+#include "picture/jpeg_writer.h"
+#include "platform/new_file.h"
+
+namespace kob {
+
+namespace {
+
+constexpr int kCopyPauseMilliseconds = 300;
+constexpr std::size_t kListTextField = 31;  // a 32-byte field with its terminating zero
+constexpr int kDefaultTargetWidth = 640;    // the default line "640x480"
+
+std::string_view SkipBlanks(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  return text.substr(i);
+}
+
+// At most kListTextField bytes, never ending inside a UTF-8 character.
+std::string FieldText(const std::string& text) {
+  if (text.size() <= kListTextField) return text;
+  std::size_t end = kListTextField;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+}  // namespace
+
+bool WorkBuffers::Allocate(std::int32_t maxPixel) {
+  return sourcePicture.Allocate(maxPixel) && outputPicture.Allocate(maxPixel) &&
+         scaler.Allocate(maxPixel);
+}
+
+double ParseListDouble(std::string_view text) {
+  // As "%lf" reads it, but in any locale: the window's locale may use a decimal comma.
+  std::string_view rest = SkipBlanks(text);
+  if (!rest.empty() && rest.front() == '+') rest.remove_prefix(1);
+  double value = 0.0;
+  const auto result = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+  return result.ec == std::errc() ? value : 0.0;
+}
+
+int ParseLeadingInt(std::string_view text) {
+  std::string_view rest = SkipBlanks(text);
+  bool negative = false;
+  if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
+    negative = rest.front() == '-';
+    rest.remove_prefix(1);
+  }
+  int value = 0;
+  const auto result = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+  if (result.ec != std::errc()) return 0;
+  return negative ? -value : value;
+}
+
+FormValues ReadFormValues(const WindowSystem& window) {
+  FormValues values;
+  const auto take = [&window](ControlId list, std::string& text) {
+    if (std::optional<std::string> selected = SelectedListText(window, list)) {
+      text = *selected;
+    }
+  };
+  take(ControlId::GammaRedList, values.texts.red);
+  take(ControlId::GammaGreenList, values.texts.green);
+  take(ControlId::GammaBlueList, values.texts.blue);
+  take(ControlId::SaturationList, values.texts.saturation);
+  take(ControlId::QualityList, values.texts.quality);
+  values.gammaRed = ParseListDouble(FieldText(values.texts.red));
+  values.gammaGreen = ParseListDouble(FieldText(values.texts.green));
+  values.gammaBlue = ParseListDouble(FieldText(values.texts.blue));
+  values.saturation = ParseListDouble(FieldText(values.texts.saturation));
+  values.quality = ParseLeadingInt(values.texts.quality);
+  // A size list without a selection (a stored index out of range) keeps the default size.
+  const std::optional<std::string> size = SelectedListText(window, ControlId::SizeList);
+  values.targetWidth = size ? ReadTargetWidth(*size) : kDefaultTargetWidth;
+  return values;
+}
+
+ListTexts CommentTexts(const ListTexts& selected, bool doGamma, bool doSaido, bool doQuality) {
+  ListTexts texts;
+  if (doGamma) {
+    texts.red = selected.red;
+    texts.green = selected.green;
+    texts.blue = selected.blue;
+  }
+  if (doSaido) texts.saturation = selected.saturation;
+  if (doQuality) texts.quality = selected.quality;
+  return texts;
+}
+
+std::string MakeComment(const PictureDate& date, const ListTexts& texts) {
+  std::string comment = date.year >= 70 ? "19" : "20";
+  comment += FormatText("%02d/%2d/%2d  ", date.year, date.month, date.day);
+  comment += FormatText("%2d:%02d:%02d\r\n", date.hour, date.minute, date.second);
+  comment += FormatText("R=%s G=%s B=%s S=%s Q=%s  ", FieldText(texts.red).c_str(),
+                        FieldText(texts.green).c_str(), FieldText(texts.blue).c_str(),
+                        FieldText(texts.saturation).c_str(), FieldText(texts.quality).c_str());
+  return comment;
+}
+
+std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
+                                              const PictureDate& date,
+                                              const PrepareOptions& options,
+                                              WorkBuffers& buffers, UserMessages& messages,
+                                              ProgressBar& progress,
+                                              const std::function<void()>& afterDecode) {
+  PictureBuffer& source = buffers.sourcePicture;
+  PictureBuffer& output = buffers.outputPicture;
+  switch (ReadJpegFile(sourcePath, source, false, messages)) {
+    case JpegReadResult::Loaded:
+      break;
+    case JpegReadResult::TooLarge:
+      // One picture too large for the buffers must not make the rest of the card unconvertible.
+      ShowFormattedMessage(messages, "このサイズの画像ファイルはサポートしていません");
+      return std::nullopt;
+    case JpegReadResult::OpenFailed:
+    case JpegReadResult::Damaged:
+      return std::nullopt;  // the reader has shown its message
+  }
+
+  PreparedPicture prepared;
+  prepared.sourcePath = sourcePath;
+  prepared.date = date;
+  prepared.sourceWidth = source.width();
+  prepared.sourceHeight = source.height();
+  if (prepared.sourceWidth <= 0 || prepared.sourceHeight <= 0) return std::nullopt;
+  if (afterDecode) afterDecode();
+
+  if (options.doGamma) {
+    ApplyGammaToPicture(source,
+                        BuildGammaTables(options.gammaRed, options.gammaGreen, options.gammaBlue));
+  }
+  if (options.doResize && options.targetWidth > 0 && options.targetWidth < prepared.sourceWidth) {
+    const PictureSize size =
+        buffers.scaler.ReduceToWidth(source, output, options.targetWidth, progress);
+    prepared.reduced = true;
+    prepared.outputWidth = size.width;
+    prepared.outputHeight = size.height;
+  } else {
+    const std::size_t bytes = static_cast<std::size_t>(prepared.sourceWidth) *
+                              static_cast<std::size_t>(prepared.sourceHeight) * 3;
+    std::memcpy(output.pixels(), source.pixels(), bytes);
+    prepared.reduced = false;
+    prepared.outputWidth = prepared.sourceWidth;
+    prepared.outputHeight = prepared.sourceHeight;
+  }
+  return prepared;
+}
+
+namespace {
+
+// The byte copy: false (message shown) when the source cannot be read or the copy not made.
+bool CopyPictureFile(const PreparedPicture& prepared, const std::string& outputPath,
+                     const WriteOptions& options, FileSystem& files, UserMessages& messages,
+                     Clock& clock) {
+  std::optional<std::vector<std::uint8_t>> bytes = files.ReadWholeFile(prepared.sourcePath);
+  if (!bytes) {
+    ShowFormattedMessage(messages, "JPEGファイル【%s】を読み込めませんでした",
+                         prepared.sourcePath.c_str());
+    return false;
+  }
+  const NewFileResult result = WriteNewFile(outputPath, *bytes);
+  bytes.reset();
+  if (options.copyPause) clock.Pause(kCopyPauseMilliseconds);
+  if (result != NewFileResult::Written) {
+    ShowFormattedMessage(messages, "J６iファイル【%s】を作成できませんでした", outputPath.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+WriteResult WritePicture(const PreparedPicture& prepared, const std::string& outputPath,
+                         const WriteOptions& options, WorkBuffers& buffers, FileSystem& files,
+                         UserMessages& messages, const StatusCallback& status, Clock& clock) {
+  const auto show = [&status](const std::string& text) {
+    if (status) status(text);
+  };
+  PictureBuffer& output = buffers.outputPicture;
+  InitPictureHeader(output.header, prepared.outputWidth, prepared.outputHeight, 24);
+
+  const bool copy =
+      !options.doGamma && !options.doSaido && !options.doQuality && !prepared.reduced;
+  WriteResult result = WriteResult::Failed;
+  if (copy) {
+    show("コピー中");
+    if (CopyPictureFile(prepared, outputPath, options, files, messages, clock)) {
+      result = WriteResult::Copied;
+    }
+  } else {
+    const std::string comment = MakeComment(prepared.date, options.texts);
+    if (options.doSaido) {
+      show("彩度変換中");
+      ApplySaturationToPicture(output, ParseListDouble(FieldText(options.texts.saturation)));
+    }
+    show("画像出力中");
+    if (WriteJpegFile(outputPath, ParseLeadingInt(options.texts.quality), output.header,
+                      output.pixels(), comment, messages)) {
+      result = WriteResult::Converted;
+    }
+  }
+
+  // Only a file that was written takes the source's times: a name taken by another file keeps its own.
+  if (result != WriteResult::Failed) {
+    if (const std::optional<FileTimes> times = files.GetFileTimes(prepared.sourcePath)) {
+      files.SetFileTimes(outputPath, *times);
+    }
+  }
+  return result;
+}
+
+}  // namespace kob

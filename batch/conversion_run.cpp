@@ -1,0 +1,200 @@
+#include "batch/conversion_run.h"
+
+#include "picture/format_text.h"
+
+namespace kob {
+
+namespace {
+
+constexpr const char* kStartText = "変換開始";
+constexpr const char* kAbortText = "中断";
+constexpr std::int64_t kRestartGuardSeconds = 2;
+
+}  // namespace
+
+ConversionRun::ConversionRun(WindowSystem& window, FileSystem& files, Clock& clock,
+                             ConversionSettings& settings, SourceList& list,
+                             OutputNaming& naming, WorkBuffers& buffers, RunHost& host)
+    : window_(window),
+      files_(files),
+      clock_(clock),
+      settings_(settings),
+      list_(list),
+      naming_(naming),
+      buffers_(buffers),
+      host_(host) {}
+
+void ConversionRun::OnTimer() {
+  if (!firstTickDone_) {
+    // Marked first: a tick inside the limit message of the scan must not scan again.
+    firstTickDone_ = true;
+    ScanPictures();
+    if (list_.count() > 0) {
+      window_.SetPictureSelection(0);
+      host_.SelectPicture(0);
+    }
+    window_.SetFocus(ControlId::PictureList);
+    selectionChanged_ = false;
+  }
+  if (selectionChanged_) OnPictureSelChange();
+  if (!running_ || busy_) return;
+
+  if (prepared_) {
+    WriteStep(preparedIndex_);
+    prepared_ = false;
+    preparedPicture_.reset();
+    if (nextIndex_ >= list_.count()) {
+      nextIndex_ = 0;
+      running_ = false;
+      window_.SetControlText(ControlId::StartAbort, kStartText);
+    }
+    return;
+  }
+  if (nextIndex_ >= list_.count()) {
+    // A rescan emptied the list, or shortened it, under the run: nothing is left to prepare.
+    nextIndex_ = 0;
+    running_ = false;
+    window_.SetControlText(ControlId::StartAbort, kStartText);
+    return;
+  }
+  const int index = nextIndex_;
+  PrepareStep(index);
+  if (!running_) {
+    // Aborted while a message of the step was open: the picture is dropped with the run.
+    preparedPicture_.reset();
+    return;
+  }
+  prepared_ = true;
+  preparedIndex_ = index;
+  nextIndex_ = index + 1;
+}
+
+void ConversionRun::OnPictureSelChange() {
+  const int sel = window_.PictureSelection();
+  if (sel < 0 || sel >= list_.count()) {
+    selectionChanged_ = false;
+    return;
+  }
+  if (!files_.Exists(list_.path(sel))) {
+    host_.OnBrowseInput();  // the folder changed: it rescans and shows line 0
+    return;
+  }
+  host_.SelectPicture(sel);
+  selectionChanged_ = false;
+}
+
+void ConversionRun::OnStartAbort() {
+  window_.SetFocus(ControlId::PictureList);
+  host_.SaveSettings();
+  if (running_) {
+    running_ = false;
+    prepared_ = false;
+    preparedPicture_.reset();
+    window_.SetProgressPosition(0);
+    window_.SetControlText(ControlId::StartAbort, kStartText);
+    return;
+  }
+  if (!FolderExists(settings_.outputFolder) && !files_.MakeFolder(settings_.outputFolder)) {
+    ShowFormattedMessage(window_, "親フォルダがないため、このフォルダを作成できません");
+    return;
+  }
+  const int sel = window_.PictureSelection();
+  if (sel < 0 || sel >= list_.count()) return;
+  nextIndex_ = sel;
+  // A click just after a run ended (its last line selected) must not convert that picture again.
+  if (list_.count() - sel == 1 && lastWriteDone_ &&
+      clock_.NowSeconds() < *lastWriteDone_ + kRestartGuardSeconds) {
+    return;
+  }
+  running_ = true;
+  prepared_ = false;
+  preparedPicture_.reset();
+  window_.SetControlText(ControlId::StartAbort, kAbortText);
+}
+
+void ConversionRun::ScanPictures() {
+  nextIndex_ = 0;
+  ::kob::ScanPictures(list_, settings_.inputFolder, files_, window_);
+}
+
+bool ConversionRun::IsFolderUnchanged() const {
+  return ::kob::IsFolderUnchanged(list_, settings_.inputFolder, files_);
+}
+
+bool ConversionRun::FolderExists(const std::string& path) const {
+  if (path.empty()) return false;
+  // "out/" names the folder "out"; "/" itself is the root.
+  std::string folder = path;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return files_.IsFolder(folder);
+}
+
+bool ConversionRun::IsListIdle() const {
+  return list_.count() > 0 && !running_ && !prepared_ && !busy_;
+}
+
+void ConversionRun::PrepareStep(int i) {
+  busy_ = true;
+  preparedPicture_.reset();
+  window_.SetPictureSelection(i);
+
+  if (settings_.doGamma) {
+    // The gamma tables are built after the form's data exchange, which takes the typed texts.
+    const FormTexts texts = window_.PullTexts();
+    settings_.inputFolder = texts.inputFolder;
+    settings_.outputFolder = texts.outputFolder;
+    settings_.prefix = texts.prefix;
+  }
+  const FormValues values = ReadFormValues(window_);
+  PrepareOptions options;
+  options.doGamma = settings_.doGamma != 0;
+  options.gammaRed = values.gammaRed;
+  options.gammaGreen = values.gammaGreen;
+  options.gammaBlue = values.gammaBlue;
+  options.doResize = settings_.doResize != 0;
+  options.targetWidth = values.targetWidth;
+
+  preparedPicture_ = PreparePicture(list_.path(i), list_.date(i), options, buffers_, window_,
+                                    window_, [this] {
+                                      host_.SetNeedReload(false);
+                                      host_.RefreshPreview(false);
+                                      window_.SetPointer(PointerShape::AppStarting);
+                                    });
+
+  window_.SetPointer(PointerShape::Arrow);
+  busy_ = false;
+  host_.SetNeedReload(true);  // the step changed sourcePicture in place
+}
+
+void ConversionRun::WriteStep(int /*i: the prepared picture carries its own path and date*/) {
+  busy_ = true;
+  window_.SetPointer(PointerShape::AppStarting);
+
+  if (preparedPicture_) {
+    const PreparedPicture& picture = *preparedPicture_;
+    const std::string name = naming_.MakeOutputName(picture.date, settings_.outputFolder,
+                                                    settings_.prefix, files_);
+    window_.ShowControl(ControlId::StatusOverlay, true);
+    WriteOptions options;
+    options.doGamma = settings_.doGamma != 0;
+    options.doSaido = settings_.doSaido != 0;
+    options.doQuality = settings_.doQuality != 0;
+    options.texts = CommentTexts(ReadFormValues(window_).texts, options.doGamma, options.doSaido,
+                                 options.doQuality);
+    options.copyPause = true;
+    WritePicture(picture, name, options, buffers_, files_, window_,
+                 [this](const std::string& text) {
+                   window_.SetControlText(ControlId::StatusOverlay, text);
+                 },
+                 clock_);
+  }
+
+  lastWriteDone_ = clock_.NowSeconds();
+  window_.ShowControl(ControlId::StatusOverlay, false);
+  window_.SetPointer(PointerShape::Arrow);
+  window_.SetProgressPosition(0);
+  host_.SetNeedReload(true);
+  busy_ = false;
+}
+
+}  // namespace kob

@@ -1,0 +1,106 @@
+#include "batch/source_list.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "picture/format_text.h"
+#include "platform/clock.h"
+#include "platform/text_compare.h"
+
+namespace kob {
+
+namespace {
+
+constexpr const char* kPicturePattern = "*.jpg";
+
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Byte offsets of the characters of a UTF-8 text (a stray byte counts as one character).
+std::vector<std::size_t> CharacterStarts(const std::string& text) {
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!IsContinuationByte(text[i]) || i == 0) starts.push_back(i);
+  }
+  return starts;
+}
+
+}  // namespace
+
+PictureDate ToPictureDate(std::int64_t seconds) {
+  const LocalDateTime local = ToLocalDateTime(seconds);
+  // A year before 0 AD cannot come from a file time; the modulo keeps 0 to 99 regardless.
+  const int year = ((local.year % 100) + 100) % 100;
+  return PictureDate{year, local.month, local.day, local.hour, local.minute, local.second};
+}
+
+std::string FolderWithSeparator(const std::string& folder) {
+  if (!folder.empty() && folder.back() == '/') return folder;
+  return folder + "/";
+}
+
+void SourceList::RemoveEntry(int i) {
+  if (i < 0 || i >= count()) return;
+  entries_.erase(entries_.begin() + i);
+}
+
+void SourceList::Replace(std::vector<Entry> entries, std::uint32_t signature) {
+  entries_ = std::move(entries);
+  folderSignature_ = signature;
+}
+
+void ScanPictures(SourceList& list, const std::string& inputFolder, const FileSystem& files,
+                  WindowSystem& window) {
+  const std::string folder = FolderWithSeparator(inputFolder);
+  std::vector<SourceList::Entry> found;
+  std::uint32_t signature = 0;
+  for (const FolderEntry& entry : files.FindFiles(folder, kPicturePattern)) {
+    if (entry.isFolder) continue;  // a folder named *.jpg is no picture
+    std::string path = folder + entry.name;
+    const std::optional<FileTimes> times = files.GetFileTimes(path);
+    if (!times) continue;  // vanished since the search: it has no date to show
+    signature += static_cast<std::uint32_t>(entry.lastWriteTime);
+    found.push_back({std::move(path), ToPictureDate(times->creation.seconds)});
+    if (static_cast<int>(found.size()) == kMaxPictures) {
+      ShowFormattedMessage(window, "一度に変換できる画像は９９９個までです");
+      break;
+    }
+  }
+  // Stable, so that two names equal but for case keep the file system's order.
+  std::stable_sort(found.begin(), found.end(),
+                   [](const SourceList::Entry& a, const SourceList::Entry& b) {
+                     return CompareIgnoringAsciiCase(a.path, b.path) < 0;
+                   });
+  list.Replace(std::move(found), signature);
+  window.ClearPictureList();
+  for (int i = 0; i < list.count(); ++i) {
+    window.InsertPictureLine(i, PictureLine(list.path(i), list.date(i)));
+  }
+}
+
+bool IsFolderUnchanged(const SourceList& list, const std::string& inputFolder,
+                       const FileSystem& files) {
+  std::uint32_t sum = 0;
+  int counted = 0;
+  for (const FolderEntry& entry : files.FindFiles(FolderWithSeparator(inputFolder),
+                                                  kPicturePattern)) {
+    if (entry.isFolder) continue;
+    sum += static_cast<std::uint32_t>(entry.lastWriteTime);
+    // The scan lists no more than this; a larger card must still count as unchanged.
+    if (++counted == kMaxPictures) break;
+  }
+  return sum == list.folderSignature();
+}
+
+std::string PictureLine(const std::string& path, const PictureDate& date) {
+  const std::vector<std::size_t> starts = CharacterStarts(path);
+  const std::size_t characters = starts.size();
+  const std::size_t first = characters > 12 ? characters - 12 : 0;
+  const std::size_t last = std::min(first + 8, characters);  // one past the label
+  const std::size_t begin = first < characters ? starts[first] : path.size();
+  const std::size_t end = last < characters ? starts[last] : path.size();
+  return " " + path.substr(begin, end - begin) +
+         FormatText(" %2d/%2d/%2d %2d:%02d:%02d", date.year, date.month, date.day, date.hour,
+                    date.minute, date.second);
+}
+
+}  // namespace kob
