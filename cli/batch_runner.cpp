@@ -1,0 +1,226 @@
+#include "cli/batch_runner.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "batch/output_naming.h"
+#include "picture/format_text.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+
+namespace kob {
+
+namespace {
+
+// The messages of one picture, kept until its report is handed on in list order.
+class PictureMessages final : public UserMessages {
+ public:
+  explicit PictureMessages(std::vector<std::string>& messages) : messages_(messages) {}
+  void ShowMessage(const std::string& text) override { messages_.push_back(text); }
+  void SetPointer(PointerShape) override {}
+
+ private:
+  std::vector<std::string>& messages_;
+};
+
+// The bar counts pictures; the steps of one reduction are not shown.
+class NoProgress final : public ProgressBar {
+ public:
+  void SetProgressRange(int) override {}
+  void SetProgressPosition(int) override {}
+};
+
+// The names of one run: the naming's counter, plus every name handed out so far, so that no two
+// pictures of the run are given one name even before either file exists.
+class RunNames {
+ public:
+  explicit RunNames(const BatchSettings& settings) : settings_(settings) {}
+
+  struct Name {
+    std::string path;
+    bool handedOutBefore = false;  // an untested fallback name given twice
+  };
+
+  Name Next(const PictureDate& date) {
+    const auto taken = [this](const std::string& candidate) {
+      return handedOut_.contains(candidate) || files_.Exists(candidate);
+    };
+    std::string path =
+        naming_.MakeOutputName(date, settings_.outputFolder, settings_.prefix, taken);
+    const bool fresh = handedOut_.insert(path).second;
+    return Name{std::move(path), !fresh};
+  }
+
+ private:
+  const BatchSettings& settings_;
+  OutputNaming naming_;
+  LinuxFileSystem files_;
+  std::set<std::string> handedOut_;
+};
+
+enum class Stage { Waiting, Prepared, Skipped };
+
+// What the threads share. Every field is guarded by mutex.
+class SharedRun {
+ public:
+  SharedRun(std::span<const BatchPicture> pictures, const BatchSettings& settings)
+      : pictures_(pictures), names_(settings), stages_(pictures.size(), Stage::Waiting),
+        names(pictures.size()), reports(pictures.size()), done(pictures.size(), false) {}
+
+  // Records picture k's prepare and names every picture whose turn has come.
+  void Prepared(std::size_t k, bool ok) {
+    stages_[k] = ok ? Stage::Prepared : Stage::Skipped;
+    while (nextToName_ < stages_.size() && stages_[nextToName_] != Stage::Waiting) {
+      if (stages_[nextToName_] == Stage::Prepared) {
+        names[nextToName_] = names_.Next(pictures_[nextToName_].date);
+      }
+      ++nextToName_;
+    }
+    changed.notify_all();
+  }
+  bool Named(std::size_t k) const { return nextToName_ > k; }
+
+  void Finish(std::size_t k, PictureReport report) {
+    reports[k] = std::move(report);
+    done[k] = true;
+    ++doneCount;
+    changed.notify_all();
+  }
+
+  std::mutex mutex;
+  std::condition_variable changed;
+
+ private:
+  std::span<const BatchPicture> pictures_;
+  RunNames names_;
+  std::vector<Stage> stages_;
+  std::size_t nextToName_ = 0;
+
+ public:
+  std::vector<RunNames::Name> names;
+  std::vector<PictureReport> reports;
+  std::vector<bool> done;
+  int doneCount = 0;
+};
+
+void ConvertPictures(std::span<const BatchPicture> pictures, const BatchSettings& settings,
+                     WorkBuffers& buffers, std::atomic<std::size_t>& nextPicture,
+                     SharedRun& shared) {
+  LinuxFileSystem files;
+  SystemClock clock;
+  NoProgress progress;
+  for (std::size_t k = nextPicture++; k < pictures.size(); k = nextPicture++) {
+    const BatchPicture& picture = pictures[k];
+    PictureReport report;
+    report.index = static_cast<int>(k);
+    report.sourcePath = picture.sourcePath;
+    PictureMessages messages(report.messages);
+    const std::optional<PreparedPicture> prepared = PreparePicture(
+        picture.sourcePath, picture.date, settings.prepare, buffers, messages, progress, {});
+
+    std::unique_lock lock(shared.mutex);
+    shared.Prepared(k, prepared.has_value());
+    if (!prepared) {
+      shared.Finish(k, std::move(report));
+      continue;
+    }
+    shared.changed.wait(lock, [&] { return shared.Named(k); });
+    const RunNames::Name name = shared.names[k];
+    lock.unlock();
+
+    report.outputPath = name.path;
+    if (name.handedOutBefore) {
+      ShowFormattedMessage(messages, "J６iファイル【%s】を作成できませんでした", name.path.c_str());
+    } else {
+      const WriteResult result = WritePicture(*prepared, name.path, settings.write, buffers, files,
+                                              messages, [](const std::string&) {}, clock);
+      report.written = result != WriteResult::Failed;
+    }
+    lock.lock();
+    shared.Finish(k, std::move(report));
+  }
+}
+
+}  // namespace
+
+BatchSettings MakeBatchSettings(const ConversionSettings& settings, const WindowSystem& window) {
+  const FormValues values = ReadFormValues(window);
+  BatchSettings batch;
+  batch.outputFolder = settings.outputFolder;
+  batch.prefix = settings.prefix;
+  batch.prepare.doGamma = settings.doGamma != 0;
+  batch.prepare.gammaRed = values.gammaRed;
+  batch.prepare.gammaGreen = values.gammaGreen;
+  batch.prepare.gammaBlue = values.gammaBlue;
+  batch.prepare.doResize = settings.doResize != 0;
+  batch.prepare.targetWidth = values.targetWidth;
+  batch.write.doGamma = settings.doGamma != 0;
+  batch.write.doSaido = settings.doSaido != 0;
+  batch.write.doQuality = settings.doQuality != 0;
+  batch.write.texts = CommentTexts(values.texts, batch.write.doGamma, batch.write.doSaido,
+                                   batch.write.doQuality);
+  batch.write.copyPause = false;
+  return batch;
+}
+
+std::vector<BatchPicture> PicturesOf(const SourceList& list) {
+  std::vector<BatchPicture> pictures;
+  pictures.reserve(static_cast<std::size_t>(list.count()));
+  for (int i = 0; i < list.count(); ++i) pictures.push_back({list.path(i), list.date(i)});
+  return pictures;
+}
+
+std::vector<std::string> NamePictures(std::span<const BatchPicture> pictures,
+                                      const BatchSettings& settings) {
+  RunNames names(settings);
+  std::vector<std::string> paths;
+  paths.reserve(pictures.size());
+  for (const BatchPicture& picture : pictures) paths.push_back(names.Next(picture.date).path);
+  return paths;
+}
+
+BatchSummary RunBatch(std::span<const BatchPicture> pictures, const BatchSettings& settings,
+                      std::span<const std::unique_ptr<WorkBuffers>> buffers,
+                      const BatchCallbacks& callbacks) {
+  BatchSummary summary;
+  if (pictures.empty() || buffers.empty()) return summary;
+  SharedRun shared(pictures, settings);
+  std::atomic<std::size_t> nextPicture{0};
+  std::vector<std::jthread> threads;
+  const std::size_t threadCount = std::min(buffers.size(), pictures.size());
+  threads.reserve(threadCount);
+  for (std::size_t t = 0; t < threadCount; ++t) {
+    threads.emplace_back(ConvertPictures, pictures, std::cref(settings), std::ref(*buffers[t]),
+                         std::ref(nextPicture), std::ref(shared));
+  }
+
+  // Hands the reports on in list order as they become complete; the progress moves with every
+  // picture finished, in any order.
+  std::size_t nextReport = 0;
+  int shownCount = 0;
+  std::unique_lock lock(shared.mutex);
+  while (nextReport < pictures.size()) {
+    shared.changed.wait(
+        lock, [&] { return shared.done[nextReport] || shared.doneCount != shownCount; });
+    const int doneCount = shared.doneCount;
+    shownCount = doneCount;
+    std::vector<PictureReport> ready;
+    while (nextReport < pictures.size() && shared.done[nextReport]) {
+      ready.push_back(std::move(shared.reports[nextReport]));
+      ++nextReport;
+    }
+    lock.unlock();
+    for (const PictureReport& report : ready) {
+      ++(report.written ? summary.written : summary.failed);
+      if (callbacks.report) callbacks.report(report);
+    }
+    if (callbacks.progress) callbacks.progress(doneCount, static_cast<int>(pictures.size()));
+    lock.lock();
+  }
+  return summary;
+}
+
+}  // namespace kob

@@ -1,0 +1,96 @@
+#include "cli/console_window_system.h"
+
+#include "cli/console.h"
+#include "ui/settings/conversion_settings.h"
+
+namespace kob {
+
+ConsoleWindowSystem::ConsoleWindowSystem(Console& console) : console_(console) {}
+
+void ConsoleWindowSystem::ShowMessage(const std::string& text) { console_.PrintMessage(text); }
+
+void ConsoleWindowSystem::SetPointer(PointerShape) {}
+
+// The bar of kob-batch counts whole pictures; the steps of one reduction are not shown.
+void ConsoleWindowSystem::SetProgressRange(int) {}
+void ConsoleWindowSystem::SetProgressPosition(int) {}
+
+void ConsoleWindowSystem::ClearPictureList() {
+  pictureLines_.clear();
+  pictureSelection_ = -1;
+}
+
+void ConsoleWindowSystem::InsertPictureLine(int index, const std::string& line) {
+  if (index < 0 || index > static_cast<int>(pictureLines_.size())) return;
+  pictureLines_.insert(pictureLines_.begin() + index, line);
+}
+
+void ConsoleWindowSystem::DeletePictureLine(int index) {
+  if (index < 0 || index >= static_cast<int>(pictureLines_.size())) return;
+  pictureLines_.erase(pictureLines_.begin() + index);
+  if (pictureSelection_ == index) {
+    pictureSelection_ = -1;
+  } else if (pictureSelection_ > index) {
+    --pictureSelection_;
+  }
+}
+
+int ConsoleWindowSystem::PictureSelection() const { return pictureSelection_; }
+
+void ConsoleWindowSystem::SetPictureSelection(int index) {
+  pictureSelection_ = index >= 0 && index < static_cast<int>(pictureLines_.size()) ? index : -1;
+}
+
+std::span<const std::string_view> ConsoleWindowSystem::Entries(ControlId list) const {
+  switch (list) {
+    case ControlId::GammaRedList:
+    case ControlId::GammaGreenList:
+    case ControlId::GammaBlueList:
+      return kGammaList;
+    case ControlId::SaturationList:
+      return kSaturationList;
+    case ControlId::SizeList:
+      return kSizeList;
+    case ControlId::QualityList:
+      return kQualityList;
+    case ControlId::PatternList:
+      return kPatternList;
+    default:
+      return {};
+  }
+}
+
+int ConsoleWindowSystem::ListSelection(ControlId list) const {
+  const auto found = listSelections_.find(list);
+  return found == listSelections_.end() ? -1 : found->second;
+}
+
+void ConsoleWindowSystem::SelectListEntry(ControlId list, int index) {
+  const bool inRange = index >= 0 && index < static_cast<int>(Entries(list).size());
+  listSelections_[list] = inRange ? index : -1;
+}
+
+std::string ConsoleWindowSystem::ListEntryText(ControlId list, int index) const {
+  const std::span<const std::string_view> entries = Entries(list);
+  if (index < 0 || index >= static_cast<int>(entries.size())) return {};
+  return std::string(entries[static_cast<std::size_t>(index)]);
+}
+
+void ConsoleWindowSystem::SetControlText(ControlId, const std::string&) {}
+void ConsoleWindowSystem::ShowControl(ControlId, bool) {}
+void ConsoleWindowSystem::EnableControl(ControlId, bool) {}
+void ConsoleWindowSystem::SetFocus(ControlId) {}
+
+void ConsoleWindowSystem::PushTexts(const FormTexts& texts) { texts_ = texts; }
+FormTexts ConsoleWindowSystem::PullTexts() { return texts_; }
+
+void ConsoleWindowSystem::DrawPicture(const BitmapInfoHeader&, const std::uint8_t*) {}
+
+// kob-batch never asks: it has no folder button and deletes nothing.
+std::optional<std::string> ConsoleWindowSystem::BrowseFolder(const std::string&,
+                                                             const std::string&) {
+  return std::nullopt;
+}
+bool ConsoleWindowSystem::ConfirmDelete() { return false; }
+
+}  // namespace kob

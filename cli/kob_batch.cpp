@@ -1,0 +1,139 @@
+#include "cli/kob_batch.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "batch/source_list.h"
+#include "cli/batch_runner.h"
+#include "cli/console.h"
+#include "cli/console_window_system.h"
+#include "cli/options.h"
+#include "platform/file_system.h"
+#include "ui/settings/profile_store.h"
+#include "ui/settings/settings_store.h"
+
+namespace kob {
+
+namespace {
+
+const char kNotCreatable[] = "親フォルダがないため、このフォルダを作成できません";
+
+// The profile fills the settings and the lists; nothing here ever saves it.
+bool ReadProfile(const BatchOptions& options, ConversionSettings& settings,
+                 ConsoleWindowSystem& window, Console& console) {
+  const std::string path = options.profilePath.value_or(DefaultProfilePath());
+  ProfileStore profile(path);
+  const ProfileLoadResult loaded = profile.Load();
+  if (loaded == ProfileLoadResult::Unreadable ||
+      (loaded == ProfileLoadResult::Missing && options.profilePath)) {
+    console.PrintMessage("kob-batch: cannot read the profile " + path);
+    return false;
+  }
+  SettingsStore store(profile);
+  store.LoadSettings(settings, window);
+  return true;
+}
+
+// More pictures in the folder than the list holds: the rest were not converted.
+bool ListWasCut(const SourceList& list, const std::string& inputFolder, const FileSystem& files) {
+  if (list.count() < kMaxPictures) return false;
+  int pictures = 0;
+  for (const FolderEntry& entry : files.FindFiles(inputFolder, "*.jpg")) {
+    if (!entry.isFolder) ++pictures;
+  }
+  return pictures > list.count();
+}
+
+std::vector<std::unique_ptr<WorkBuffers>> AllocateBuffers(int jobs, int pictures,
+                                                          std::int32_t maxPixel) {
+  std::vector<std::unique_ptr<WorkBuffers>> buffers;
+  // Fewer threads when memory runs short; the names and bytes do not depend on their number.
+  for (int i = 0; i < std::min(jobs, pictures); ++i) {
+    auto set = std::make_unique<WorkBuffers>();
+    if (!set->Allocate(maxPixel)) break;
+    buffers.push_back(std::move(set));
+  }
+  return buffers;
+}
+
+int DryRun(const std::vector<BatchPicture>& pictures, const BatchSettings& batch,
+           Console& console) {
+  const std::vector<std::string> names = NamePictures(pictures, batch);
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    console.PrintLine(pictures[i].sourcePath + " -> " + names[i]);
+  }
+  return kExitAllWritten;
+}
+
+int Convert(const std::vector<BatchPicture>& pictures, const BatchSettings& batch, int jobs,
+            std::int32_t maxPixel, Console& console) {
+  const std::vector<std::unique_ptr<WorkBuffers>> buffers =
+      AllocateBuffers(jobs, static_cast<int>(pictures.size()), maxPixel);
+  if (buffers.empty()) {
+    console.PrintMessage("kob-batch: not enough memory for pictures of " +
+                         std::to_string(maxPixel) + " pixels");
+    return kExitSomeFailed;
+  }
+  BatchCallbacks callbacks;
+  callbacks.report = [&console](const PictureReport& report) {
+    for (const std::string& message : report.messages) console.PrintMessage(message);
+    if (report.written) console.PrintLine(report.sourcePath + " -> " + report.outputPath);
+  };
+  callbacks.progress = [&console](int done, int total) { console.SetProgress(done, total); };
+  console.SetProgress(0, static_cast<int>(pictures.size()));
+  const BatchSummary summary = RunBatch(pictures, batch, buffers, callbacks);
+  console.EndProgress();
+  if (summary.failed == 0) return kExitAllWritten;
+  console.PrintMessage("kob-batch: " + std::to_string(summary.failed) + " of " +
+                       std::to_string(pictures.size()) + " pictures were not written");
+  return kExitSomeFailed;
+}
+
+}  // namespace
+
+int RunKobBatch(int argc, const char* const* argv) {
+  const ParseResult parsed = ParseBatchOptions(argc, argv, std::cout, std::cerr);
+  if (!parsed.options) return parsed.exitStatus;
+  const BatchOptions& options = *parsed.options;
+
+  Console console(stdout, stderr, WantsProgressBar(options.quiet));
+  ConsoleWindowSystem window(console);
+  ConversionSettings settings;
+  if (!ReadProfile(options, settings, window, console)) return kExitUsage;
+  ApplyOptions(options, settings, window);
+
+  LinuxFileSystem files;
+  if (!files.IsFolder(settings.inputFolder)) {
+    console.PrintMessage("kob-batch: no such input folder: " + settings.inputFolder);
+    return kExitUsage;
+  }
+  if (!options.dryRun && !files.IsFolder(settings.outputFolder) &&
+      !files.MakeFolder(settings.outputFolder)) {
+    console.PrintMessage(kNotCreatable);
+    console.PrintMessage("kob-batch: the output folder cannot be created: " +
+                         settings.outputFolder);
+    return kExitUsage;
+  }
+
+  SourceList list;
+  ScanPictures(list, settings.inputFolder, files, window);
+  const bool cut = ListWasCut(list, settings.inputFolder, files);
+  const std::vector<BatchPicture> pictures = PicturesOf(list);
+  const BatchSettings batch = MakeBatchSettings(settings, window);
+
+  const int status = options.dryRun
+                         ? DryRun(pictures, batch, console)
+                         : Convert(pictures, batch, options.jobs, settings.maxPixel, console);
+  if (cut) {
+    console.PrintMessage("kob-batch: the input folder holds more than " +
+                         std::to_string(kMaxPictures) + " pictures; the others were left out");
+    return kExitSomeFailed;
+  }
+  return status;
+}
+
+}  // namespace kob

@@ -1,0 +1,252 @@
+#include "cli/options.h"
+
+#include <sched.h>
+
+#include <ostream>
+#include <span>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/list_values.h"
+#include "ui/settings/profile_store.h"
+
+#ifndef KOB_VERSION
+#define KOB_VERSION "unknown"
+#endif
+
+namespace kob {
+
+namespace {
+
+constexpr int kMaxJobs = 1024;
+
+std::vector<std::string_view> SplitAtCommas(std::string_view text) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', start);
+    parts.push_back(text.substr(start, comma - start));
+    if (comma == std::string_view::npos) return parts;
+    start = comma + 1;
+  }
+}
+
+std::string NotInList(std::string_view value, std::string_view listName,
+                      std::span<const std::string_view> list) {
+  return "'" + std::string(value) + "' is not a " + std::string(listName) +
+         " list value; valid values: " + JoinList(list);
+}
+
+std::optional<std::array<int, 3>> FindGammaTriple(std::string_view text, std::string& error) {
+  const std::vector<std::string_view> parts = SplitAtCommas(text);
+  if (parts.size() != 3) {
+    error = "'" + std::string(text) + "' is not three gamma values R,G,B; valid values: " +
+            JoinList(kGammaList);
+    return std::nullopt;
+  }
+  std::array<int, 3> indices{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::optional<int> index = FindNumberInList(kGammaList, parts[i]);
+    if (!index) {
+      error = NotInList(parts[i], "gamma", kGammaList);
+      return std::nullopt;
+    }
+    indices[i] = *index;
+  }
+  return indices;
+}
+
+// A CLI11 check, so that a wrong value is reported in the parser's usual form.
+template <typename Find>
+CLI::Validator ListCheck(std::string typeName, Find find) {
+  return CLI::Validator(
+      [find](std::string& value) -> std::string {
+        std::string error;
+        find(value, error);
+        return error;
+      },
+      "", std::move(typeName));
+}
+
+std::string SingleValueError(std::string_view value, std::string_view listName,
+                             std::span<const std::string_view> list, bool found) {
+  return found ? std::string() : NotInList(value, listName, list);
+}
+
+struct Parser {
+  CLI::App app{"Converts every JPEG picture of the input folder into the output folder, with the "
+               "settings, names, comments and time stamps of the KOB window. The settings come "
+               "from the profile, which is read and never written; options override them for "
+               "this run.",
+               "kob-batch"};
+  std::string input, output, pattern, profile, gamma, saturation, size, quality;
+  BatchOptions options;
+
+  Parser() {
+    options.jobs = ProcessorCount();
+    app.set_version_flag("--version", std::string("kob-batch ") + KOB_VERSION);
+    app.footer(
+        "Exit status: 0 when every picture was written, 1 when any picture failed, 2 for a usage "
+        "error, a missing input folder or a profile that cannot be read.\nThe profile is " +
+        DefaultProfilePath() + " unless --profile is given.");
+    AddOptions();
+  }
+
+  void AddOptions() {
+    CLI::Option* inputOption =
+        app.add_option("-i,--input", input, "the folder of the pictures")->type_name("DIR");
+    CLI::Option* outputOption =
+        app.add_option("-o,--output", output, "the folder the new files go to")->type_name("DIR");
+    inputOption->check(NonEmpty());
+    outputOption->check(NonEmpty());
+    app.add_option("-p,--pattern", pattern,
+                   "a naming pattern (###, YYMMDD##, YYMMDD-###, YYMMDD-HHMM, YYMMDD-HHMMSS, "
+                   "YY-MM-DD-###) or a typed prefix")
+        ->type_name("TEXT")
+        ->check(PrefixCheck());
+    CLI::Option* gammaOption =
+        app.add_option("-g,--gamma", gamma,
+                       "three gamma list values, e.g. 1.20,1.00,0.95 (turns gamma on)")
+            ->type_name("R,G,B")
+            ->check(ListCheck("R,G,B", [](const std::string& v, std::string& e) {
+              FindGammaTriple(v, e);
+            }));
+    CLI::Option* saturationOption =
+        app.add_option("-s,--saturation", saturation,
+                       "a saturation list value, e.g. 1.50 (turns it on)")
+            ->type_name("S")
+            ->check(ListCheck("S", [](const std::string& v, std::string& e) {
+              e = SingleValueError(v, "saturation", kSaturationList,
+                                   FindNumberInList(kSaturationList, v).has_value());
+            }));
+    CLI::Option* sizeOption =
+        app.add_option("-r,--size", size, "a size list value, e.g. 320x240 (turns the reduction on)")
+            ->type_name("WxH")
+            ->check(ListCheck("WxH", [](const std::string& v, std::string& e) {
+              e = SingleValueError(v, "size", kSizeList, FindSizeInList(kSizeList, v).has_value());
+            }));
+    CLI::Option* qualityOption =
+        app.add_option("-q,--quality", quality, "a quality list value, e.g. 75 (turns it on)")
+            ->type_name("Q")
+            ->check(ListCheck("Q", [](const std::string& v, std::string& e) {
+              e = SingleValueError(v, "quality", kQualityList,
+                                   FindNumberInList(kQualityList, v).has_value());
+            }));
+    app.add_flag("--no-gamma", options.noGamma, "no gamma correction")->excludes(gammaOption);
+    app.add_flag("--no-saturation", options.noSaturation, "no saturation change")
+        ->excludes(saturationOption);
+    app.add_flag("--no-size", options.noSize, "no reduction")->excludes(sizeOption);
+    app.add_flag("--no-quality", options.noQuality, "the default quality, 75")
+        ->excludes(qualityOption);
+    app.add_option("--profile", profile,
+                   "read the settings from FILE instead of the user's profile")
+        ->type_name("FILE")
+        ->check(CLI::ExistingFile);
+    app.add_option("-j,--jobs", options.jobs, "pictures converted at once")
+        ->type_name("N")
+        ->capture_default_str()
+        ->check(CLI::Range(1, kMaxJobs));
+    app.add_flag("-n,--dry-run", options.dryRun, "print what would be written, write nothing");
+    app.add_flag("--quiet", options.quiet, "no progress bar");
+  }
+
+  static CLI::Validator NonEmpty() {
+    return CLI::Validator(
+        [](std::string& value) -> std::string {
+          return value.empty() ? std::string("the folder must not be empty") : std::string();
+        },
+        "", "DIR");
+  }
+
+  // A prefix is the start of a file name: a "/" would put the files outside the output folder.
+  static CLI::Validator PrefixCheck() {
+    return CLI::Validator(
+        [](std::string& value) -> std::string {
+          return value.find('/') == std::string::npos
+                     ? std::string()
+                     : std::string("a pattern or prefix is part of a file name and cannot "
+                                   "contain '/'");
+        },
+        "", "TEXT");
+  }
+
+  void Collect() {
+    auto given = [this](const char* name) { return app.count(name) > 0; };
+    if (given("--input")) options.inputFolder = input;
+    if (given("--output")) options.outputFolder = output;
+    if (given("--pattern")) options.prefix = pattern;
+    if (given("--profile")) options.profilePath = profile;
+    std::string unused;
+    if (given("--gamma")) options.gamma = FindGammaTriple(gamma, unused);
+    if (given("--saturation")) options.saturation = FindNumberInList(kSaturationList, saturation);
+    if (given("--size")) options.size = FindSizeInList(kSizeList, size);
+    if (given("--quality")) options.quality = FindNumberInList(kQualityList, quality);
+  }
+};
+
+}  // namespace
+
+ParseResult ParseBatchOptions(int argc, const char* const* argv, std::ostream& out,
+                              std::ostream& err) {
+  Parser parser;
+  // CLI11 reports through exceptions; they end here and leave as a status.
+  try {
+    parser.app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int status = parser.app.exit(e, out, err);
+    return ParseResult{std::nullopt, status == 0 ? 0 : 2};
+  }
+  parser.Collect();
+  return ParseResult{parser.options, 0};
+}
+
+int ProcessorCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return count;
+  }
+  const unsigned int hardware = std::thread::hardware_concurrency();
+  return hardware > 0 ? static_cast<int>(hardware) : 1;
+}
+
+void ApplyOptions(const BatchOptions& options, ConversionSettings& settings,
+                  WindowSystem& window) {
+  if (options.inputFolder) settings.inputFolder = *options.inputFolder;
+  if (options.outputFolder) settings.outputFolder = *options.outputFolder;
+  if (options.prefix) settings.prefix = *options.prefix;
+  if (options.gamma) {
+    settings.doGamma = 1;
+    settings.gammaR = (*options.gamma)[0];
+    settings.gammaG = (*options.gamma)[1];
+    settings.gammaB = (*options.gamma)[2];
+  }
+  if (options.saturation) {
+    settings.doSaido = 1;
+    settings.saido = *options.saturation;
+  }
+  if (options.size) {
+    settings.doResize = 1;
+    settings.resize = *options.size;
+  }
+  if (options.quality) {
+    settings.doQuality = 1;
+    settings.quality = *options.quality;
+  }
+  if (options.noGamma) settings.doGamma = 0;
+  if (options.noSaturation) settings.doSaido = 0;
+  if (options.noSize) settings.doResize = 0;
+  if (options.noQuality) settings.doQuality = 0;
+  window.SelectListEntry(ControlId::GammaRedList, settings.gammaR);
+  window.SelectListEntry(ControlId::GammaGreenList, settings.gammaG);
+  window.SelectListEntry(ControlId::GammaBlueList, settings.gammaB);
+  window.SelectListEntry(ControlId::SaturationList, settings.saido);
+  window.SelectListEntry(ControlId::SizeList, settings.resize);
+  window.SelectListEntry(ControlId::QualityList, settings.quality);
+}
+
+}  // namespace kob
