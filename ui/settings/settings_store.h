@@ -24,8 +24,14 @@ class SettingsStore {
   bool loaded() const { return loaded_; }
 
  private:
+  // Saves the profile; a failure is shown once through messages (when given) until a save
+  // succeeds again.
+  void SaveProfile(UserMessages* messages);
+
   ProfileStore& profile_;
   bool loaded_ = false;
+  bool unreadableShown_ = false;
+  bool saveFailureShown_ = false;
 };
 
 // The defaults of a first start on Linux: /media/<user name> and the user's home folder.

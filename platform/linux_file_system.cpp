@@ -1,0 +1,144 @@
+#include "platform/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+namespace kob {
+
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+FileTime FromTimespec(const struct timespec& time) {
+  return {static_cast<std::int64_t>(time.tv_sec), static_cast<std::int64_t>(time.tv_nsec)};
+}
+
+FileTime FromStatxTimestamp(const struct statx_timestamp& time) {
+  return {static_cast<std::int64_t>(time.tv_sec), static_cast<std::int64_t>(time.tv_nsec)};
+}
+
+// Follows a symbolic link to what it names; a link that names nothing is reported as itself, so
+// that every name the folder holds is listed.
+bool StatEntry(int folderFd, const char* name, struct stat& status) {
+  if (fstatat(folderFd, name, &status, 0) == 0) return true;
+  return fstatat(folderFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+}  // namespace
+
+std::vector<FolderEntry> LinuxFileSystem::FindFiles(const std::string& folder,
+                                                    const std::string& pattern) const {
+  std::vector<FolderEntry> entries;
+  const std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+  if (!dir) return entries;
+  const int folderFd = dirfd(dir.get());
+  while (const dirent* entry = readdir(dir.get())) {
+    if (fnmatch(pattern.c_str(), entry->d_name, FNM_CASEFOLD) != 0) continue;
+    struct stat status {};
+    // An entry removed between the read and the status query is no longer there to list.
+    if (!StatEntry(folderFd, entry->d_name, status)) continue;
+    entries.push_back({entry->d_name, static_cast<std::int64_t>(status.st_mtim.tv_sec),
+                       S_ISDIR(status.st_mode)});
+  }
+  return entries;
+}
+
+bool LinuxFileSystem::Exists(const std::string& path) const {
+  // Without following links: a link that names nothing still takes its name, and a new file must
+  // never be given that name.
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0;
+}
+
+bool LinuxFileSystem::IsFolder(const std::string& path) const {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool LinuxFileSystem::MakeFolder(const std::string& path) {
+  // The mode is narrowed by the umask, as for any folder a program of the user makes.
+  return mkdir(path.c_str(), 0777) == 0;
+}
+
+bool LinuxFileSystem::DeleteFile(const std::string& path) {
+  if (unlink(path.c_str()) == 0) return true;
+  struct stat status {};
+  return lstat(path.c_str(), &status) != 0 && errno == ENOENT;
+}
+
+std::optional<FileTimes> LinuxFileSystem::GetFileTimes(const std::string& path) const {
+  struct statx status {};
+  if (statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, STATX_BTIME | STATX_MTIME,
+            &status) == 0) {
+    FileTimes times;
+    times.lastWrite = FromStatxTimestamp(status.stx_mtime);
+    // FAT, ext3, tmpfs before 5.17 and most network file systems record no birth time.
+    times.creation = (status.stx_mask & STATX_BTIME) != 0 ? FromStatxTimestamp(status.stx_btime)
+                                                         : times.lastWrite;
+    return times;
+  }
+  if (errno != ENOSYS) return std::nullopt;
+  struct stat fallback {};
+  if (stat(path.c_str(), &fallback) != 0) return std::nullopt;
+  const FileTime lastWrite = FromTimespec(fallback.st_mtim);
+  return FileTimes{lastWrite, lastWrite};
+}
+
+bool LinuxFileSystem::SetFileTimes(const std::string& path, const FileTimes& times) {
+  if (times.lastWrite.nanoseconds < 0 || times.lastWrite.nanoseconds >= 1'000'000'000) {
+    return false;
+  }
+  struct timespec newTimes[2] {};
+  newTimes[0].tv_nsec = UTIME_OMIT;  // the access time stays
+  newTimes[1].tv_sec = static_cast<time_t>(times.lastWrite.seconds);
+  newTimes[1].tv_nsec = static_cast<long>(times.lastWrite.nanoseconds);
+  return utimensat(AT_FDCWD, path.c_str(), newTimes, 0) == 0;
+}
+
+std::optional<std::vector<std::uint8_t>> LinuxFileSystem::ReadWholeFile(
+    const std::string& path) const {
+  const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return std::nullopt;
+  struct stat status {};
+  if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  // One byte more than the size seen, so that the read finding the end needs no growth; a file
+  // still being written may grow past it, so read to the end rather than to that size.
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status.st_size) + 1);
+  std::size_t used = 0;
+  for (;;) {
+    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+    const ssize_t got = read(file.get(), bytes.data() + used, bytes.size() - used);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    used += static_cast<std::size_t>(got);
+  }
+  bytes.resize(used);
+  return bytes;
+}
+
+}  // namespace kob

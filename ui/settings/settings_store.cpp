@@ -1,0 +1,192 @@
+#include "ui/settings/settings_store.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <span>
+#include <string_view>
+
+#include "picture/format_text.h"
+
+namespace kob {
+
+namespace {
+
+constexpr const char* kFolder = "Folder";
+constexpr const char* kOptions = "Options";
+constexpr const char* kPosition = "Position";
+
+constexpr const char* kUnreadableMessage =
+    "設定ファイル【%s】を読み込めませんでした。既定の設定を使い、このファイルは書き換えません";
+constexpr const char* kNotSavedMessage = "設定ファイル【%s】を保存できませんでした";
+
+// One list-valued option: its key, the list it selects in, its default entry and its length.
+struct ListOption {
+  const char* key;
+  ControlId list;
+  int defaultIndex;
+  int count;
+  int ConversionSettings::*field;
+};
+
+// In the order the lists are selected at load and written at save.
+constexpr ListOption kListOptions[] = {
+    {"Gamma_R", ControlId::GammaRedList, kDefaultGammaIndex, 23, &ConversionSettings::gammaR},
+    {"Gamma_G", ControlId::GammaGreenList, kDefaultGammaIndex, 23, &ConversionSettings::gammaG},
+    {"Gamma_B", ControlId::GammaBlueList, kDefaultGammaIndex, 23, &ConversionSettings::gammaB},
+    {"Saido", ControlId::SaturationList, kDefaultSaturationIndex, 23, &ConversionSettings::saido},
+    {"Resize", ControlId::SizeList, kDefaultSizeIndex, 7, &ConversionSettings::resize},
+    {"Quality", ControlId::QualityList, kDefaultQualityIndex, 10, &ConversionSettings::quality},
+};
+static_assert(kGammaList.size() == 23 && kSaturationList.size() == 23);
+static_assert(kSizeList.size() == 7 && kQualityList.size() == 10);
+
+struct FlagOption {
+  const char* key;
+  int ConversionSettings::*field;
+};
+
+constexpr FlagOption kFlagOptions[] = {
+    {"DoGamma", &ConversionSettings::doGamma},
+    {"DoSaido", &ConversionSettings::doSaido},
+    {"DoResize", &ConversionSettings::doResize},
+    {"DoQuality", &ConversionSettings::doQuality},
+};
+
+// Reads whitespace-separated decimal integers into targets, in order, as sscanf("%d %d ...")
+// does: it stops at the first text that is not an integer, and the targets after it keep their
+// values.
+void ScanIntegers(std::string_view text, std::span<int* const> targets) {
+  std::size_t i = 0;
+  for (int* target : targets) {
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    std::size_t digits = i;
+    const bool negative = digits < text.size() && text[digits] == '-';
+    if (digits < text.size() && (text[digits] == '-' || text[digits] == '+')) ++digits;
+    if (digits >= text.size() || text[digits] < '0' || text[digits] > '9') return;
+    long long value = 0;
+    for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits) {
+      if (value <= static_cast<long long>(INT_MAX) + 1) value = value * 10 + (text[digits] - '0');
+    }
+    if (negative) value = -value;
+    *target = static_cast<int>(value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : value);
+    i = digits;
+  }
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore(ProfileStore& profile) : profile_(profile) {}
+
+void SettingsStore::LoadSettings(ConversionSettings& settings, WindowSystem& window) {
+  if (!profile_.writable() && !unreadableShown_) {
+    unreadableShown_ = true;
+    ShowFormattedMessage(window, kUnreadableMessage, profile_.path().c_str());
+  }
+
+  settings.inputFolder = profile_.GetProfileString(kFolder, "Input", DefaultInputFolder());
+  settings.outputFolder = profile_.GetProfileString(kFolder, "Output", DefaultOutputFolder());
+  settings.prefix = profile_.GetProfileString(kFolder, "Prefix", std::string(kDefaultPrefix));
+
+  for (const FlagOption& flag : kFlagOptions) {
+    settings.*flag.field = profile_.GetProfileInt(kOptions, flag.key, 0);
+  }
+  settings.maxPixel = profile_.GetProfileInt(kOptions, "MaxPixel", kDefaultMaxPixel);
+  // No picture fits in an area of no pixels: such a value can only be a damaged file.
+  if (settings.maxPixel <= 0) settings.maxPixel = kDefaultMaxPixel;
+
+  for (const ListOption& option : kListOptions) {
+    int index = profile_.GetProfileInt(kOptions, option.key, option.defaultIndex);
+    // A list left without a selection would give every later save -1 and every conversion no
+    // value to read; the default entry keeps the form usable.
+    if (index < 0 || index >= option.count) index = option.defaultIndex;
+    settings.*option.field = index;
+    window.SelectListEntry(option.list, index);
+  }
+
+  const std::string picture = profile_.GetProfileString(kPosition, "Picture", "0 0");
+  int* const pictureTargets[] = {&settings.picturePos[0], &settings.picturePos[1]};
+  ScanIntegers(picture, pictureTargets);
+  loaded_ = true;
+}
+
+void SettingsStore::SaveSettings(ConversionSettings& settings, WindowSystem& window) {
+  // Before the first load the record holds only its initial state, which must never replace
+  // what the user stored.
+  if (!loaded_) return;
+
+  const FormTexts texts = window.PullTexts();
+  settings.inputFolder = texts.inputFolder;
+  settings.outputFolder = texts.outputFolder;
+  settings.prefix = texts.prefix;
+  for (const ListOption& option : kListOptions) {
+    settings.*option.field = window.ListSelection(option.list);
+  }
+
+  profile_.WriteProfileString(kFolder, "Input", settings.inputFolder);
+  profile_.WriteProfileString(kFolder, "Output", settings.outputFolder);
+  profile_.WriteProfileString(kFolder, "Prefix", settings.prefix);
+  profile_.WriteProfileString(
+      kPosition, "Picture",
+      FormatText("%d %d", settings.picturePos[0], settings.picturePos[1]));
+  for (const FlagOption& flag : kFlagOptions) {
+    profile_.WriteProfileInt(kOptions, flag.key, settings.*flag.field);
+  }
+  profile_.WriteProfileInt(kOptions, "MaxPixel", settings.maxPixel);
+  for (const ListOption& option : kListOptions) {
+    profile_.WriteProfileInt(kOptions, option.key, settings.*option.field);
+  }
+  SaveProfile(&window);
+}
+
+FramePlacement SettingsStore::LoadFramePlacement(const FramePlacement& platformDefault) const {
+  FramePlacement placement = platformDefault;
+  const std::string text = profile_.GetProfileString(kPosition, "MainFrame", "10 10 567 440");
+  int* const targets[] = {&placement.x, &placement.y, &placement.width, &placement.height};
+  ScanIntegers(text, targets);
+  return placement;
+}
+
+void SettingsStore::SaveFramePlacement(const FramePlacement& outerRectangle) {
+  // Like the settings: a window that never finished starting has no placement worth keeping.
+  if (!loaded_) return;
+  profile_.WriteProfileString(kPosition, "MainFrame",
+                              FormatText("%d %d %d %d", outerRectangle.x, outerRectangle.y,
+                                         outerRectangle.width, outerRectangle.height));
+  SaveProfile(nullptr);
+}
+
+void SettingsStore::SaveProfile(UserMessages* messages) {
+  if (profile_.Save()) {
+    saveFailureShown_ = false;
+    return;
+  }
+  // An unreadable file was announced at load; it is kept as it is on purpose.
+  if (!profile_.writable() || messages == nullptr || saveFailureShown_) return;
+  saveFailureShown_ = true;
+  ShowFormattedMessage(*messages, kNotSavedMessage, profile_.path().c_str());
+}
+
+std::string DefaultInputFolder() {
+  std::string user;
+  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_name != nullptr) {
+    user = entry->pw_name;
+  } else if (const char* name = std::getenv("USER"); name != nullptr) {
+    user = name;
+  }
+  // Desktop systems mount a card reader's card under /media/<user name>/<volume>.
+  return user.empty() ? std::string("/media") : "/media/" + user;
+}
+
+std::string DefaultOutputFolder() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
+  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+    return entry->pw_dir;
+  }
+  return "/";
+}
+
+}  // namespace kob
