@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/conversion_run.h"
+#include "platform/clock.h"
+#include "tests/support/recording_window_system.h"
+
+namespace kob::test {
+
+// The run's clock, advanced by the test; a pause advances it too and is recorded.
+class TestClock final : public Clock {
+ public:
+  std::int64_t NowSeconds() const override { return nowMilliseconds / 1000; }
+  void Pause(int milliseconds) override {
+    pauses.push_back(milliseconds);
+    nowMilliseconds += milliseconds;
+  }
+  void AdvanceSeconds(std::int64_t seconds) { nowMilliseconds += seconds * 1000; }
+
+  std::int64_t nowMilliseconds = 1'700'000'000'000;
+  std::vector<int> pauses;
+};
+
+// The form's side of the run, recorded; the input folder button behaves as the window's does
+// when the folder has changed: it rescans, selects line 0 and shows it.
+class RecordingHost final : public RunHost {
+ public:
+  RecordingHost(RecordingWindowSystem& window, ConversionSettings& settings)
+      : window_(window), settings_(settings) {}
+
+  void SelectPicture(int index) override { selected.push_back(index); }
+  void RefreshPreview(bool redrawOnly) override { refreshes.push_back(redrawOnly); }
+  void OnBrowseInput() override {
+    ++browseInputCount;
+    if (run == nullptr || run->IsFolderUnchanged()) return;
+    run->ScanPictures();
+    if (!window_.pictureLines.empty()) {
+      window_.SetPictureSelection(0);
+      SelectPicture(0);
+    }
+  }
+  void SaveSettings() override {
+    const FormTexts texts = window_.PullTexts();
+    settings_.inputFolder = texts.inputFolder;
+    settings_.outputFolder = texts.outputFolder;
+    settings_.prefix = texts.prefix;
+    ++saveCount;
+  }
+  void SetNeedReload(bool needReload) override { needReloadHistory.push_back(needReload); }
+
+  ConversionRun* run = nullptr;
+  std::vector<int> selected;
+  std::vector<bool> refreshes;
+  std::vector<bool> needReloadHistory;
+  int browseInputCount = 0;
+  int saveCount = 0;
+
+ private:
+  RecordingWindowSystem& window_;
+  ConversionSettings& settings_;
+};
+
+inline std::string CorpusFile(const std::string& name) {
+  return std::string(KOB_TEST_DATA) + "/corpus/" + name;
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// Copies a corpus picture to path and gives it the last-write time seconds.
+void PlacePicture(const std::string& corpusName, const std::string& path,
+                  std::int64_t lastWriteSeconds);
+void SetLastWrite(const std::string& path, std::int64_t seconds);
+std::int64_t LastWriteSeconds(const std::string& path);
+// The names in folder, sorted.
+std::vector<std::string> FolderNames(const std::string& folder);
+// The text of the first comment segment of a JPEG file; nullopt without one.
+std::optional<std::string> JpegComment(const std::vector<std::uint8_t>& bytes);
+// The width and height in the first start-of-frame segment.
+std::optional<std::pair<int, int>> JpegSize(const std::vector<std::uint8_t>& bytes);
+
+}  // namespace kob::test

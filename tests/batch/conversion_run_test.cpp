@@ -1,0 +1,626 @@
+#include "batch/conversion_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "picture/colour.h"
+#include "picture/jpeg_reader.h"
+#include "picture/jpeg_writer.h"
+#include "tests/batch/batch_test_support.h"
+#include "tests/support/recording_window_system.h"
+#include "tests/support/temp_folder.h"
+
+namespace kob {
+namespace {
+
+using test::FolderNames;
+using test::JpegComment;
+using test::JpegSize;
+using test::ReadBytes;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr const char* k640 = "valid_baseline_420_640x480.jpg";
+constexpr const char* k1024 = "valid_1024x768.jpg";
+constexpr std::int64_t kSourceTime = 1'100'000'000;  // 2004-11-09, well before the run
+constexpr const char* kStart = "変換開始";
+constexpr const char* kAbort = "中断";
+constexpr const char* kNotCreatable = "親フォルダがないため、このフォルダを作成できません";
+constexpr const char* kTooLarge = "このサイズの画像ファイルはサポートしていません";
+
+std::string ReadMessage(const std::string& path) {
+  return "JPEGファイル【" + path + "】を読み込めませんでした";
+}
+std::string CreateMessage(const std::string& path) {
+  return "J６iファイル【" + path + "】を作成できませんでした";
+}
+
+// The form's run over a real card folder and a real output folder, ticked by the test.
+class RunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(input);
+    settings.inputFolder = input;
+    settings.outputFolder = output;
+    settings.prefix = "###";
+    window.texts = {input, output, "###"};
+    window.SelectListEntry(ControlId::GammaRedList, kDefaultGammaIndex);
+    window.SelectListEntry(ControlId::GammaGreenList, kDefaultGammaIndex);
+    window.SelectListEntry(ControlId::GammaBlueList, kDefaultGammaIndex);
+    window.SelectListEntry(ControlId::SaturationList, kDefaultSaturationIndex);
+    window.SelectListEntry(ControlId::SizeList, kDefaultSizeIndex);
+    window.SelectListEntry(ControlId::QualityList, kDefaultQualityIndex);
+    host.run = &run;
+  }
+
+  // Pictures PIC00001.JPG ... in the card folder, copies of the corpus files given.
+  void AddPictures(const std::vector<std::string>& corpusNames) {
+    for (const std::string& name : corpusNames) {
+      const int n = ++pictureCount;
+      const std::string path = input + "/PIC" + std::string(n < 10 ? "0000" : "000") +
+                               std::to_string(n) + ".JPG";
+      test::PlacePicture(name, path, kSourceTime + 60 * n);
+    }
+  }
+  void AddPictures(int n, const std::string& corpusName = k640) {
+    AddPictures(std::vector<std::string>(static_cast<std::size_t>(n), corpusName));
+  }
+
+  // The form's first paint and first tick.
+  void Begin() {
+    ASSERT_TRUE(buffers.Allocate(maxPixel));
+    run.OnTimer();
+  }
+  void Tick() {
+    clock.nowMilliseconds += 100;
+    run.OnTimer();
+    ++ticks;
+  }
+  void RunToEnd() {
+    for (int guard = 0; run.running() && guard < 10000; ++guard) Tick();
+    ASSERT_FALSE(run.running());
+  }
+  void StartAt(int line) {
+    window.SetPictureSelection(line);
+    run.OnStartAbort();
+  }
+  std::string Out(const std::string& name) const { return output + "/" + name; }
+  std::vector<std::string> Outputs() const { return FolderNames(output); }
+  Bytes Source(int i) const { return ReadBytes(list.path(i)); }
+
+  test::TempFolder folder;
+  const std::string input = folder / "card";
+  const std::string output = folder / "out";
+  std::int32_t maxPixel = kDefaultMaxPixel;
+  int pictureCount = 0;
+  int ticks = 0;
+
+  LinuxFileSystem files;
+  test::RecordingWindowSystem window;
+  test::TestClock clock;
+  ConversionSettings settings;
+  SourceList list;
+  OutputNaming naming;
+  WorkBuffers buffers;
+  test::RecordingHost host{window, settings};
+  ConversionRun run{window, files, clock, settings, list, naming, buffers, host};
+};
+
+TEST_F(RunTest, FirstTickScansSelectsLineZeroAndShowsIt) {
+  AddPictures(3);
+  run.RequestSelectionChange();
+  Begin();
+  EXPECT_TRUE(run.firstTickDone());
+  EXPECT_EQ(window.pictureLines.size(), 3u);
+  EXPECT_EQ(window.pictureSelection, 0);
+  EXPECT_EQ(host.selected, std::vector<int>{0});
+  EXPECT_EQ(window.focus, ControlId::PictureList);
+  EXPECT_FALSE(run.selectionChanged());
+  Tick();
+  EXPECT_EQ(list.count(), 3);  // scanned once only
+  EXPECT_EQ(host.selected, std::vector<int>{0});
+}
+
+TEST_F(RunTest, AllOptionsOffGivesByteCopiesWithTheSourceTimes) {
+  AddPictures({k640, k1024, "valid_greyscale.jpg"});
+  Begin();
+  StartAt(0);
+  EXPECT_TRUE(run.running());
+  EXPECT_EQ(window.controlTexts[ControlId::StartAbort], kAbort);
+  EXPECT_EQ(host.saveCount, 1);
+  RunToEnd();
+
+  ASSERT_EQ(Outputs(), (std::vector<std::string>{"001.jpg", "002.jpg", "003.jpg"}));
+  for (int i = 0; i < 3; ++i) {
+    const std::string out = Out(Outputs()[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(ReadBytes(out), Source(i)) << out;
+    EXPECT_EQ(test::LastWriteSeconds(out), test::LastWriteSeconds(list.path(i)));
+  }
+  EXPECT_EQ(ticks, 6);  // two ticks a picture
+  EXPECT_EQ(clock.pauses, (std::vector<int>{300, 300, 300}));
+  EXPECT_EQ(window.overlayTexts, (std::vector<std::string>(3, "コピー中")));
+  EXPECT_FALSE(window.controlVisible[ControlId::StatusOverlay]);
+  EXPECT_EQ(window.controlTexts[ControlId::StartAbort], kStart);
+  EXPECT_EQ(window.pictureSelection, 2);
+  EXPECT_EQ(run.nextIndex(), 0);
+  EXPECT_EQ(window.pointer, PointerShape::Arrow);
+  EXPECT_EQ(window.progressPosition, 0);
+  EXPECT_TRUE(window.messages.empty());
+}
+
+TEST_F(RunTest, EachStepLeavesThePreviewToDecodeAgain) {
+  AddPictures(1);
+  Begin();
+  StartAt(0);
+  Tick();
+  EXPECT_TRUE(run.prepared());
+  EXPECT_EQ(host.refreshes, std::vector<bool>{false});
+  EXPECT_EQ(host.needReloadHistory, (std::vector<bool>{false, true}));
+  Tick();
+  EXPECT_EQ(host.needReloadHistory, (std::vector<bool>{false, true, true}));
+  EXPECT_FALSE(run.running());
+}
+
+struct SizeCase {
+  const char* sizeLine;
+  bool copied;
+  int width;
+  int height;
+  int progressRange;
+};
+
+class ReductionTest : public RunTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(ReductionTest, OnlyResizeOnA640x480Picture) {
+  const SizeCase& c = GetParam();
+  settings.doResize = 1;
+  window.SelectListText(ControlId::SizeList, c.sizeLine);
+  AddPictures(1);
+  Begin();
+  StartAt(0);
+  Tick();
+  EXPECT_EQ(window.progressMaximum, c.progressRange);
+  Tick();
+  EXPECT_EQ(window.progressPosition, 0);
+  ASSERT_EQ(Outputs(), std::vector<std::string>{"001.jpg"});
+  const Bytes written = ReadBytes(Out("001.jpg"));
+  EXPECT_EQ(written == Source(0), c.copied);
+  EXPECT_EQ(JpegSize(written), std::make_pair(c.width, c.height));
+  EXPECT_EQ(test::LastWriteSeconds(Out("001.jpg")), test::LastWriteSeconds(list.path(0)));
+  const std::optional<std::string> comment = JpegComment(written);
+  if (c.copied) {
+    EXPECT_EQ(comment, JpegComment(Source(0)));
+  } else {
+    ASSERT_TRUE(comment);
+    EXPECT_TRUE(comment->ends_with("\r\nR=1.00 G=1.00 B=1.00 S=1.00 Q=75  ")) << *comment;
+    EXPECT_EQ(*comment, MakeComment(list.date(0), ListTexts{}));
+    EXPECT_EQ(window.overlayTexts, std::vector<std::string>{"画像出力中"});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SizeLadder, ReductionTest,
+                         ::testing::Values(SizeCase{"800x600", true, 640, 480, 0},
+                                           SizeCase{"640x480", true, 640, 480, 0},
+                                           // three steps: 640 to 480, 400, 320
+                                           SizeCase{"320x240", false, 320, 240, 18}));
+
+TEST_F(RunTest, TheCommentCarriesThePictureDateAndTheCentury) {
+  settings.doQuality = 1;
+  settings.prefix = window.texts.prefix = "YYMMDD-###";
+  AddPictures(2);
+  Begin();
+  // The dates of two cards of other years, on the same real files.
+  list.Replace({{list.path(0), {70, 1, 1, 9, 0, 0}}, {list.path(1), {3, 3, 5, 9, 7, 2}}},
+               list.folderSignature());
+  StartAt(0);
+  RunToEnd();
+  ASSERT_EQ(Outputs(), (std::vector<std::string>{"030305-001.jpg", "700101-001.jpg"}));
+  EXPECT_EQ(JpegComment(ReadBytes(Out("700101-001.jpg"))),
+            "1970/ 1/ 1   9:00:00\r\nR=1.00 G=1.00 B=1.00 S=1.00 Q=75  ");
+  EXPECT_EQ(JpegComment(ReadBytes(Out("030305-001.jpg"))),
+            "2003/ 3/ 5   9:07:02\r\nR=1.00 G=1.00 B=1.00 S=1.00 Q=75  ");
+}
+
+TEST_F(RunTest, ConversionAppliesGammaThenSaturationAndRecordsTheLists) {
+  settings.doGamma = settings.doSaido = settings.doQuality = 1;
+  window.SelectListText(ControlId::GammaRedList, "1.20");
+  window.SelectListText(ControlId::GammaBlueList, "0.95");
+  window.SelectListText(ControlId::SaturationList, "1.50");
+  window.SelectListText(ControlId::QualityList, "95");
+  AddPictures(1);
+  Begin();
+  StartAt(0);
+  RunToEnd();
+  const std::string comment = "R=1.20 G=1.00 B=0.95 S=1.50 Q=95  ";
+  ASSERT_EQ(Outputs(), std::vector<std::string>{"001.jpg"});
+  const Bytes written = ReadBytes(Out("001.jpg"));
+  ASSERT_TRUE(JpegComment(written));
+  EXPECT_TRUE(JpegComment(written)->ends_with(comment));
+  EXPECT_EQ(window.overlayTexts, (std::vector<std::string>{"彩度変換中", "画像出力中"}));
+  EXPECT_GE(window.pullCount, 2);  // the gamma tables are built after the form's data exchange
+
+  // The same parts in the same order, by hand, give the same file.
+  PictureBuffer picture;
+  ASSERT_TRUE(picture.Allocate(kDefaultMaxPixel));
+  ASSERT_EQ(ReadJpegFile(list.path(0), picture, false, window), JpegReadResult::Loaded);
+  ApplyGammaToPicture(picture, BuildGammaTables(1.2, 1.0, 0.95));
+  ApplySaturationToPicture(picture, 1.5);
+  const std::string expected = folder / "expected.jpg";
+  ASSERT_TRUE(WriteJpegFile(expected, 95, picture.header, picture.pixels(),
+                            JpegComment(written).value(), window));
+  EXPECT_EQ(written, ReadBytes(expected));
+}
+
+TEST_F(RunTest, StartingAtLine3Of10ConvertsLines3To9) {
+  AddPictures({k640, k1024, k640, k1024, k640, "valid_greyscale.jpg", k640, k1024, k640, k1024});
+  Begin();
+  StartAt(3);
+  RunToEnd();
+  ASSERT_EQ(Outputs().size(), 7u);
+  for (int i = 3; i < 10; ++i) {
+    EXPECT_EQ(ReadBytes(Out(Outputs()[static_cast<std::size_t>(i - 3)])), Source(i)) << i;
+  }
+  EXPECT_EQ(ticks, 14);
+  EXPECT_EQ(window.pictureSelection, 9);
+  EXPECT_EQ(window.controlTexts[ControlId::StartAbort], kStart);
+}
+
+TEST_F(RunTest, AbortBetweenTheStepsDropsThePreparedPicture) {
+  AddPictures({k640, k640, k1024, k640, k1024});
+  Begin();
+  StartAt(2);
+  Tick();
+  ASSERT_TRUE(run.prepared());
+  run.OnStartAbort();
+  EXPECT_FALSE(run.running());
+  EXPECT_FALSE(run.prepared());
+  EXPECT_EQ(window.controlTexts[ControlId::StartAbort], kStart);
+  EXPECT_EQ(window.progressPosition, 0);
+  EXPECT_EQ(window.pictureSelection, 2);
+  Tick();
+  EXPECT_TRUE(Outputs().empty());
+
+  run.OnStartAbort();  // starts again from the selected picture
+  RunToEnd();
+  ASSERT_EQ(Outputs().size(), 3u);
+  EXPECT_EQ(ReadBytes(Out("001.jpg")), Source(2));
+  EXPECT_EQ(ReadBytes(Out("003.jpg")), Source(4));
+}
+
+TEST_F(RunTest, AbortRightAfterAWriteConvertsThatPictureAgain) {
+  AddPictures({k640, k1024, k640});
+  Begin();
+  StartAt(1);
+  Tick();
+  Tick();
+  run.OnStartAbort();
+  EXPECT_EQ(Outputs(), std::vector<std::string>{"001.jpg"});
+  EXPECT_EQ(window.pictureSelection, 1);
+  run.OnStartAbort();
+  RunToEnd();
+  ASSERT_EQ(Outputs().size(), 3u);
+  EXPECT_EQ(ReadBytes(Out("002.jpg")), Source(1));
+  EXPECT_EQ(ReadBytes(Out("003.jpg")), Source(2));
+}
+
+TEST_F(RunTest, AClickWithinTwoSecondsOfTheEndDoesNotRestart) {
+  AddPictures(2);
+  Begin();
+  StartAt(1);
+  RunToEnd();
+  ASSERT_EQ(window.pictureSelection, 1);
+  run.OnStartAbort();
+  EXPECT_FALSE(run.running());
+  clock.AdvanceSeconds(1);
+  run.OnStartAbort();
+  EXPECT_FALSE(run.running());
+  EXPECT_TRUE(window.messages.empty());
+  clock.AdvanceSeconds(1);
+  run.OnStartAbort();
+  ASSERT_TRUE(run.running());
+  RunToEnd();
+  EXPECT_EQ(Outputs(), (std::vector<std::string>{"001.jpg", "002.jpg"}));
+  EXPECT_EQ(ReadBytes(Out("002.jpg")), Source(1));
+}
+
+TEST_F(RunTest, TheTwoSecondRuleHoldsOnlyForTheLastLine) {
+  AddPictures(2);
+  Begin();
+  StartAt(1);
+  RunToEnd();
+  StartAt(0);
+  EXPECT_TRUE(run.running());
+}
+
+TEST_F(RunTest, ASizeChosenBetweenTheStepsAppliesFromTheNextPicture) {
+  settings.doResize = 1;
+  window.SelectListText(ControlId::SizeList, "320x240");
+  AddPictures({k640, k1024});
+  Begin();
+  StartAt(0);
+  Tick();
+  // The user picks another size and clicks a larger picture, which the preview decodes.
+  window.SelectListText(ControlId::SizeList, "160x120");
+  window.SetPictureSelection(1);
+  ASSERT_EQ(ReadJpegFile(list.path(1), buffers.sourcePicture, true, window),
+            JpegReadResult::Loaded);
+  run.OnPictureSelChange();
+  RunToEnd();
+  ASSERT_EQ(Outputs().size(), 2u);
+  EXPECT_EQ(JpegSize(ReadBytes(Out("001.jpg"))), std::make_pair(320, 240));
+  EXPECT_EQ(JpegSize(ReadBytes(Out("002.jpg"))), std::make_pair(160, 120));
+}
+
+TEST_F(RunTest, TheResizeButtonBetweenTheStepsAppliesFromTheNextPicture) {
+  settings.doResize = 1;
+  window.SelectListText(ControlId::SizeList, "320x240");
+  AddPictures(2);
+  Begin();
+  StartAt(0);
+  Tick();
+  settings.doResize = 0;
+  RunToEnd();
+  ASSERT_EQ(Outputs().size(), 2u);
+  EXPECT_EQ(JpegSize(ReadBytes(Out("001.jpg"))), std::make_pair(320, 240));
+  EXPECT_EQ(ReadBytes(Out("002.jpg")), Source(1));
+}
+
+TEST_F(RunTest, AnEmptyListSavesAndCreatesTheFolderAndNothingElse) {
+  Begin();
+  ASSERT_FALSE(std::filesystem::exists(output));
+  run.OnStartAbort();
+  EXPECT_EQ(host.saveCount, 1);
+  EXPECT_TRUE(std::filesystem::is_directory(output));
+  EXPECT_FALSE(run.running());
+  EXPECT_TRUE(window.messages.empty());
+  EXPECT_FALSE(run.IsListIdle());
+  Tick();
+  EXPECT_TRUE(Outputs().empty());
+}
+
+TEST_F(RunTest, AnOutputFolderThatCannotBeMadeStopsTheStart) {
+  AddPictures(1);
+  Begin();
+  test::WriteBytes(folder / "plain-file", {1});
+  for (const std::string& target : {folder / "no/parent", folder / "plain-file"}) {
+    window.texts.outputFolder = target;
+    window.messages.clear();
+    run.OnStartAbort();
+    EXPECT_FALSE(run.running()) << target;
+    EXPECT_EQ(window.messages, std::vector<std::string>{kNotCreatable}) << target;
+  }
+}
+
+TEST_F(RunTest, AnExistingOutputFolderTypedWithATrailingSlashIsAccepted) {
+  std::filesystem::create_directory(output);
+  AddPictures(1);
+  Begin();
+  window.texts.outputFolder = output + "/";
+  StartAt(0);
+  EXPECT_TRUE(window.messages.empty());
+  ASSERT_TRUE(run.running());
+  RunToEnd();
+  EXPECT_EQ(Outputs(), std::vector<std::string>{"001.jpg"});
+}
+
+TEST_F(RunTest, FolderExists) {
+  test::WriteBytes(folder / "file", {1});
+  EXPECT_TRUE(run.FolderExists("/"));
+  EXPECT_TRUE(run.FolderExists(folder.str()));
+  EXPECT_TRUE(run.FolderExists(folder.str() + "/"));
+  EXPECT_TRUE(run.FolderExists(folder.str() + "//"));
+  EXPECT_FALSE(run.FolderExists(folder / "file"));
+  EXPECT_FALSE(run.FolderExists(folder / "missing"));
+  EXPECT_FALSE(run.FolderExists(""));
+}
+
+TEST_F(RunTest, AVanishedSelectedFileMakesTheListRescan) {
+  AddPictures(3);
+  Begin();
+  std::filesystem::remove(list.path(1));
+  window.SetPictureSelection(1);
+  run.RequestSelectionChange();  // as a deletion asks
+  Tick();
+  EXPECT_EQ(host.browseInputCount, 1);
+  EXPECT_EQ(list.count(), 2);
+  EXPECT_EQ(window.pictureLines.size(), 2u);
+  EXPECT_EQ(window.pictureSelection, 0);
+  EXPECT_EQ(host.selected, (std::vector<int>{0, 0}));
+  EXPECT_TRUE(run.selectionChanged());  // not cleared on this path: the next tick shows line 0
+  Tick();
+  EXPECT_FALSE(run.selectionChanged());
+  EXPECT_EQ(host.selected, (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(RunTest, APictureVanishedBeforeItsPrepareStepIsSkipped) {
+  settings.doQuality = 1;
+  AddPictures({k640, k1024, k640});
+  Begin();
+  const std::string vanished = list.path(1);
+  std::filesystem::remove(vanished);
+  StartAt(0);
+  RunToEnd();
+  EXPECT_EQ(window.messages, std::vector<std::string>{ReadMessage(vanished)});
+  // The 640 x 480 picture before it is never written again under its name.
+  ASSERT_EQ(Outputs(), (std::vector<std::string>{"001.jpg", "002.jpg"}));
+  EXPECT_EQ(JpegSize(ReadBytes(Out("001.jpg"))), std::make_pair(640, 480));
+  EXPECT_EQ(JpegSize(ReadBytes(Out("002.jpg"))), std::make_pair(640, 480));
+}
+
+TEST_F(RunTest, APictureTooLargeForTheBuffersIsSkippedAndTheRunGoesOn) {
+  maxPixel = 640 * 480;
+  AddPictures({k640, k1024, k640});
+  Begin();
+  StartAt(0);
+  RunToEnd();
+  EXPECT_EQ(window.messages, std::vector<std::string>{kTooLarge});
+  ASSERT_EQ(Outputs(), (std::vector<std::string>{"001.jpg", "002.jpg"}));
+  EXPECT_EQ(ReadBytes(Out("001.jpg")), Source(0));
+  EXPECT_EQ(ReadBytes(Out("002.jpg")), Source(2));
+}
+
+TEST_F(RunTest, DamagedPicturesAreSkipped) {
+  settings.doQuality = 1;
+  AddPictures({k1024, "random_bytes.jpg", "zero_length.jpg", "bad_width_zero.jpg",
+               "soi_only.jpg", k640});
+  Begin();
+  StartAt(0);
+  RunToEnd();
+  EXPECT_GE(window.messages.size(), 4u);
+  ASSERT_EQ(Outputs(), (std::vector<std::string>{"001.jpg", "002.jpg"}));
+  EXPECT_EQ(JpegSize(ReadBytes(Out("001.jpg"))), std::make_pair(1024, 768));
+  EXPECT_EQ(JpegSize(ReadBytes(Out("002.jpg"))), std::make_pair(640, 480));
+}
+
+TEST_F(RunTest, ACopyWhoseSourceVanishedBetweenTheStepsIsReported) {
+  AddPictures(2);
+  Begin();
+  StartAt(0);
+  Tick();
+  const std::string vanished = list.path(0);
+  std::filesystem::remove(vanished);
+  Tick();
+  EXPECT_EQ(window.messages, std::vector<std::string>{ReadMessage(vanished)});
+  EXPECT_TRUE(Outputs().empty());
+  RunToEnd();
+  ASSERT_EQ(Outputs(), std::vector<std::string>{"002.jpg"});
+  EXPECT_EQ(ReadBytes(Out("002.jpg")), Source(1));
+}
+
+class WriteFailureTest : public RunTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    settings.doQuality = GetParam() ? 1 : 0;  // the conversion path, or the copy
+  }
+};
+
+TEST_P(WriteFailureTest, AMissingOutputFolderIsReportedAndTheRunGoesOn) {
+  AddPictures(2);
+  Begin();
+  StartAt(0);
+  Tick();
+  std::filesystem::remove_all(output);
+  Tick();
+  EXPECT_EQ(window.messages, std::vector<std::string>{CreateMessage(Out("001.jpg"))});
+  std::filesystem::create_directory(output);
+  RunToEnd();
+  EXPECT_EQ(Outputs(), std::vector<std::string>{"002.jpg"});
+}
+
+TEST_P(WriteFailureTest, ATakenFallbackNameIsNeverWrittenOver) {
+  std::filesystem::create_directory(output);
+  const std::string fallback = Out("xxx.jpg");
+  test::WriteBytes(fallback, {'k', 'e', 'e', 'p'});
+  test::SetLastWrite(fallback, 12345);
+  naming.lastNameBase = output + "/";
+  naming.nameCounter = 1000;  // every counter name taken
+  AddPictures(1);
+  Begin();
+  StartAt(0);
+  RunToEnd();
+  EXPECT_EQ(window.messages, std::vector<std::string>{CreateMessage(fallback)});
+  EXPECT_EQ(ReadBytes(fallback), (Bytes{'k', 'e', 'e', 'p'}));
+  EXPECT_EQ(test::LastWriteSeconds(fallback), 12345);
+  EXPECT_EQ(Outputs(), std::vector<std::string>{"xxx.jpg"});
+}
+
+INSTANTIATE_TEST_SUITE_P(CopyAndConversion, WriteFailureTest, ::testing::Bool());
+
+TEST_F(RunTest, ThePreparedPictureKeepsItsOwnPathThroughARescan) {
+  AddPictures({k640, k1024});
+  Begin();
+  const Bytes first = Source(0);
+  StartAt(0);
+  Tick();
+  // A new picture sorting first arrives, and the input button rescans between the steps.
+  test::PlacePicture("valid_greyscale.jpg", input + "/0NEW.JPG", kSourceTime);
+  host.OnBrowseInput();
+  ASSERT_EQ(list.count(), 3);
+  EXPECT_EQ(run.nextIndex(), 0);
+  Tick();
+  EXPECT_EQ(ReadBytes(Out("001.jpg")), first);
+  RunToEnd();  // and goes on from line 0 of the new list
+  ASSERT_EQ(Outputs().size(), 4u);
+  EXPECT_EQ(ReadBytes(Out("002.jpg")), Source(0));
+  EXPECT_EQ(ReadBytes(Out("004.jpg")), Source(2));
+}
+
+TEST_F(RunTest, ARescanThatEmptiesTheListEndsTheRun) {
+  AddPictures(2);
+  Begin();
+  StartAt(0);
+  for (int i = 0; i < list.count(); ++i) std::filesystem::remove(list.path(i));
+  host.OnBrowseInput();
+  ASSERT_EQ(list.count(), 0);
+  Tick();
+  EXPECT_FALSE(run.running());
+  EXPECT_EQ(window.controlTexts[ControlId::StartAbort], kStart);
+  EXPECT_TRUE(Outputs().empty());
+}
+
+TEST_F(RunTest, APictureWiderThan4To3KeepsItsProportionsWhenReduced) {
+  maxPixel = 1280 * 960;
+  settings.doResize = 1;
+  window.SelectListText(ControlId::SizeList, "320x240");
+  AddPictures({"valid_16x9_1280x720.jpg"});
+  Begin();
+  StartAt(0);
+  RunToEnd();
+  ASSERT_EQ(Outputs(), std::vector<std::string>{"001.jpg"});
+  EXPECT_EQ(JpegSize(ReadBytes(Out("001.jpg"))),
+            std::make_pair(320, static_cast<int>(ReducedHeight(1280, 720, 320))));
+}
+
+TEST_F(RunTest, TicksDuringAStepMessageLeaveTheRunAlone) {
+  AddPictures({k640, k640});
+  Begin();
+  std::filesystem::remove(list.path(0));
+  bool idleDuringMessage = true;
+  bool busyDuringMessage = false;
+  window.onMessage = [&](const std::string&) {
+    busyDuringMessage = run.busy();
+    idleDuringMessage = run.IsListIdle();
+    run.OnTimer();  // the nested loop's tick
+    run.OnTimer();
+  };
+  StartAt(0);
+  Tick();
+  EXPECT_TRUE(busyDuringMessage);
+  EXPECT_FALSE(idleDuringMessage);
+  EXPECT_TRUE(run.prepared());
+  EXPECT_EQ(run.preparedIndex(), 0);
+  EXPECT_EQ(run.nextIndex(), 1);
+  window.onMessage = nullptr;
+  RunToEnd();
+  EXPECT_EQ(Outputs(), std::vector<std::string>{"001.jpg"});
+}
+
+TEST_F(RunTest, AnAbortDuringAStepMessageDropsThatPicture) {
+  AddPictures({k640, k640});
+  Begin();
+  std::filesystem::remove(list.path(0));
+  window.onMessage = [&](const std::string&) { run.OnStartAbort(); };
+  StartAt(0);
+  Tick();
+  EXPECT_FALSE(run.running());
+  EXPECT_FALSE(run.prepared());
+  EXPECT_TRUE(run.IsListIdle());  // a deletion is possible again
+}
+
+TEST_F(RunTest, IsListIdleFollowsTheRunStates) {
+  AddPictures(2);
+  Begin();
+  EXPECT_TRUE(run.IsListIdle());
+  StartAt(0);
+  EXPECT_FALSE(run.IsListIdle());  // waiting to prepare
+  Tick();
+  EXPECT_FALSE(run.IsListIdle());  // waiting to write
+  RunToEnd();
+  EXPECT_TRUE(run.IsListIdle());
+}
+
+}  // namespace
+}  // namespace kob
