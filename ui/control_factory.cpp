@@ -1,0 +1,127 @@
+#include "ui/control_factory.h"
+
+#include <algorithm>
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QString>
+
+#include "ui/picture_list_box.h"
+#include "ui/preview_pane.h"
+
+namespace kob {
+
+namespace {
+
+QString Text(const ControlTemplate& control) {
+  return QString::fromUtf8(control.text.data(), static_cast<qsizetype>(control.text.size()));
+}
+
+QComboBox* CreateDropDown(QWidget* parent, bool editable) {
+  auto* combo = new QComboBox(parent);
+  combo->setEditable(editable);
+  if (editable) {
+    // A typed text is taken as it stands: never added to the list, never completed.
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setCompleter(nullptr);
+  }
+  return combo;
+}
+
+QWidget* CreateWidget(const ControlTemplate& control, QWidget* parent) {
+  switch (control.kind) {
+    case ControlKind::ListBox: {
+      auto* list = new PictureListBox(parent);
+      list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      list->setSelectionMode(QAbstractItemView::SingleSelection);
+      list->setUniformItemSizes(true);
+      return list;
+    }
+    case ControlKind::DropDownList:
+      return CreateDropDown(parent, false);
+    case ControlKind::DropDownEdit:
+      return CreateDropDown(parent, true);
+    case ControlKind::GroupBox: {
+      auto* group = new QGroupBox(Text(control), parent);
+      if (control.style & kCentred) group->setAlignment(Qt::AlignHCenter);
+      return group;
+    }
+    case ControlKind::Edit:
+      return new QLineEdit(parent);
+    case ControlKind::PushButton: {
+      auto* button = new QPushButton(Text(control), parent);
+      button->setAutoDefault(false);  // Enter in a field presses nothing
+      return button;
+    }
+    case ControlKind::StaticText: {
+      auto* label = new QLabel(Text(control), parent);
+      label->setAlignment((control.style & kCentred) ? Qt::AlignHCenter | Qt::AlignTop
+                                                     : Qt::AlignLeft | Qt::AlignTop);
+      return label;
+    }
+    case ControlKind::StaticFrame:
+      if (control.id == 1019) return new PreviewPane(parent);
+      return new QLabel(parent);
+    case ControlKind::ProgressBar: {
+      auto* bar = new QProgressBar(parent);
+      bar->setRange(0, 100);
+      bar->setValue(0);
+      bar->setTextVisible(false);
+      return bar;
+    }
+  }
+  return new QWidget(parent);
+}
+
+Qt::FocusPolicy FocusPolicyOf(const ControlTemplate& control) {
+  switch (control.kind) {
+    case ControlKind::GroupBox:
+    case ControlKind::StaticText:
+    case ControlKind::StaticFrame:
+    case ControlKind::ProgressBar:
+      return Qt::NoFocus;
+    default:
+      return (control.style & kTabStop) ? Qt::StrongFocus : Qt::ClickFocus;
+  }
+}
+
+}  // namespace
+
+QWidget* CreateControl(const ControlTemplate& control, QWidget* parent,
+                       const DialogBaseUnits& base) {
+  QWidget* widget = CreateWidget(control, parent);
+  if (control.id != kNoControlId) widget->setObjectName(QString::number(control.id));
+  widget->setFocusPolicy(FocusPolicyOf(control));
+
+  const int x = DialogXToPixels(control.x, base);
+  const int y = DialogYToPixels(control.y, base);
+  const int width = DialogXToPixels(control.width, base);
+  int height = DialogYToPixels(control.height, base);
+  if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+    // A drop-down's template height is that of its open list; the closed box is one line high.
+    const int boxHeight = std::min(height, combo->sizeHint().height());
+    const int lineHeight = std::max(1, combo->fontMetrics().height() + 2);
+    combo->setMaxVisibleItems(std::max(1, (height - boxHeight) / lineHeight));
+    height = boxHeight;
+  }
+  widget->setGeometry(x, y, width, height);
+  return widget;
+}
+
+void CreateControls(std::span<const ControlTemplate> controls, QWidget* parent,
+                    const DialogBaseUnits& base) {
+  QWidget* previous = nullptr;
+  for (const ControlTemplate& control : controls) {
+    QWidget* widget = CreateControl(control, parent, base);
+    if (widget->focusPolicy() == Qt::NoFocus) continue;
+    if (previous != nullptr) QWidget::setTabOrder(previous, widget);
+    previous = widget;
+  }
+}
+
+}  // namespace kob

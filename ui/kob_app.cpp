@@ -1,0 +1,43 @@
+#include "ui/kob_app.h"
+
+#include <QCoreApplication>
+#include <QKeySequence>
+#include <QLibraryInfo>
+#include <QShortcut>
+
+#include "ui/about_box.h"
+#include "ui/kob_view.h"
+#include "ui/main_frame.h"
+
+namespace kob {
+
+CKobApp::CKobApp(std::string profilePath) : profile_(std::move(profilePath)), store_(profile_) {}
+
+CKobApp::~CKobApp() = default;
+
+bool CKobApp::InitInstance() {
+  // Every text of the program is Japanese; Qt's own (the folder chooser, standard buttons) too.
+  if (translator_.load(QStringLiteral("qtbase_ja"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(&translator_);
+  }
+  profile_.Load();  // an unreadable profile is reported by the form's first load
+
+  const FramePlacement placement = store_.LoadFramePlacement(FramePlacement{});
+  view_ = new CKobView(store_, files_, clock_);
+  frame_ = std::make_unique<CMainFrame>(view_, placement);
+
+  // No key or menu reached the About box; F1 does here.
+  auto* about = new QShortcut(QKeySequence(Qt::Key_F1), frame_.get());
+  connect(about, &QShortcut::activated, this, [this] { OnAppAbout(); });
+
+  frame_->show();
+  return true;
+}
+
+void CKobApp::OnAppAbout() {
+  AboutBox box(frame_.get());
+  box.exec();
+}
+
+}  // namespace kob

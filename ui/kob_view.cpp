@@ -1,0 +1,334 @@
+#include "ui/kob_view.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QString>
+
+#include "picture/format_text.h"
+#include "picture/jpeg_reader.h"
+#include "ui/control_factory.h"
+#include "ui/fonts.h"
+#include "ui/form_template.h"
+#include "ui/preview_pane.h"
+
+namespace kob {
+
+namespace {
+
+CKobView* g_view = nullptr;  // the one form of the process
+
+constexpr int kTimerPeriodMs = 100;
+
+template <std::size_t N>
+void Fill(QComboBox* combo, const std::array<std::string_view, N>& entries) {
+  for (const std::string_view entry : entries) {
+    combo->addItem(QString::fromUtf8(entry.data(), static_cast<qsizetype>(entry.size())));
+  }
+}
+
+}  // namespace
+
+CKobView::CKobView(SettingsStore& store, FileSystem& files, Clock& clock, QWidget* parent)
+    : QWidget(parent), store_(store), files_(files), clock_(clock) {
+  setFont(FormFont());
+  const DialogBaseUnits base = BaseUnitsOf(font());
+  setFixedSize(DialogXToPixels(kFormWidthDu, base), DialogYToPixels(kFormHeightDu, base));
+  CreateControls(kFormTemplate, this, base);
+  pane_ = findChild<PreviewPane*>(QString::number(ToInt(ControlId::PreviewPane)));
+
+  window_ = std::make_unique<QtWindowSystem>(this);
+  run_ = std::make_unique<ConversionRun>(*window_, files_, clock_, settings_, sourceList_, naming_,
+                                         buffers_, *this);
+  g_view = this;
+
+  FillLists();
+  ConnectEvents();
+  // The framework's initial update: the first exchange pushes the still empty texts.
+  PushTexts();
+}
+
+CKobView::~CKobView() {
+  if (g_view == this) g_view = nullptr;
+}
+
+CKobView* CKobView::instance() { return g_view; }
+
+void CKobView::FillLists() {
+  for (const ControlId id : {ControlId::GammaRedList, ControlId::GammaGreenList,
+                             ControlId::GammaBlueList}) {
+    Fill(qobject_cast<QComboBox*>(window_->Control(id)), kGammaList);
+  }
+  Fill(qobject_cast<QComboBox*>(window_->Control(ControlId::SaturationList)), kSaturationList);
+  Fill(qobject_cast<QComboBox*>(window_->Control(ControlId::QualityList)), kQualityList);
+  Fill(qobject_cast<QComboBox*>(window_->Control(ControlId::SizeList)), kSizeList);
+  Fill(qobject_cast<QComboBox*>(window_->Control(ControlId::PatternList)), kPatternList);
+  // Filled without a selection, as the platform's lists start.
+  for (const ControlId id : {ControlId::GammaRedList, ControlId::GammaGreenList,
+                             ControlId::GammaBlueList, ControlId::SaturationList,
+                             ControlId::QualityList, ControlId::SizeList,
+                             ControlId::PatternList}) {
+    window_->SelectListEntry(id, -1);
+  }
+}
+
+void CKobView::ConnectEvents() {
+  const auto button = [this](ControlId id) {
+    return qobject_cast<QAbstractButton*>(window_->Control(id));
+  };
+  const auto list = [this](ControlId id) { return qobject_cast<QComboBox*>(window_->Control(id)); };
+
+  connect(&timer_, &QTimer::timeout, this, [this] { run_->OnTimer(); });
+  connect(button(ControlId::Exit), &QAbstractButton::clicked, this, [this] { OnExit(); });
+  connect(button(ControlId::StartAbort), &QAbstractButton::clicked, this,
+          [this] { run_->OnStartAbort(); });
+  connect(button(ControlId::BrowseInput), &QAbstractButton::clicked, this,
+          [this] { OnBrowseInput(); });
+  connect(button(ControlId::BrowseOutput), &QAbstractButton::clicked, this,
+          [this] { OnBrowseOutput(); });
+  // Programmatic selections block the list's signals, so this is the user's change alone.
+  connect(qobject_cast<QListWidget*>(window_->Control(ControlId::PictureList)),
+          &QListWidget::itemSelectionChanged, this, [this] { run_->OnPictureSelChange(); });
+
+  connect(button(ControlId::GammaButton), &QAbstractButton::clicked, this, [this] {
+    ToggleOption(settings_.doGamma,
+                 {ControlId::GammaRedList, ControlId::GammaGreenList, ControlId::GammaBlueList},
+                 true);
+  });
+  connect(button(ControlId::SaturationButton), &QAbstractButton::clicked, this,
+          [this] { ToggleOption(settings_.doSaido, {ControlId::SaturationList}, true); });
+  connect(button(ControlId::ResizeButton), &QAbstractButton::clicked, this,
+          [this] { ToggleOption(settings_.doResize, {ControlId::SizeList}, false); });
+  connect(button(ControlId::QualityButton), &QAbstractButton::clicked, this,
+          [this] { ToggleOption(settings_.doQuality, {ControlId::QualityList}, false); });
+
+  for (const ControlId id : {ControlId::GammaRedList, ControlId::GammaGreenList,
+                             ControlId::GammaBlueList}) {
+    connect(list(id), &QComboBox::currentIndexChanged, this, [this] { OnGammaListChange(); });
+  }
+  connect(list(ControlId::SaturationList), &QComboBox::currentIndexChanged, this,
+          [this] { RefreshPreview(false); });
+}
+
+// ---- Paint and the one-time initialisation ----
+
+void CKobView::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  // The initialisation and the redraw may open message boxes; they run right after this paint
+  // instead of inside it, where a nested event loop would paint recursively.
+  if (!afterPaintQueued_) {
+    afterPaintQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] { AfterPaint(); }, Qt::QueuedConnection);
+  }
+}
+
+void CKobView::AfterPaint() {
+  afterPaintQueued_ = false;
+  if (destroyed_) return;
+  if (!initialised_) Initialise();
+  RefreshPreview(true);
+}
+
+void CKobView::Initialise() {
+  // The preview's drawing surface is the pane itself: nothing to open.
+  store_.LoadSettings(settings_, *window_);
+  window_->ShowControl(ControlId::StatusOverlay, false);
+  initialised_ = true;
+  AllocateBuffers();
+  previewRectangle_ = pane_->PreviewRectangle();
+  EnableOptionLists();
+  PushTexts();
+  timer_.start(kTimerPeriodMs);
+  if (!timer_.isActive()) window_->ShowMessage("Timer is not available");
+}
+
+void CKobView::AllocateBuffers() {
+  // All picture memory is taken here, once. A MaxPixel raised beyond what the machine can give
+  // falls back to the default capacity instead of leaving the program without buffers.
+  if (buffers_.Allocate(settings_.maxPixel)) return;
+  buffers_.Allocate(kDefaultMaxPixel);
+}
+
+// ---- The data exchange and the options ----
+
+void CKobView::PushTexts() {
+  window_->PushTexts(FormTexts{settings_.inputFolder, settings_.outputFolder, settings_.prefix});
+}
+
+void CKobView::PullTexts() {
+  FormTexts texts = window_->PullTexts();
+  settings_.inputFolder = std::move(texts.inputFolder);
+  settings_.outputFolder = std::move(texts.outputFolder);
+  settings_.prefix = std::move(texts.prefix);
+}
+
+void CKobView::ToggleOption(int& flag, std::initializer_list<ControlId> lists,
+                            bool refreshPreview) {
+  window_->SetFocus(ControlId::PictureList);
+  flag = flag == 0 ? 1 : 0;
+  for (const ControlId id : lists) window_->EnableControl(id, flag != 0);
+  if (refreshPreview) RefreshPreview(false);
+}
+
+void CKobView::EnableOptionLists() {
+  for (const ControlId id : {ControlId::GammaRedList, ControlId::GammaGreenList,
+                             ControlId::GammaBlueList}) {
+    window_->EnableControl(id, settings_.doGamma != 0);
+  }
+  window_->EnableControl(ControlId::SaturationList, settings_.doSaido != 0);
+  window_->EnableControl(ControlId::SizeList, settings_.doResize != 0);
+  window_->EnableControl(ControlId::QualityList, settings_.doQuality != 0);
+}
+
+void CKobView::OnGammaListChange() {
+  BuildGammaTablesFromForm();
+  RefreshPreview(false);
+}
+
+void CKobView::BuildGammaTablesFromForm() {
+  PullTexts();
+  const FormValues values = ReadFormValues(*window_);
+  gammaTables_ = BuildGammaTables(values.gammaRed, values.gammaGreen, values.gammaBlue);
+}
+
+void CKobView::SaveSettings() { store_.SaveSettings(settings_, *window_); }
+
+// ---- The preview ----
+
+void CKobView::SelectPicture(int index) {
+  if (index < 0 || index >= sourceList_.count()) return;
+  const JpegReadResult result =
+      ReadJpegFile(sourceList_.path(index), buffers_.sourcePicture, true, *window_);
+  // A picture that does not fit is refused here and the pane keeps what it showed, like one
+  // that cannot be read: a card whose first picture is large must still open.
+  if (result == JpegReadResult::TooLarge) {
+    ShowFormattedMessage(*window_, "このサイズの画像ファイルはサポートしていません");
+  }
+  needReload_ = false;
+  RefreshPreview(false);
+}
+
+void CKobView::RefreshPreview(bool redrawOnly) {
+  if (sourceList_.count() <= 0) return;
+  if (needReload_) {
+    const int selected = window_->PictureSelection();
+    if (selected >= 0 && selected < sourceList_.count()) {
+      ReadJpegFile(sourceList_.path(selected), buffers_.sourcePicture, true, *window_);
+    }
+    needReload_ = false;
+  }
+  if (!redrawOnly) ComputePreview();
+  if (previewEmpty_) {
+    window_->DrawPicture(renderer_.header(), nullptr);
+  } else {
+    window_->DrawPicture(renderer_.header(), renderer_.pixels());
+  }
+}
+
+void CKobView::ComputePreview() {
+  ++previewComputations_;
+  const double saturation = ReadFormValues(*window_).saturation;  // read whether on or not
+  if (settings_.doGamma != 0) BuildGammaTablesFromForm();
+  const bool sampled =
+      renderer_.Render(buffers_.sourcePicture, settings_.doGamma != 0 ? &gammaTables_ : nullptr,
+                       settings_.doSaido != 0 ? &saturation : nullptr);
+  // A buffer emptied by a damaged picture has nothing to sample: the pane shows nothing.
+  previewEmpty_ = !sampled;
+}
+
+// ---- Folders ----
+
+std::string CKobView::BrowseFolder(bool isInput) {
+  const std::string current = isInput ? settings_.inputFolder : settings_.outputFolder;
+  const std::string prompt = isInput ? "撮影した画像のあるフォルダを選択してください"
+                                     : "変換画像を格納するフォルダを選択してください";
+  return window_->BrowseFolder(prompt, current).value_or(current);
+}
+
+void CKobView::OnBrowseInput() {
+  if (run_->IsFolderUnchanged()) {
+    const std::string folder = BrowseFolder(true);
+    if (folder == settings_.inputFolder) return;  // the same folder, or cancelled
+    settings_.inputFolder = folder;
+    PushTexts();
+  }
+  run_->ScanPictures();
+  if (sourceList_.count() > 0) {
+    window_->SetPictureSelection(0);
+    SelectPicture(0);
+  }
+  PushTexts();
+  window_->SetFocus(ControlId::PictureList);
+}
+
+void CKobView::OnBrowseOutput() {
+  settings_.outputFolder = BrowseFolder(false);
+  PushTexts();
+}
+
+// ---- Deletion ----
+
+bool CKobView::IsListIdle() const { return run_->IsListIdle(); }
+
+bool CKobView::HitTestPreview(int x, int y) const {
+  if (!IsListIdle()) return false;
+  // The pane's outer rectangle relative to the view's, right and bottom as the platform gives
+  // them (one past the last pixel); all four edges count as inside.
+  const QRect pane = pane_->geometry();
+  const int left = pane.x();
+  const int top = pane.y();
+  const int right = pane.x() + pane.width();
+  const int bottom = pane.y() + pane.height();
+  return left <= x && x <= right && top <= y && y <= bottom;
+}
+
+void CKobView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    const QPoint at = event->position().toPoint();
+    if (HitTestPreview(at.x(), at.y())) DeletePicture();
+  }
+  QWidget::mousePressEvent(event);
+}
+
+void CKobView::DeletePicture() {
+  if (!IsListIdle()) return;
+  if (!window_->ConfirmDelete()) return;
+  int sel = window_->PictureSelection();
+  if (sel < 0 || sel >= sourceList_.count()) return;
+
+  // A file that stays (a write-protected card) keeps its line, and the user is told: the list
+  // never shows a picture as gone while it is still on the card.
+  const std::string path = sourceList_.path(sel);
+  if (!files_.DeleteFile(path)) {
+    ShowFormattedMessage(*window_, "ファイル【%s】を消去できませんでした", path.c_str());
+    return;
+  }
+  window_->DeletePictureLine(sel);
+  sourceList_.RemoveEntry(sel);
+  if (sel == sourceList_.count()) --sel;
+  window_->SetPictureSelection(sel);
+  run_->RequestSelectionChange();
+}
+
+// ---- The end ----
+
+void CKobView::DestroyTimeRoutine() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  ++destroyRoutineRuns_;
+  // No tick may start a step after the settings are written.
+  timer_.stop();
+  SaveSettings();
+  const QRect outer = window()->frameGeometry();
+  store_.SaveFramePlacement(FramePlacement{outer.x(), outer.y(), outer.width(), outer.height()});
+}
+
+void CKobView::OnExit() {
+  DestroyTimeRoutine();
+  window()->hide();
+  QCoreApplication::exit(0);
+}
+
+}  // namespace kob

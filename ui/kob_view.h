@@ -1,0 +1,118 @@
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include <QTimer>
+#include <QWidget>
+
+#include "batch/conversion.h"
+#include "batch/conversion_run.h"
+#include "batch/output_naming.h"
+#include "batch/source_list.h"
+#include "picture/colour.h"
+#include "picture/preview_renderer.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "ui/qt_window_system.h"
+#include "ui/settings/conversion_settings.h"
+#include "ui/settings/settings_store.h"
+
+namespace kob {
+
+class PreviewPane;
+
+// The form of template 101 and the owner of every piece of the program's state: the settings,
+// the source list, the naming counter, the run, the pixel areas and the preview. Its handlers
+// turn events into calls of the run, the store and the preview, and do no work of their own.
+class CKobView final : public QWidget, public RunHost {
+ public:
+  CKobView(SettingsStore& store, FileSystem& files, Clock& clock, QWidget* parent = nullptr);
+  ~CKobView() override;
+  CKobView(const CKobView&) = delete;
+  CKobView& operator=(const CKobView&) = delete;
+
+  // The one form of the process, while it exists (PictureListBox reaches it through this).
+  static CKobView* instance();
+
+  // The preview pane (Part of the run's host).
+  void SelectPicture(int index) override;
+  void RefreshPreview(bool redrawOnly) override;
+  void SetNeedReload(bool needReload) override { needReload_ = needReload; }
+  void SaveSettings() override;
+
+  // The folders and the deletion.
+  void OnBrowseInput() override;
+  void OnBrowseOutput();
+  void DeletePicture();
+  bool IsListIdle() const;
+  bool HitTestPreview(int x, int y) const;  // view coordinates; the edges count as inside
+
+  // The exit button: the destroy-time routine, the window hidden, the event loop ended with 0.
+  void OnExit();
+  // Saves the settings and the window placement, once however often it is called.
+  void DestroyTimeRoutine();
+
+  // What the form holds, for the shell and the tests.
+  QtWindowSystem& windowSystem() { return *window_; }
+  ConversionRun& run() { return *run_; }
+  const ConversionSettings& settings() const { return settings_; }
+  const SourceList& sourceList() const { return sourceList_; }
+  const WorkBuffers& buffers() const { return buffers_; }
+  PreviewPane* previewPane() const { return pane_; }
+  QRect previewRectangle() const { return previewRectangle_; }
+  bool initialised() const { return initialised_; }
+  bool needReload() const { return needReload_; }
+  int previewComputations() const { return previewComputations_; }
+  int destroyRoutineRuns() const { return destroyRoutineRuns_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  void FillLists();
+  void ConnectEvents();
+  void Initialise();
+  void AllocateBuffers();
+  void AfterPaint();
+
+  // The data exchange of the three texts.
+  void PushTexts();
+  void PullTexts();
+
+  void ToggleOption(int& flag, std::initializer_list<ControlId> lists, bool refreshPreview);
+  void EnableOptionLists();
+  void OnGammaListChange();
+  void BuildGammaTablesFromForm();
+  void ComputePreview();
+  std::string BrowseFolder(bool isInput);
+
+  SettingsStore& store_;
+  FileSystem& files_;
+  Clock& clock_;
+
+  ConversionSettings settings_;
+  SourceList sourceList_;
+  OutputNaming naming_;
+  WorkBuffers buffers_;
+  GammaTables gammaTables_;
+  PreviewRenderer renderer_;
+
+  PreviewPane* pane_ = nullptr;
+  std::unique_ptr<QtWindowSystem> window_;
+  std::unique_ptr<ConversionRun> run_;
+  QTimer timer_;
+
+  QRect previewRectangle_;
+  bool initialised_ = false;
+  bool needReload_ = false;
+  bool previewEmpty_ = true;  // the last computation had no picture to sample
+  bool afterPaintQueued_ = false;
+  bool destroyed_ = false;
+  int previewComputations_ = 0;
+  int destroyRoutineRuns_ = 0;
+};
+
+}  // namespace kob

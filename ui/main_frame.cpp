@@ -1,0 +1,59 @@
+#include "ui/main_frame.h"
+
+#include <QCloseEvent>
+#include <QScrollArea>
+#include <QString>
+
+#include "ui/app_icon.h"
+#include "ui/kob_view.h"
+
+namespace kob {
+
+namespace {
+
+const QString& Caption() {
+  static const QString caption = QString::fromUtf8(kMainFrameCaption);
+  return caption;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(CKobView* view, const FramePlacement& placement)
+    : view_(view), placement_(placement) {
+  setWindowTitle(Caption());
+  setWindowIcon(AppIcon());
+  // A window smaller than the form scrolls it, as a form view does.
+  auto* scroller = new QScrollArea(this);
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidget(view);
+  setCentralWidget(scroller);
+  // Before the window exists its frame is unknown: the position is the outer one already, the
+  // size is corrected once the frame is known.
+  move(placement_.x, placement_.y);
+  resize(placement_.width, placement_.height);
+}
+
+void CMainFrame::ApplyOuterSize() {
+  const QSize frame = frameGeometry().size() - geometry().size();
+  resize(placement_.width - frame.width(), placement_.height - frame.height());
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!sizeAdjusted_) {
+    sizeAdjusted_ = true;
+    ApplyOuterSize();
+  }
+}
+
+void CMainFrame::paintEvent(QPaintEvent* event) {
+  if (windowTitle() != Caption()) setWindowTitle(Caption());
+  QMainWindow::paintEvent(event);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  view_->DestroyTimeRoutine();
+  event->accept();
+}
+
+}  // namespace kob

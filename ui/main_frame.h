@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include "ui/settings/conversion_settings.h"
+
+namespace kob {
+
+class CKobView;
+
+// The caption, exactly as the program has always shown it.
+inline constexpr char kMainFrameCaption[] =
+    " ZAV  -  JPEG to JPEG Converter for LT-415/HQ-20     ver.0.28";
+
+// The main window: no menu bar, the form as its only content, the fixed caption set again on
+// every paint, and the stored placement as its outer rectangle, frame included.
+class CMainFrame final : public QMainWindow {
+ public:
+  CMainFrame(CKobView* view, const FramePlacement& placement);
+
+  CKobView* view() const { return view_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void ApplyOuterSize();
+
+  CKobView* view_;
+  FramePlacement placement_;
+  bool sizeAdjusted_ = false;
+};
+
+}  // namespace kob

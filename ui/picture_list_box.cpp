@@ -1,0 +1,18 @@
+#include "ui/picture_list_box.h"
+
+#include <QKeyEvent>
+
+#include "ui/kob_view.h"
+
+namespace kob {
+
+PictureListBox::PictureListBox(QWidget* parent) : QListWidget(parent) {}
+
+void PictureListBox::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Delete) {
+    if (CKobView* view = CKobView::instance()) view->DeletePicture();
+  }
+  QListWidget::keyPressEvent(event);
+}
+
+}  // namespace kob

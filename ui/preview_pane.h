@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QFrame>
+#include <QImage>
+#include <QRect>
+
+#include "platform/bitmap_header.h"
+
+namespace kob {
+
+// Control 1019: a sunken frame on which the 320 x 240 preview is stretched. It keeps the last
+// picture drawn and paints it again on every expose; it takes no mouse input of its own, so
+// presses over it reach the form.
+class PreviewPane final : public QFrame {
+ public:
+  explicit PreviewPane(QWidget* parent);
+
+  // The client rectangle moved inwards by 2 at the left and top and by 3 at the right and bottom.
+  QRect PreviewRectangle() const;
+
+  // Takes a copy of a bottom-up blue-green-red picture; nullptr or an empty header clears the pane.
+  void DrawPicture(const BitmapInfoHeader& header, const std::uint8_t* pixels);
+
+  // What the pane shows, top row first (null when it shows nothing).
+  const QImage& image() const { return image_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QImage image_;
+};
+
+}  // namespace kob

@@ -1,0 +1,227 @@
+#include "ui/qt_window_system.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QSignalBlocker>
+#include <QString>
+#include <QWidget>
+
+#include "ui/delete_confirm_dialog.h"
+#include "ui/preview_pane.h"
+
+namespace kob {
+
+namespace {
+
+QString ToQString(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string ToStdString(const QString& text) { return text.toUtf8().toStdString(); }
+
+template <typename T>
+T* Find(QWidget* form, ControlId id) {
+  return form->findChild<T*>(QString::number(ToInt(id)), Qt::FindDirectChildrenOnly);
+}
+
+constexpr ControlId kAllControls[] = {
+    ControlId::InputFolder,   ControlId::OutputFolder,   ControlId::BrowseInput,
+    ControlId::BrowseOutput,  ControlId::QualityList,    ControlId::PictureList,
+    ControlId::PreviewPane,   ControlId::StartAbort,     ControlId::Exit,
+    ControlId::PatternList,   ControlId::StatusOverlay,  ControlId::GammaButton,
+    ControlId::SaturationButton, ControlId::GammaRedList, ControlId::GammaGreenList,
+    ControlId::GammaBlueList, ControlId::SaturationList, ControlId::SizeList,
+    ControlId::ResizeButton,  ControlId::ProgressBar,    ControlId::QualityButton,
+};
+
+}  // namespace
+
+QtWindowSystem::QtWindowSystem(QWidget* form)
+    : form_(form),
+      pictureList_(Find<QListWidget>(form, ControlId::PictureList)),
+      pane_(Find<PreviewPane>(form, ControlId::PreviewPane)),
+      progress_(Find<QProgressBar>(form, ControlId::ProgressBar)),
+      inputFolder_(Find<QLineEdit>(form, ControlId::InputFolder)),
+      outputFolder_(Find<QLineEdit>(form, ControlId::OutputFolder)),
+      pattern_(Find<QComboBox>(form, ControlId::PatternList)),
+      chooser_(&ChooseFolderWithDialog) {
+  for (const ControlId id : kAllControls) controls_[id] = Find<QWidget>(form, id);
+}
+
+QtWindowSystem::~QtWindowSystem() {
+  if (pointerOverridden_) QGuiApplication::restoreOverrideCursor();
+}
+
+QWidget* QtWindowSystem::Control(ControlId id) const {
+  const auto found = controls_.find(id);
+  return found == controls_.end() ? nullptr : found->second;
+}
+
+QComboBox* QtWindowSystem::DropDown(ControlId id) const {
+  return qobject_cast<QComboBox*>(Control(id));
+}
+
+void QtWindowSystem::ShowMessage(const std::string& text) {
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("KOB"), ToQString(text), QMessageBox::Ok,
+                  form_->window());
+  // The box waits for the user: show the arrow over it even while work has the wait pointer.
+  const bool overridden = pointerOverridden_;
+  if (overridden) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+  box.exec();
+  if (overridden) QGuiApplication::restoreOverrideCursor();
+}
+
+void QtWindowSystem::SetPointer(PointerShape shape) {
+  if (shape == PointerShape::Arrow) {
+    if (pointerOverridden_) QGuiApplication::restoreOverrideCursor();
+    pointerOverridden_ = false;
+    return;
+  }
+  const QCursor cursor(shape == PointerShape::Wait ? Qt::WaitCursor : Qt::BusyCursor);
+  if (pointerOverridden_) {
+    QGuiApplication::changeOverrideCursor(cursor);
+  } else {
+    QGuiApplication::setOverrideCursor(cursor);
+    pointerOverridden_ = true;
+  }
+}
+
+void QtWindowSystem::SetProgressRange(int maximum) { progress_->setRange(0, maximum); }
+
+void QtWindowSystem::SetProgressPosition(int position) { progress_->setValue(position); }
+
+void QtWindowSystem::ClearPictureList() {
+  const QSignalBlocker blocker(pictureList_);
+  pictureList_->clear();
+}
+
+void QtWindowSystem::InsertPictureLine(int index, const std::string& line) {
+  const QSignalBlocker blocker(pictureList_);
+  pictureList_->insertItem(index, ToQString(line));
+}
+
+void QtWindowSystem::DeletePictureLine(int index) {
+  const QSignalBlocker blocker(pictureList_);
+  const bool wasSelected = PictureSelection() == index;
+  delete pictureList_->takeItem(index);
+  // As on the platform, deleting the selected line leaves the list without a selection.
+  if (wasSelected) {
+    pictureList_->clearSelection();
+    pictureList_->setCurrentRow(-1);
+  }
+}
+
+int QtWindowSystem::PictureSelection() const {
+  const QList<QListWidgetItem*> selected = pictureList_->selectedItems();
+  return selected.isEmpty() ? -1 : pictureList_->row(selected.front());
+}
+
+void QtWindowSystem::SetPictureSelection(int index) {
+  const QSignalBlocker blocker(pictureList_);
+  if (index < 0 || index >= pictureList_->count()) {
+    pictureList_->clearSelection();
+    pictureList_->setCurrentRow(-1);
+    return;
+  }
+  pictureList_->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+  pictureList_->scrollToItem(pictureList_->item(index));
+}
+
+int QtWindowSystem::ListSelection(ControlId list) const {
+  const QComboBox* combo = DropDown(list);
+  return combo == nullptr ? -1 : combo->currentIndex();
+}
+
+void QtWindowSystem::SelectListEntry(ControlId list, int index) {
+  QComboBox* combo = DropDown(list);
+  if (combo == nullptr) return;
+  const QSignalBlocker blocker(combo);
+  combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+}
+
+std::string QtWindowSystem::ListEntryText(ControlId list, int index) const {
+  const QComboBox* combo = DropDown(list);
+  if (combo == nullptr || index < 0 || index >= combo->count()) return {};
+  return ToStdString(combo->itemText(index));
+}
+
+void QtWindowSystem::SetControlText(ControlId control, const std::string& text) {
+  QWidget* widget = Control(control);
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    button->setText(ToQString(text));
+  } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    edit->setText(ToQString(text));
+  } else if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->isEditable()) {
+    combo->setEditText(ToQString(text));
+  }
+}
+
+void QtWindowSystem::ShowControl(ControlId control, bool visible) {
+  if (QWidget* widget = Control(control)) widget->setVisible(visible);
+}
+
+void QtWindowSystem::EnableControl(ControlId control, bool enabled) {
+  if (QWidget* widget = Control(control)) widget->setEnabled(enabled);
+}
+
+void QtWindowSystem::SetFocus(ControlId control) {
+  if (QWidget* widget = Control(control)) widget->setFocus(Qt::OtherFocusReason);
+}
+
+void QtWindowSystem::PushTexts(const FormTexts& texts) {
+  inputFolder_->setText(ToQString(texts.inputFolder));
+  outputFolder_->setText(ToQString(texts.outputFolder));
+  const QSignalBlocker blocker(pattern_);
+  const int entry = FindEntryWithPrefix(*pattern_, texts.prefix);
+  if (entry >= 0) {
+    pattern_->setCurrentIndex(entry);
+    pattern_->setEditText(pattern_->itemText(entry));
+  } else {
+    pattern_->setEditText(ToQString(texts.prefix));
+  }
+}
+
+FormTexts QtWindowSystem::PullTexts() {
+  return FormTexts{ToStdString(inputFolder_->text()), ToStdString(outputFolder_->text()),
+                   ToStdString(pattern_->currentText())};
+}
+
+void QtWindowSystem::DrawPicture(const BitmapInfoHeader& header, const std::uint8_t* pixels) {
+  pane_->DrawPicture(header, pixels);
+}
+
+std::optional<std::string> QtWindowSystem::BrowseFolder(const std::string& prompt,
+                                                        const std::string& startFolder) {
+  return chooser_(form_->window(), prompt, startFolder);
+}
+
+bool QtWindowSystem::ConfirmDelete() {
+  DeleteConfirmDialog dialog(form_->window());
+  return dialog.Ask();
+}
+
+std::optional<std::string> ChooseFolderWithDialog(QWidget* parent, const std::string& prompt,
+                                                  const std::string& startFolder) {
+  const QString chosen = QFileDialog::getExistingDirectory(
+      parent, ToQString(prompt), ToQString(startFolder), QFileDialog::ShowDirsOnly);
+  if (chosen.isEmpty()) return std::nullopt;
+  return ToStdString(chosen);
+}
+
+int FindEntryWithPrefix(const QComboBox& combo, const std::string& text) {
+  const QString prefix = ToQString(text);
+  for (int i = 0; i < combo.count(); ++i) {
+    if (combo.itemText(i).startsWith(prefix, Qt::CaseInsensitive)) return i;
+  }
+  return -1;
+}
+
+}  // namespace kob
