@@ -1,0 +1,622 @@
+// kob-batch run as a process over real folders of real pictures.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "batch/conversion_run.h"
+#include "cli/list_values.h"
+#include "tests/cli/process.h"
+#include "tests/support/jpeg_fixtures.h"
+#include "tests/support/recording_window_system.h"
+#include "tests/support/temp_folder.h"
+#include "ui/settings/conversion_settings.h"
+
+namespace kob::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string CorpusFile(const std::string& name) {
+  return std::string(KOB_TEST_DATA) + "/corpus/" + name;
+}
+
+void SetLastWrite(const std::string& path, std::int64_t seconds) {
+  const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+std::int64_t LastWriteSeconds(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return -1;
+  return status.st_mtim.tv_sec;
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The text of the JPEG comment segment, read from the markers before the scan data.
+std::optional<std::string> JpegComment(const std::vector<std::uint8_t>& bytes) {
+  std::size_t i = 2;
+  while (i + 4 <= bytes.size() && bytes[i] == 0xFF && bytes[i + 1] != 0xDA) {
+    const std::size_t length = static_cast<std::size_t>(bytes[i + 2] << 8 | bytes[i + 3]);
+    if (length < 2 || i + 2 + length > bytes.size()) break;
+    if (bytes[i + 1] == 0xFE) {
+      const auto start = bytes.begin() + static_cast<std::ptrdiff_t>(i + 4);
+      return std::string(start, start + static_cast<std::ptrdiff_t>(length - 2));
+    }
+    i += 2 + length;
+  }
+  return std::nullopt;
+}
+
+std::string CommentSettings(const std::string& file) {
+  const std::optional<std::string> comment = JpegComment(ReadBytes(file));
+  if (!comment) return "(no comment)";
+  const std::size_t settings = comment->find("R=");
+  return settings == std::string::npos ? *comment : comment->substr(settings);
+}
+
+// The name of a table's case, for the names of parameterised tests.
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
+  return param.param.name;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// A card folder, output folders and a home of its own, so that no test meets the user's profile.
+class KobBatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(card);
+    fs::create_directories(home + "/.config");
+  }
+
+  ProcessResult Run(const std::vector<std::string>& args) const {
+    return RunProcess(KOB_BATCH_EXE, args, home);
+  }
+  std::vector<std::string> Folders(const std::string& output) const {
+    return {"-i", card, "-o", output};
+  }
+  std::vector<std::string> With(std::vector<std::string> args,
+                                const std::vector<std::string>& more) const {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  }
+
+  // A corpus picture on the card under name, last written at seconds.
+  std::string PlaceCorpus(const std::string& corpusName, const std::string& name,
+                          std::int64_t seconds = 870'000'000) const {
+    const std::string path = card + "/" + name;
+    EXPECT_TRUE(WriteBytes(path, ReadBytes(CorpusFile(corpusName))));
+    SetLastWrite(path, seconds);
+    return path;
+  }
+  // A picture of its own: a gradient shifted by seed, so that no two are alike.
+  std::string PlaceMade(const std::string& name, int width, int height, int seed) const {
+    const std::string path = card + "/" + name;
+    EXPECT_TRUE(WriteTestJpeg(path, width, height, [seed](int x, int y) {
+      const Rgb base = GradientPixel(x + seed * 7, y + seed * 3);
+      return Rgb{base.red, static_cast<std::uint8_t>(base.green ^ seed), base.blue};
+    }));
+    SetLastWrite(path, 900'000'000 + seed);
+    return path;
+  }
+  void WriteProfile(const std::string& path, const std::string& text) const {
+    EXPECT_TRUE(WriteBytes(path, std::vector<std::uint8_t>(text.begin(), text.end())));
+  }
+
+  TempFolder root;
+  const std::string card = root / "card";
+  const std::string out = root / "out";
+  const std::string home = root / "home";
+};
+
+// --- the values of the lists -------------------------------------------------------------------
+
+TEST(ListValues, AValueNamesTheEntryItEqualsAsANumber) {
+  struct Case {
+    std::string_view text;
+    std::optional<int> gamma;
+    std::optional<int> quality;
+  };
+  const Case cases[] = {
+      {"1.20", 12, std::nullopt}, {"1.2", 12, std::nullopt}, {"01.200", 12, std::nullopt},
+      {"+1.2", 12, std::nullopt}, {"1", 16, std::nullopt},   {".95", 17, std::nullopt},
+      {"0.70", 22, std::nullopt}, {"75", std::nullopt, 4},   {"075", std::nullopt, 4},
+      {"75.0", std::nullopt, 4},  {"10", std::nullopt, 9},   {"1.21", std::nullopt, std::nullopt},
+      {"0.951", std::nullopt, std::nullopt}, {"76", std::nullopt, std::nullopt},
+      {"", std::nullopt, std::nullopt},      {".", std::nullopt, std::nullopt},
+      {"1,2", std::nullopt, std::nullopt},   {"1e0", std::nullopt, std::nullopt},
+      {"-1.00", std::nullopt, std::nullopt}, {" 1.00", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindNumberInList(kGammaList, c.text), c.gamma) << "'" << c.text << "'";
+    EXPECT_EQ(FindNumberInList(kQualityList, c.text), c.quality) << "'" << c.text << "'";
+  }
+}
+
+TEST(ListValues, ASizeNamesTheEntryOfItsWidthAndHeight) {
+  EXPECT_EQ(FindSizeInList(kSizeList, "320x240"), 4);
+  EXPECT_EQ(FindSizeInList(kSizeList, "320X240"), 4);
+  EXPECT_EQ(FindSizeInList(kSizeList, "0800x600.0"), 0);
+  EXPECT_EQ(FindSizeInList(kSizeList, "320x200"), std::nullopt);
+  EXPECT_EQ(FindSizeInList(kSizeList, "320"), std::nullopt);
+  EXPECT_EQ(FindSizeInList(kSizeList, "x240"), std::nullopt);
+  EXPECT_EQ(FindSizeInList(kSizeList, "320x240x1"), std::nullopt);
+}
+
+// --- the command line --------------------------------------------------------------------------
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* message;  // a part of what standard error says
+};
+
+class UsageErrorTest : public KobBatchTest, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(UsageErrorTest, EndsWithStatus2AndAMessageAndWritesNothing) {
+  PlaceCorpus("valid_baseline_420_640x480.jpg", "a.jpg");
+  const ProcessResult result = Run(With(Folders(out), GetParam().args));
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_TRUE(Contains(result.err, GetParam().message)) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_FALSE(fs::exists(out));
+}
+
+const UsageCase kUsageCases[] = {
+    {"GammaNotInList", {"-g", "1.23,1.00,1.00"},
+     "'1.23' is not a gamma list value; valid values: 1.80, 1.75, 1.70"},
+    {"GammaTwoValues", {"-g", "1.2,1.0"}, "is not three gamma values R,G,B"},
+    {"GammaFourValues", {"--gamma", "1,1,1,1"}, "is not three gamma values R,G,B"},
+    {"SaturationNotInList", {"-s", "1.55"}, "valid values: 5.00, 4.00, 3.00, 2.50, 2.00"},
+    {"SizeNotInList", {"-r", "320x200"}, "'320x200' is not a size list value"},
+    {"SizeWithoutHeight", {"--size", "320"}, "valid values: 800x600, 640x480, 480x360"},
+    {"QualityNotInList", {"-q", "76"}, "valid values: 95, 90, 85, 80, 75, 70, 60, 50, 30, 10"},
+    {"GammaAndNoGamma", {"-g", "1.2,1,1", "--no-gamma"}, "excludes"},
+    {"QualityAndNoQuality", {"--no-quality", "-q", "75"}, "excludes"},
+    {"NoJobs", {"-j", "0"}, "--jobs"},
+    {"JobsNotANumber", {"--jobs", "many"}, "--jobs"},
+    {"UnknownOption", {"--fast"}, "--fast"},
+    {"MissingValue", {"-q"}, "-q"},
+    {"PrefixWithSlash", {"-p", "../trip"}, "cannot contain '/'"},
+    {"MissingProfile", {"--profile", "/nonexistent/kob.ini"}, "/nonexistent/kob.ini"},
+    {"EmptyOutput", {"-o", ""}, "must not be empty"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Options, UsageErrorTest, ::testing::ValuesIn(kUsageCases),
+                         CaseName<UsageCase>);
+
+TEST_F(KobBatchTest, HelpAndVersionEndWithStatus0) {
+  const ProcessResult help = Run({"--help"});
+  EXPECT_EQ(help.exitStatus, 0);
+  for (const char* option : {"--input", "--output", "--pattern", "--gamma", "--saturation",
+                             "--size", "--quality", "--no-gamma", "--no-saturation", "--no-size",
+                             "--no-quality", "--profile", "--jobs", "--dry-run", "--quiet"}) {
+    EXPECT_TRUE(Contains(help.out, option)) << option;
+  }
+  const ProcessResult version = Run({"--version"});
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_TRUE(Contains(version.out, "kob-batch 0.28")) << version.out;
+}
+
+TEST_F(KobBatchTest, AMissingInputFolderEndsWithStatus2) {
+  const ProcessResult result = Run({"-i", root / "no-card", "-o", out});
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_TRUE(Contains(result.err, "no such input folder: " + (root / "no-card"))) << result.err;
+  EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(KobBatchTest, AnOutputFolderThatCannotBeMadeEndsWithStatus2) {
+  PlaceCorpus("valid_baseline_420_640x480.jpg", "a.jpg");
+  const ProcessResult result = Run(Folders(root / "missing/out"));
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_TRUE(Contains(result.err, "親フォルダがないため、このフォルダを作成できません"))
+      << result.err;
+  EXPECT_FALSE(fs::exists(root / "missing"));
+}
+
+TEST_F(KobBatchTest, AMissingOutputFolderIsMadeAndAnEmptyCardWritesNothing) {
+  const ProcessResult result = Run(Folders(out));
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(fs::is_directory(out));
+  EXPECT_TRUE(FolderNames(out).empty());
+}
+
+TEST_F(KobBatchTest, ValuesAreTakenAsNumbersAndRecordedAsTheListsTexts) {
+  PlaceCorpus("valid_baseline_420_640x480.jpg", "a.jpg");
+  struct Case {
+    std::vector<std::string> args;
+    const char* comment;
+  };
+  const Case cases[] = {
+      {{"-g", "1.2,1,.95", "-s", "1.5", "-q", "085"}, "R=1.20 G=1.00 B=0.95 S=1.50 Q=85  "},
+      {{"--gamma", "0.7,1.80,1.00", "--quality", "10"}, "R=0.70 G=1.80 B=1.00 S=1.00 Q=10  "},
+      {{"-r", "320X240"}, "R=1.00 G=1.00 B=1.00 S=1.00 Q=75  "},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    const std::string output = root / ("out" + std::to_string(++run));
+    const ProcessResult result = Run(With(Folders(output), With({"-p", "###"}, c.args)));
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(CommentSettings(output + "/001.jpg"), c.comment);
+  }
+}
+
+// --- the profile -------------------------------------------------------------------------------
+
+TEST_F(KobBatchTest, TheProfileGivesTheSettingsAndIsLeftByteForByteUnchanged) {
+  PlaceCorpus("valid_1024x768.jpg", "PIC00001.JPG");
+  PlaceCorpus("valid_baseline_420_640x480.jpg", "pic00002.jpg");
+  const std::string profilePath = home + "/.config/kob.ini";
+  WriteProfile(profilePath,
+               "; written by hand\n[Folder]\nInput=" + card + "\nOutput=" + out +
+                   "\nPrefix=trip\n[Options]\nDoGamma=1\nGamma_R=12\nGamma_G=16\nGamma_B=17\n"
+                   "DoSaido=0\nSaido=9\nDoResize=1\nResize=4\nDoQuality=1\nQuality=2\n"
+                   "[Position]\nMainFrame=100 50 600 450\n[Recent File List]\nFile1=/x.kob\n");
+  SetLastWrite(profilePath, 1'000'000'000);
+  const std::vector<std::uint8_t> before = ReadBytes(profilePath);
+  const std::vector<std::string> configBefore = FolderNames(home + "/.config");
+
+  const ProcessResult result = Run({});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(FolderNames(out), (std::vector<std::string>{"trip001.jpg", "trip002.jpg"}));
+  EXPECT_EQ(CommentSettings(out + "/trip001.jpg"), "R=1.20 G=1.00 B=0.95 S=1.00 Q=85  ");
+  const std::optional<DecodedJpeg> reduced = DecodeForTest(out + "/trip001.jpg");
+  ASSERT_TRUE(reduced);
+  EXPECT_EQ(reduced->width, 320);
+  EXPECT_EQ(reduced->height, 240);
+
+  // Options override the profile for one run only.
+  const ProcessResult overridden =
+      Run({"-o", root / "out2", "-p", "###", "--no-gamma", "-s", "2.00", "--no-size"});
+  ASSERT_EQ(overridden.exitStatus, 0) << overridden.err;
+  EXPECT_EQ(FolderNames(root / "out2"), (std::vector<std::string>{"001.jpg", "002.jpg"}));
+  EXPECT_EQ(CommentSettings(root / "out2/001.jpg"), "R=1.00 G=1.00 B=1.00 S=2.00 Q=85  ");
+  EXPECT_EQ(DecodeForTest(root / "out2/001.jpg")->width, 1024);
+
+  EXPECT_EQ(ReadBytes(profilePath), before);
+  EXPECT_EQ(LastWriteSeconds(profilePath), 1'000'000'000);
+  EXPECT_EQ(FolderNames(home + "/.config"), configBefore);
+}
+
+TEST_F(KobBatchTest, ProfileOptionReadsThatFileInstead) {
+  PlaceCorpus("valid_baseline_420_640x480.jpg", "a.jpg");
+  WriteProfile(home + "/.config/kob.ini", "[Folder]\nPrefix=home\n");
+  const std::string other = root / "other.ini";
+  WriteProfile(other, "[Folder]\nPrefix=other\n[Options]\nDoQuality=1\nQuality=0\n");
+  const std::vector<std::uint8_t> before = ReadBytes(other);
+
+  const ProcessResult result = Run(With(Folders(out), {"--profile", other}));
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(FolderNames(out), std::vector<std::string>{"other001.jpg"});
+  EXPECT_EQ(CommentSettings(out + "/other001.jpg"), "R=1.00 G=1.00 B=1.00 S=1.00 Q=95  ");
+  EXPECT_EQ(ReadBytes(other), before);
+}
+
+TEST_F(KobBatchTest, AProfileThatCannotBeReadStopsTheRunAndIsKept) {
+  PlaceCorpus("valid_baseline_420_640x480.jpg", "a.jpg");
+  const std::string profilePath = home + "/.config/kob.ini";
+  const std::vector<std::uint8_t> garbage{'[', 'F', 0, 0xFF, 0xFE, ']', '\n'};
+  ASSERT_TRUE(WriteBytes(profilePath, garbage));
+  const ProcessResult result = Run(Folders(out));
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_TRUE(Contains(result.err, profilePath)) << result.err;
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(ReadBytes(profilePath), garbage);
+}
+
+// --- what is written ---------------------------------------------------------------------------
+
+TEST_F(KobBatchTest, DryRunPrintsTheRunsLinesAndWritesNothing) {
+  const std::string a = PlaceCorpus("valid_baseline_420_640x480.jpg", "PIC00010.JPG");
+  const std::string b = PlaceCorpus("valid_greyscale.jpg", "pic00002.jpg");
+  const std::string c = PlaceCorpus("valid_progressive.jpg", "PIC00001.JPG");
+  fs::create_directories(out);
+  ASSERT_TRUE(WriteBytes(out + "/001.jpg", {'k'}));
+  const std::vector<std::string> args = With(Folders(out), {"-p", "###", "-q", "90"});
+
+  const ProcessResult dry = Run(With(args, {"--dry-run"}));
+  ASSERT_EQ(dry.exitStatus, 0) << dry.err;
+  EXPECT_EQ(Lines(dry.out), (std::vector<std::string>{c + " -> " + out + "/002.jpg",
+                                                      b + " -> " + out + "/003.jpg",
+                                                      a + " -> " + out + "/004.jpg"}));
+  EXPECT_EQ(FolderNames(out), std::vector<std::string>{"001.jpg"});
+  const ProcessResult dryMissing = Run({"-i", card, "-o", root / "none", "-n"});
+  EXPECT_EQ(dryMissing.exitStatus, 0) << dryMissing.err;
+  EXPECT_FALSE(fs::exists(root / "none"));
+
+  const ProcessResult real = Run(args);
+  ASSERT_EQ(real.exitStatus, 0) << real.err;
+  EXPECT_EQ(real.out, dry.out);
+  EXPECT_EQ(FolderNames(out),
+            (std::vector<std::string>{"001.jpg", "002.jpg", "003.jpg", "004.jpg"}));
+}
+
+struct DamagedCase {
+  const char* name;
+  int jobs;
+};
+
+class DamagedPictureTest : public KobBatchTest,
+                           public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedPictureTest, IsReportedWithStatus1AndTheGoodOnesAreWritten) {
+  const std::string good1 = PlaceCorpus("valid_baseline_420_640x480.jpg", "a.jpg");
+  const std::string bad1 = PlaceCorpus("random_bytes.jpg", "b.jpg");
+  const std::string good2 = PlaceCorpus("valid_portrait_480x640.jpg", "c.jpg");
+  const std::string bad2 = PlaceCorpus("zero_length.jpg", "d.jpg");
+  const std::string large = PlaceCorpus("valid_1025x768.jpg", "e.jpg");
+  const std::string good3 = PlaceCorpus("valid_greyscale.jpg", "f.jpg");
+  const std::string jobs = std::to_string(GetParam().jobs);
+
+  const ProcessResult result = Run(With(Folders(out), {"-p", "###", "-q", "75", "-j", jobs}));
+  EXPECT_EQ(result.exitStatus, 1);
+  // A picture that cannot be read takes no name, as in the window's run.
+  EXPECT_EQ(Lines(result.out), (std::vector<std::string>{good1 + " -> " + out + "/001.jpg",
+                                                         good2 + " -> " + out + "/002.jpg",
+                                                         good3 + " -> " + out + "/003.jpg"}));
+  EXPECT_EQ(FolderNames(out), (std::vector<std::string>{"001.jpg", "002.jpg", "003.jpg"}));
+  EXPECT_EQ(Lines(result.err),
+            (std::vector<std::string>{"JPEGファイル【" + bad1 + "】を読み込めませんでした",
+                                      "JPEGファイル【" + bad2 + "】を読み込めませんでした",
+                                      "このサイズの画像ファイルはサポートしていません",
+                                      "kob-batch: 3 of 6 pictures were not written"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, DamagedPictureTest,
+                         ::testing::Values(DamagedCase{"OneThread", 1},
+                                           DamagedCase{"EightThreads", 8}),
+                         CaseName<DamagedCase>);
+
+struct JobsCase {
+  const char* name;
+  std::vector<std::string> settings;
+};
+
+class JobsTest : public KobBatchTest, public ::testing::WithParamInterface<JobsCase> {};
+
+TEST_P(JobsTest, EveryNumberOfThreadsWritesTheSameNamesBytesAndTimes) {
+  std::vector<std::string> sources;
+  for (int i = 0; i < 6; ++i) {
+    sources.push_back(PlaceMade("M" + std::to_string(i) + ".jpg", 640 + 64 * (i % 3),
+                                480 + 48 * (i % 3), i));
+  }
+  sources.push_back(PlaceCorpus("valid_1024x768.jpg", "P1.JPG", 1'050'000'000));
+  sources.push_back(PlaceCorpus("valid_portrait_480x640.jpg", "P2.jpg", 1'050'000'001));
+  sources.push_back(PlaceCorpus("valid_cmyk_adobe.jpg", "P3.jpg", 1'050'000'002));
+  sources.push_back(PlaceCorpus("valid_1x1.jpg", "P4.jpg", 1'050'000'003));
+  sources.push_back(PlaceCorpus("valid_restart_markers.jpg", "P5.jpg", 1'050'000'004));
+  sources.push_back(PlaceCorpus("valid_baseline_444.jpg", "P6.jpg", 1'050'000'005));
+
+  const std::string one = root / "one";
+  const std::string eight = root / "eight";
+  const ProcessResult runOne = Run(With(Folders(one), With({"-j", "1"}, GetParam().settings)));
+  const ProcessResult runEight =
+      Run(With(Folders(eight), With({"--jobs", "8"}, GetParam().settings)));
+  ASSERT_EQ(runOne.exitStatus, 0) << runOne.err;
+  ASSERT_EQ(runEight.exitStatus, 0) << runEight.err;
+
+  const std::vector<std::string> names = FolderNames(one);
+  ASSERT_EQ(names.size(), sources.size());
+  EXPECT_EQ(FolderNames(eight), names);
+  const std::vector<std::string> lines = Lines(runOne.out);
+  ASSERT_EQ(lines.size(), sources.size());
+  std::vector<std::string> eightLines = Lines(runEight.out);
+  for (std::string& line : eightLines) {
+    const std::size_t folder = line.find(" -> " + eight + "/");
+    ASSERT_NE(folder, std::string::npos) << line;
+    line.replace(folder + 4, eight.size(), one);
+  }
+  EXPECT_EQ(eightLines, lines);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string source = lines[i].substr(0, lines[i].find(" -> "));
+    const std::string output = lines[i].substr(lines[i].find(" -> ") + 4);
+    const std::string name = fs::path(output).filename().string();
+    EXPECT_EQ(ReadBytes(output), ReadBytes(eight + "/" + name)) << name;
+    EXPECT_EQ(LastWriteSeconds(output), LastWriteSeconds(source)) << name;
+    EXPECT_EQ(LastWriteSeconds(eight + "/" + name), LastWriteSeconds(source)) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, JobsTest,
+    ::testing::Values(
+        JobsCase{"Converted", {"-g", "1.20,1.00,0.95", "-s", "1.50", "-r", "320x240", "-q", "75"}},
+        JobsCase{"CopiedAndReduced", {"--no-gamma", "--no-saturation", "-r", "640x480",
+                                      "--no-quality", "-p", "YYMMDD##"}}),
+    CaseName<JobsCase>);
+
+// --- names already taken -----------------------------------------------------------------------
+
+TEST_F(KobBatchTest, AnExistingFileIsNeverOverwritten) {
+  const std::string a = PlaceCorpus("valid_baseline_420_640x480.jpg", "a.jpg");
+  PlaceCorpus("valid_greyscale.jpg", "b.jpg");
+  fs::create_directories(out);
+  const std::vector<std::uint8_t> kept{'k', 'e', 'p', 't'};
+  ASSERT_TRUE(WriteBytes(out + "/001.jpg", kept));
+
+  const ProcessResult result = Run(With(Folders(out), {"-p", "###"}));
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(ReadBytes(out + "/001.jpg"), kept);
+  EXPECT_EQ(FolderNames(out), (std::vector<std::string>{"001.jpg", "002.jpg", "003.jpg"}));
+  EXPECT_EQ(ReadBytes(out + "/002.jpg"), ReadBytes(a));
+}
+
+TEST_F(KobBatchTest, ATakenFallbackNameIsReportedAndKept) {
+  PlaceCorpus("valid_baseline_420_640x480.jpg", "a.jpg");
+  fs::create_directories(out);
+  for (int n = 1; n <= 999; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/%03d.jpg", n);
+    ASSERT_TRUE(WriteBytes(out + name, {}));
+  }
+  const std::vector<std::uint8_t> kept{'k', 'e', 'p', 't'};
+  ASSERT_TRUE(WriteBytes(out + "/xxx.jpg", kept));
+
+  const ProcessResult result = Run(With(Folders(out), {"-p", "###", "-q", "75"}));
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_TRUE(Contains(result.err, "J６iファイル【" + out + "/xxx.jpg】を作成できませんでした"))
+      << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(ReadBytes(out + "/xxx.jpg"), kept);
+  EXPECT_EQ(FolderNames(out).size(), 1000u);
+}
+
+TEST_F(KobBatchTest, AFallbackNameGoesToTheFirstPictureOnlyForEveryNumberOfThreads) {
+  const std::string a = PlaceCorpus("valid_baseline_420_640x480.jpg", "a.jpg");
+  const std::string b = PlaceCorpus("valid_greyscale.jpg", "b.jpg");
+  for (const char* jobs : {"1", "8"}) {
+    const std::string output = root / (std::string("out") + jobs);
+    fs::create_directories(output);
+    for (int n = 1; n <= 999; ++n) {
+      char name[16];
+      std::snprintf(name, sizeof name, "/%03d.jpg", n);
+      ASSERT_TRUE(WriteBytes(output + name, {}));
+    }
+    const ProcessResult result = Run(With(Folders(output), {"-p", "###", "-j", jobs}));
+    EXPECT_EQ(result.exitStatus, 1) << jobs;
+    EXPECT_EQ(Lines(result.out), std::vector<std::string>{a + " -> " + output + "/xxx.jpg"});
+    EXPECT_EQ(ReadBytes(output + "/xxx.jpg"), ReadBytes(a)) << jobs;
+    EXPECT_TRUE(Contains(result.err, "J６iファイル【" + output + "/xxx.jpg】を作成できませんでした"))
+        << result.err;
+  }
+}
+
+// --- the same files as the window's run --------------------------------------------------------
+
+// The form's side of a run that nobody watches: the settings are saved nowhere.
+class SilentHost final : public RunHost {
+ public:
+  void SelectPicture(int) override {}
+  void RefreshPreview(bool) override {}
+  void OnBrowseInput() override {}
+  void SaveSettings() override {}
+  void SetNeedReload(bool) override {}
+};
+
+class TestClock final : public Clock {
+ public:
+  std::int64_t NowSeconds() const override { return seconds; }
+  void Pause(int milliseconds) override { seconds += milliseconds / 1000 + 1; }
+  std::int64_t seconds = 1'700'000'000;
+};
+
+struct WindowCase {
+  const char* name;
+  std::vector<std::string> args;
+  int doGamma, doSaido, doResize, doQuality;
+  const char* red;
+  const char* green;
+  const char* blue;
+  const char* saturation;
+  const char* size;
+  const char* quality;
+  const char* prefix;
+};
+
+class SameAsWindowTest : public KobBatchTest, public ::testing::WithParamInterface<WindowCase> {
+ protected:
+  // Converts the card as the window does: a run started on line 0 and driven tick by tick.
+  void RunWindow(const std::string& output) {
+    const WindowCase& c = GetParam();
+    RecordingWindowSystem window;
+    window.SelectListText(ControlId::GammaRedList, c.red);
+    window.SelectListText(ControlId::GammaGreenList, c.green);
+    window.SelectListText(ControlId::GammaBlueList, c.blue);
+    window.SelectListText(ControlId::SaturationList, c.saturation);
+    window.SelectListText(ControlId::SizeList, c.size);
+    window.SelectListText(ControlId::QualityList, c.quality);
+    window.texts = FormTexts{card, output, c.prefix};
+    ConversionSettings settings;
+    settings.inputFolder = card;
+    settings.outputFolder = output;
+    settings.prefix = c.prefix;
+    settings.doGamma = c.doGamma;
+    settings.doSaido = c.doSaido;
+    settings.doResize = c.doResize;
+    settings.doQuality = c.doQuality;
+    settings.maxPixel = kDefaultMaxPixel;
+    WorkBuffers buffers;
+    ASSERT_TRUE(buffers.Allocate(settings.maxPixel));
+    LinuxFileSystem files;
+    TestClock clock;
+    SourceList list;
+    OutputNaming naming;
+    SilentHost host;
+    ConversionRun run(window, files, clock, settings, list, naming, buffers, host);
+    run.OnTimer();
+    ASSERT_EQ(window.PictureSelection(), 0);
+    run.OnStartAbort();
+    ASSERT_TRUE(run.running());
+    for (int tick = 0; tick < 100 && run.running(); ++tick) run.OnTimer();
+    EXPECT_FALSE(run.running());
+  }
+};
+
+TEST_P(SameAsWindowTest, WritesTheFilesOfTheWindowsRunByteForByte) {
+  for (int i = 0; i < 3; ++i) PlaceMade("M" + std::to_string(i) + ".jpg", 800, 600, i + 20);
+  PlaceCorpus("valid_1024x768.jpg", "P1.JPG");
+  PlaceCorpus("valid_baseline_420_640x480.jpg", "P2.jpg");
+  PlaceCorpus("valid_portrait_480x640.jpg", "P3.jpg");
+  PlaceCorpus("valid_16x9_1280x720.jpg", "P4.jpg");  // too large: skipped by both
+  PlaceCorpus("valid_greyscale.jpg", "P5.jpg");
+
+  const std::string windowOut = root / "window";
+  RunWindow(windowOut);
+  const ProcessResult batch = Run(With(Folders(out), GetParam().args));
+  EXPECT_EQ(batch.exitStatus, 1) << batch.err;  // the large picture
+
+  const std::vector<std::string> names = FolderNames(windowOut);
+  EXPECT_EQ(names.size(), 7u);
+  EXPECT_EQ(FolderNames(out), names);
+  for (const std::string& name : names) {
+    EXPECT_EQ(ReadBytes(out + "/" + name), ReadBytes(windowOut + "/" + name)) << name;
+    EXPECT_EQ(LastWriteSeconds(out + "/" + name), LastWriteSeconds(windowOut + "/" + name))
+        << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SameAsWindowTest,
+    ::testing::Values(
+        WindowCase{"AllOn",
+                   {"-g", "1.2,1,0.95", "-s", "1.5", "-r", "320x240", "-q", "75", "-p",
+                    "YY-MM-DD-###"},
+                   1, 1, 1, 1, "1.20", "1.00", "0.95", "1.50", "320x240", "75", "YY-MM-DD-###"},
+        WindowCase{"ReduceOnly",
+                   {"--no-gamma", "--no-saturation", "-r", "640x480", "--no-quality", "-p",
+                    "card"},
+                   0, 0, 1, 0, "1.00", "1.00", "1.00", "1.00", "640x480", "75", "card"}),
+    CaseName<WindowCase>);
+
+}  // namespace
+}  // namespace kob::test

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kob::test {
+
+struct ProcessResult {
+  int exitStatus = -1;  // -1 when it did not end normally
+  std::string out;      // what it wrote to standard output
+  std::string err;      // and to standard error
+};
+
+// Runs program with args, standard input from /dev/null, with HOME and XDG_CONFIG_HOME set to
+// home and home/.config, so that it can never read or write the user's own profile.
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& home);
+
+}  // namespace kob::test
