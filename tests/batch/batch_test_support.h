@@ -8,6 +8,7 @@
 
 #include "batch/conversion_run.h"
 #include "platform/clock.h"
+#include "tests/support/jpeg_fixtures.h"
 #include "tests/support/recording_window_system.h"
 
 namespace kob::test {
@@ -69,8 +70,6 @@ inline std::string CorpusFile(const std::string& name) {
   return std::string(KOB_TEST_DATA) + "/corpus/" + name;
 }
 
-std::vector<std::uint8_t> ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 // Copies a corpus picture to path and gives it the last-write time seconds.
 void PlacePicture(const std::string& corpusName, const std::string& path,
                   std::int64_t lastWriteSeconds);
