@@ -1,0 +1,730 @@
+#include "ui/settings/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/recording_window_system.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/unwritable_path.h"
+#include "ui/settings/conversion_settings.h"
+#include "ui/settings/profile_store.h"
+
+namespace kob {
+namespace {
+
+using test::RecordingWindowSystem;
+using test::TempFolder;
+using test::UnwritablePath;
+
+// The recorder, also noting the order in which the lists are selected.
+class OrderRecordingWindow : public RecordingWindowSystem {
+ public:
+  void SelectListEntry(ControlId list, int index) override {
+    selectOrder.push_back(list);
+    RecordingWindowSystem::SelectListEntry(list, index);
+  }
+  std::vector<ControlId> selectOrder;
+};
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  ASSERT_TRUE(out.good()) << path;
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+std::string UnreadableMessage(const std::string& path) {
+  return "設定ファイル【" + path +
+         "】を読み込めませんでした。既定の設定を使い、このファイルは書き換えません";
+}
+
+std::string NotSavedMessage(const std::string& path) {
+  return "設定ファイル【" + path + "】を保存できませんでした";
+}
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return home;
+  const passwd* entry = getpwuid(getuid());
+  return entry != nullptr ? entry->pw_dir : "/";
+}
+
+std::string UserName() {
+  const passwd* entry = getpwuid(getuid());
+  return entry != nullptr ? entry->pw_name : "";
+}
+
+// A program run: a store on the profile in a temporary folder, the form's recorder and the one
+// settings record.
+class SettingsTest : public ::testing::Test {
+ protected:
+  std::string ProfilePath() const { return folder_ / "kob.ini"; }
+
+  // What the form does after LoadSettings: it shows the three texts.
+  void Load() {
+    store_.LoadSettings(settings_, window_);
+    window_.texts = {settings_.inputFolder, settings_.outputFolder, settings_.prefix};
+  }
+
+  // A later start of the program on the same file.
+  ConversionSettings Reload() const {
+    ProfileStore profile(ProfilePath());
+    SettingsStore store(profile);
+    RecordingWindowSystem window;
+    ConversionSettings settings;
+    store.LoadSettings(settings, window);
+    return settings;
+  }
+
+  TempFolder folder_;
+  ProfileStore profile_{folder_ / "kob.ini"};
+  SettingsStore store_{profile_};
+  OrderRecordingWindow window_;
+  ConversionSettings settings_;
+};
+
+// ---- first start and the defaults ----
+
+TEST_F(SettingsTest, FirstStartGivesTheDefaults) {
+  EXPECT_EQ(profile_.Load(), ProfileLoadResult::Missing);
+  Load();
+
+  EXPECT_EQ(settings_.inputFolder, "/media/" + UserName());
+  EXPECT_EQ(settings_.outputFolder, HomeFolder());
+  EXPECT_EQ(settings_.prefix, "YY-MM-DD-###");
+  EXPECT_EQ(settings_.doGamma, 0);
+  EXPECT_EQ(settings_.doSaido, 0);
+  EXPECT_EQ(settings_.doResize, 0);
+  EXPECT_EQ(settings_.doQuality, 0);
+  EXPECT_EQ(settings_.maxPixel, 786432);
+  EXPECT_EQ(settings_.picturePos, (std::array<int, 2>{0, 0}));
+
+  struct Expected {
+    ControlId list;
+    int ConversionSettings::*field;
+    int index;
+    const char* text;
+  };
+  const Expected expected[] = {
+      {ControlId::GammaRedList, &ConversionSettings::gammaR, 16, "1.00"},
+      {ControlId::GammaGreenList, &ConversionSettings::gammaG, 16, "1.00"},
+      {ControlId::GammaBlueList, &ConversionSettings::gammaB, 16, "1.00"},
+      {ControlId::SaturationList, &ConversionSettings::saido, 14, "1.00"},
+      {ControlId::SizeList, &ConversionSettings::resize, 1, "640x480"},
+      {ControlId::QualityList, &ConversionSettings::quality, 4, "75"},
+  };
+  std::vector<ControlId> order;
+  for (const Expected& e : expected) {
+    EXPECT_EQ(settings_.*e.field, e.index) << ToInt(e.list);
+    EXPECT_EQ(SelectedListText(window_, e.list), e.text) << ToInt(e.list);
+    order.push_back(e.list);
+  }
+  EXPECT_EQ(window_.selectOrder, order) << "lists 1030, 1031, 1032, 1033, 1034, 1017";
+  EXPECT_EQ(window_.pushCount, 0) << "the form pushes the texts itself";
+  EXPECT_TRUE(window_.messages.empty());
+
+  const FramePlacement placement = store_.LoadFramePlacement({30, 40, 800, 600});
+  EXPECT_EQ(placement.x, 10);
+  EXPECT_EQ(placement.y, 10);
+  EXPECT_EQ(placement.width, 567);
+  EXPECT_EQ(placement.height, 440);
+  EXPECT_FALSE(std::filesystem::exists(ProfilePath())) << "loading writes nothing";
+}
+
+TEST_F(SettingsTest, EmptyValueIsNotAMissingValue) {
+  WriteBytes(ProfilePath(), "[Folder]\nInput=\nPrefix=\n[Options]\nDoGamma=\nMaxPixel=\n");
+  Load();
+  EXPECT_EQ(settings_.inputFolder, "");
+  EXPECT_EQ(settings_.outputFolder, HomeFolder());
+  EXPECT_EQ(settings_.prefix, "");
+  EXPECT_EQ(settings_.doGamma, 0);
+  EXPECT_EQ(settings_.maxPixel, 786432);
+  EXPECT_EQ(profile_.GetProfileString("Folder", "Input", "D:\\"), "");
+  EXPECT_EQ(profile_.GetProfileString("Folder", "Missing", "D:\\"), "D:\\");
+  EXPECT_EQ(profile_.GetProfileString("Missing", "Input", "D:\\"), "D:\\");
+
+  store_.SaveSettings(settings_, window_);
+  EXPECT_NE(ReadBytes(ProfilePath()).find("\nInput=\n"), std::string::npos);
+  EXPECT_EQ(Reload().inputFolder, "");
+}
+
+TEST_F(SettingsTest, SectionsAndKeysIgnoreLetterCase) {
+  WriteBytes(ProfilePath(), "[folder]\nINPUT=/card\n[options]\ndogamma=1\ngamma_r=3\n");
+  Load();
+  EXPECT_EQ(settings_.inputFolder, "/card");
+  EXPECT_EQ(settings_.doGamma, 1);
+  EXPECT_EQ(settings_.gammaR, 3);
+
+  window_.texts.inputFolder = "/other";
+  store_.SaveSettings(settings_, window_);
+  const std::string saved = ReadBytes(ProfilePath());
+  // The entries found are replaced where they are, spelled as the user spelled them.
+  EXPECT_NE(saved.find("[folder]\nINPUT=/other\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("dogamma=1\ngamma_r=3\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("[Folder]"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("Input="), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("DoGamma="), std::string::npos) << saved;
+}
+
+// ---- what the program does not own stays as it was ----
+
+constexpr const char* kHandWrittenProfile =
+    "; kob settings, edited by hand\n"
+    "\n"
+    "\n"
+    "; the card and the output\n"
+    "[Folder]\n"
+    "Input=/media/me/CARD\n"
+    "Output=/home/me/Pictures\n"
+    "Prefix=YYMMDD-###\n"
+    "\n"
+    "; not the program's\n"
+    "Mine=keep me\n"
+    "\n"
+    "\n"
+    "[Recent File List]\n"
+    "File1=/home/me/a.kob\n"
+    "\n"
+    "\n"
+    "[Options]\n"
+    "DoGamma=1\n"
+    "DoSaido=0\n"
+    "DoResize=1\n"
+    "DoQuality=0\n"
+    "MaxPixel=786432\n"
+    "Gamma_R=16\n"
+    "Gamma_G=15\n"
+    "Gamma_B=14\n"
+    "Saido=14\n"
+    "Resize=4\n"
+    "Quality=4\n"
+    "Extra=;#\\ x\n"
+    "\n"
+    "\n"
+    "[Position]\n"
+    "Picture=0 0\n"
+    "MainFrame=100 50 600 450\n"
+    "\n"
+    "; a last word\n";
+
+TEST_F(SettingsTest, KeepsEverythingElseByteForByte) {
+  WriteBytes(ProfilePath(), kHandWrittenProfile);
+  ASSERT_EQ(profile_.Load(), ProfileLoadResult::Loaded);
+  Load();
+  store_.SaveSettings(settings_, window_);
+  store_.SaveFramePlacement({100, 50, 600, 450});
+  EXPECT_EQ(ReadBytes(ProfilePath()), kHandWrittenProfile);
+
+  window_.SelectListEntry(ControlId::QualityList, 0);
+  store_.SaveSettings(settings_, window_);
+  std::string expected = kHandWrittenProfile;
+  expected.replace(expected.find("Quality=4"), 9, "Quality=0");
+  EXPECT_EQ(ReadBytes(ProfilePath()), expected);
+}
+
+TEST_F(SettingsTest, KeepsCommentsTheParserAloneWouldDrop) {
+  struct Case {
+    const char* file;
+    const char* mustStay;
+  };
+  const Case cases[] = {
+      {"[A]\nx=1\n; after the last key\n", "; after the last key\n"},
+      {"; one\n\n; two\n", "; one\n"},
+      {"; one\n\n; two\n", "; two\n"},
+      {"[A]\nx=1\n\n# first\nnot a key\n; second\n", "# first\n; second\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempFolder folder;
+    const std::string path = folder / "kob.ini";
+    WriteBytes(path, c.file);
+    ProfileStore profile(path);
+    profile.WriteProfileInt("Options", "DoGamma", 1);
+    ASSERT_TRUE(profile.Save());
+    const std::string saved = ReadBytes(path);
+    EXPECT_NE(saved.find(c.mustStay), std::string::npos) << saved;
+    // Saving again changes nothing: the kept comments are not added twice.
+    ProfileStore again(path);
+    ASSERT_TRUE(again.Save());
+    EXPECT_EQ(ReadBytes(path), saved);
+  }
+}
+
+TEST_F(SettingsTest, KeepsTheSignatureAndReadsWindowsLineEnds) {
+  WriteBytes(ProfilePath(), "\xEF\xBB\xBF[Folder]\r\nInput=C:\\DCIM\r\n");
+  Load();
+  EXPECT_EQ(settings_.inputFolder, "C:\\DCIM");
+  store_.SaveSettings(settings_, window_);
+  const std::string saved = ReadBytes(ProfilePath());
+  EXPECT_EQ(saved.rfind("\xEF\xBB\xBF[Folder]\nInput=C:\\DCIM\n", 0), 0u) << saved;
+}
+
+TEST_F(SettingsTest, TextsKeepBackslashesAndCommentSigns) {
+  WriteBytes(ProfilePath(), "[Folder]\nInput=C:\\Users\\me ; not a comment\nOutput=#out\n");
+  Load();
+  EXPECT_EQ(settings_.inputFolder, "C:\\Users\\me ; not a comment");
+  EXPECT_EQ(settings_.outputFolder, "#out");
+
+  const char* texts[] = {"D:\\", "\\\\server\\share\\a;b#c", "/home/me/写真;#", "<<<END", "\"q\""};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    window_.texts.outputFolder = text;
+    store_.SaveSettings(settings_, window_);
+    EXPECT_NE(ReadBytes(ProfilePath()).find(std::string("\nOutput=") + text + "\n"),
+              std::string::npos);
+    EXPECT_EQ(Reload().outputFolder, text);
+  }
+}
+
+TEST_F(SettingsTest, TextWithALineBreakIsNotStored) {
+  WriteBytes(ProfilePath(), "[Folder]\nInput=/old\n");
+  Load();
+  // A folder name may hold a line break on Linux; written as it is, it would add keys.
+  window_.texts.inputFolder = "/a\n[Options]\nMaxPixel=1";
+  store_.SaveSettings(settings_, window_);
+  const ConversionSettings reloaded = Reload();
+  EXPECT_EQ(reloaded.inputFolder, "/old");
+  EXPECT_EQ(reloaded.maxPixel, 786432);
+  EXPECT_EQ(ReadBytes(ProfilePath()).find("MaxPixel=1\n"), std::string::npos);
+}
+
+// ---- files that cannot be read or written ----
+
+TEST_F(SettingsTest, UnreadableProfileIsUsedAsDefaultsAndNeverWritten) {
+  struct Case {
+    const char* name;
+    std::string bytes;  // the file's bytes, or empty for a folder at the profile's path
+    bool needsNonRoot;  // permissions stop only other users
+  };
+  const Case cases[] = {
+      {"binary with a NUL byte", std::string("[Folder]\nInput=/a\0\x01\x02", 18), false},
+      {"Shift_JIS text", "[Folder]\nInput=C:\\\x83\x4A\x83\x81\x83\x89\n", false},
+      {"random bytes", "\x89PNG\r\n\x1A\n\xFF\xD8\xFF\xE0", false},
+      {"overlong UTF-8", "[Folder]\nInput=\xC0\xAF\n", false},
+      {"a folder", "", false},
+      {"no read permission", "[Folder]\nInput=/a\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsNonRoot && geteuid() == 0) continue;
+    TempFolder folder;
+    const std::string path = folder / "kob.ini";
+    if (c.bytes.empty()) {
+      ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    } else {
+      WriteBytes(path, c.bytes);
+      if (c.needsNonRoot) {
+        ASSERT_EQ(chmod(path.c_str(), 0), 0);
+      }
+    }
+    ProfileStore profile(path);
+    SettingsStore store(profile);
+    RecordingWindowSystem window;
+    ConversionSettings settings;
+
+    EXPECT_EQ(profile.Load(), ProfileLoadResult::Unreadable);
+    EXPECT_FALSE(profile.writable());
+    store.LoadSettings(settings, window);
+    EXPECT_EQ(window.messages, std::vector<std::string>{UnreadableMessage(path)});
+    EXPECT_EQ(settings.prefix, "YY-MM-DD-###");
+    EXPECT_EQ(settings.gammaR, 16);
+
+    window.texts = {"/in", "/out", "###"};
+    store.SaveSettings(settings, window);
+    store.SaveFramePlacement({1, 2, 3, 4});
+    EXPECT_EQ(window.messages.size(), 1u) << "told once, at the start";
+    if (!c.bytes.empty()) {
+      chmod(path.c_str(), 0600);
+      EXPECT_EQ(ReadBytes(path), c.bytes);
+    }
+    EXPECT_EQ(NamesIn(folder.str()), std::vector<std::string>{"kob.ini"});
+  }
+}
+
+TEST_F(SettingsTest, ReadOnlyProfileIsKeptAndTheUserToldOnce) {
+  WriteBytes(ProfilePath(), "[Folder]\nInput=/card\n");
+  Load();
+  const std::string before = ReadBytes(ProfilePath());
+  window_.texts.inputFolder = "/elsewhere";
+  {
+    UnwritablePath locked(ProfilePath());
+    if (!locked.active()) GTEST_SKIP() << "this file system cannot protect a file";
+    store_.SaveSettings(settings_, window_);
+    store_.SaveSettings(settings_, window_);
+    store_.SaveFramePlacement({1, 2, 3, 4});
+    EXPECT_EQ(window_.messages, std::vector<std::string>{NotSavedMessage(ProfilePath())});
+    EXPECT_EQ(ReadBytes(ProfilePath()), before);
+    EXPECT_EQ(NamesIn(folder_.str()), std::vector<std::string>{"kob.ini"});
+  }
+  store_.SaveSettings(settings_, window_);
+  EXPECT_EQ(Reload().inputFolder, "/elsewhere");
+  EXPECT_EQ(window_.messages.size(), 1u);
+
+  // A new failure after a save that worked is told again.
+  UnwritablePath locked(folder_.str());
+  store_.SaveSettings(settings_, window_);
+  EXPECT_EQ(window_.messages.size(), 2u);
+}
+
+TEST_F(SettingsTest, UnwritableFolderCreatesNothing) {
+  UnwritablePath locked(folder_.str());
+  if (!locked.active()) GTEST_SKIP() << "this file system cannot protect a folder";
+  Load();
+  store_.SaveSettings(settings_, window_);
+  EXPECT_EQ(window_.messages, std::vector<std::string>{NotSavedMessage(ProfilePath())});
+  locked.Release();
+  EXPECT_TRUE(NamesIn(folder_.str()).empty());
+}
+
+TEST_F(SettingsTest, FullDiskLeavesTheOldProfile) {
+  WriteBytes(ProfilePath(), kHandWrittenProfile);
+  Load();
+  window_.texts.inputFolder = std::string(4000, 'x');
+  // A file size limit fails the write part way, as a full disk does.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  store_.SaveSettings(settings_, window_);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+
+  EXPECT_EQ(ReadBytes(ProfilePath()), kHandWrittenProfile);
+  EXPECT_EQ(NamesIn(folder_.str()), std::vector<std::string>{"kob.ini"});
+  EXPECT_EQ(window_.messages, std::vector<std::string>{NotSavedMessage(ProfilePath())});
+}
+
+// ---- how a save replaces the file ----
+
+TEST_F(SettingsTest, SaveReplacesTheFileWholeAndKeepsItsMode) {
+  WriteBytes(ProfilePath(), "[Folder]\nInput=/card\n");
+  ASSERT_EQ(chmod(ProfilePath().c_str(), 0640), 0);
+  struct stat before {};
+  ASSERT_EQ(stat(ProfilePath().c_str(), &before), 0);
+  Load();
+  store_.SaveSettings(settings_, window_);
+
+  struct stat after {};
+  ASSERT_EQ(stat(ProfilePath().c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "a new file, renamed over the old one";
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(NamesIn(folder_.str()), std::vector<std::string>{"kob.ini"}) << "no temporary left";
+}
+
+TEST_F(SettingsTest, SaveMakesTheMissingConfigFolders) {
+  const std::string path = folder_ / "config/deep/kob.ini";
+  ProfileStore profile(path);
+  SettingsStore store(profile);
+  store.LoadSettings(settings_, window_);
+  window_.texts = {"/in", "/out", "###"};
+  store.SaveSettings(settings_, window_);
+  EXPECT_TRUE(window_.messages.empty());
+  EXPECT_NE(ReadBytes(path).find("Input=/in\n"), std::string::npos);
+  struct stat status {};
+  ASSERT_EQ(stat((folder_ / "config").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0700u);
+}
+
+TEST_F(SettingsTest, LinkedProfileStaysALink) {
+  ASSERT_EQ(mkdir((folder_ / "dotfiles").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((folder_ / "config").c_str(), 0755), 0);
+  WriteBytes(folder_ / "dotfiles/kob.ini", "[Folder]\nInput=/card\n");
+  const std::string link = folder_ / "config/kob.ini";
+  ASSERT_EQ(symlink("../dotfiles/kob.ini", link.c_str()), 0);
+
+  ProfileStore profile(link);
+  SettingsStore store(profile);
+  store.LoadSettings(settings_, window_);
+  EXPECT_EQ(settings_.inputFolder, "/card");
+  window_.texts = {"/new", "/out", "###"};
+  store.SaveSettings(settings_, window_);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_NE(ReadBytes(folder_ / "dotfiles/kob.ini").find("Input=/new\n"), std::string::npos);
+}
+
+TEST_F(SettingsTest, SaveBeforeLoadWritesNothing) {
+  WriteBytes(ProfilePath(), "[Folder]\nInput=/card\n");
+  store_.SaveSettings(settings_, window_);
+  store_.SaveFramePlacement({1, 2, 3, 4});
+  EXPECT_EQ(ReadBytes(ProfilePath()), "[Folder]\nInput=/card\n");
+  EXPECT_EQ(window_.pullCount, 0);
+
+  TempFolder empty;
+  ProfileStore profile(empty / "kob.ini");
+  SettingsStore store(profile);
+  store.SaveSettings(settings_, window_);
+  store.SaveFramePlacement({1, 2, 3, 4});
+  EXPECT_TRUE(NamesIn(empty.str()).empty());
+}
+
+// ---- values as stored ----
+
+TEST_F(SettingsTest, FlagsStayAsStored) {
+  WriteBytes(ProfilePath(), "[Options]\nDoGamma=5\nDoSaido=-2\nDoResize=1\nDoQuality=0\n");
+  Load();
+  EXPECT_EQ(settings_.doGamma, 5);
+  EXPECT_EQ(settings_.doSaido, -2);
+  store_.SaveSettings(settings_, window_);
+  const std::string saved = ReadBytes(ProfilePath());
+  EXPECT_NE(saved.find("DoGamma=5\nDoSaido=-2\nDoResize=1\nDoQuality=0\n"), std::string::npos)
+      << saved;
+}
+
+TEST_F(SettingsTest, IntegersReadAsThePlatformReadsThem) {
+  struct Case {
+    const char* stored;
+    int value;
+  };
+  const Case cases[] = {
+      {"12abc", 12},          {"+7", 7},        {"-3", -3},
+      {"abc", 0},             {"", 0},          {"   5", 5},
+      {"0x10", 0},            {"007", 7},       {"2147483648", INT_MAX},
+      {"-2147483649", INT_MIN}, {"- 4", 0},     {"99999999999999999999", INT_MAX},
+  };
+  std::string file = "[Options]\n";
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    file += "K" + std::to_string(i) + "=" + cases[i].stored + "\n";
+  }
+  WriteBytes(ProfilePath(), file);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(profile_.GetProfileInt("Options", "K" + std::to_string(i), 42), cases[i].value)
+        << '"' << cases[i].stored << '"';
+  }
+  EXPECT_EQ(profile_.GetProfileInt("Options", "Missing", 42), 42);
+  EXPECT_EQ(profile_.GetProfileInt("Missing", "K0", -42), -42);
+}
+
+TEST_F(SettingsTest, ListIndexOutsideItsListSelectsTheDefault) {
+  struct Case {
+    const char* stored[6];  // Gamma_R, Gamma_G, Gamma_B, Saido, Resize, Quality
+    int index[6];
+  };
+  const Case cases[] = {
+      {{"23", "-1", "22", "23", "7", "10"}, {16, 16, 22, 14, 1, 4}},
+      {{"0", "abc", "5x", "0", "6", "9"}, {0, 0, 5, 0, 6, 9}},
+      {{"", "99999999999", "-99999999999", "+3", "1", "-0"}, {0, 16, 16, 3, 1, 0}},
+  };
+  const char* keys[] = {"Gamma_R", "Gamma_G", "Gamma_B", "Saido", "Resize", "Quality"};
+  const ControlId lists[] = {ControlId::GammaRedList,   ControlId::GammaGreenList,
+                             ControlId::GammaBlueList,  ControlId::SaturationList,
+                             ControlId::SizeList,       ControlId::QualityList};
+  for (const Case& c : cases) {
+    TempFolder folder;
+    std::string file = "[Options]\n";
+    for (int i = 0; i < 6; ++i) file += std::string(keys[i]) + "=" + c.stored[i] + "\n";
+    WriteBytes(folder / "kob.ini", file);
+    ProfileStore profile(folder / "kob.ini");
+    SettingsStore store(profile);
+    RecordingWindowSystem window;
+    ConversionSettings settings;
+    store.LoadSettings(settings, window);
+    const int fields[] = {settings.gammaR, settings.gammaG, settings.gammaB,
+                          settings.saido,  settings.resize, settings.quality};
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_EQ(fields[i], c.index[i]) << keys[i] << "=" << c.stored[i];
+      EXPECT_EQ(window.ListSelection(lists[i]), c.index[i]) << keys[i] << "=" << c.stored[i];
+    }
+  }
+}
+
+TEST_F(SettingsTest, MaxPixelThatIsNotPositiveIsTheDefault) {
+  struct Case {
+    const char* stored;
+    std::int32_t maxPixel;
+  };
+  const Case cases[] = {{"0", 786432},    {"-1", 786432},          {"abc", 786432},
+                        {"1000", 1000},   {"12000000", 12000000},  {"-2147483648", 786432}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    WriteBytes(ProfilePath(), std::string("[Options]\nMaxPixel=") + c.stored + "\n");
+    ProfileStore profile(ProfilePath());
+    SettingsStore store(profile);
+    RecordingWindowSystem window;
+    ConversionSettings settings;
+    store.LoadSettings(settings, window);
+    EXPECT_EQ(settings.maxPixel, c.maxPixel);
+    store.SaveSettings(settings, window);
+    EXPECT_NE(ReadBytes(ProfilePath()).find("MaxPixel=" + std::to_string(c.maxPixel) + "\n"),
+              std::string::npos);
+  }
+}
+
+TEST_F(SettingsTest, MainFrameReadsUpToFourNumbers) {
+  struct Case {
+    std::optional<const char*> stored;  // nullopt: no MainFrame key
+    FramePlacement placement;
+  };
+  const FramePlacement platform{30, 40, 800, 600};
+  const Case cases[] = {
+      {std::nullopt, {10, 10, 567, 440}},
+      {"100 50 600 450", {100, 50, 600, 450}},
+      {"200 300", {200, 300, 800, 600}},
+      {"", {30, 40, 800, 600}},
+      {"1 2 x 4", {1, 2, 800, 600}},
+      {"-5 +7\t9  11 13", {-5, 7, 9, 11}},
+      {"1,2,3,4", {1, 40, 800, 600}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored.value_or("(missing)"));
+    WriteBytes(ProfilePath(), c.stored ? std::string("[Position]\nMainFrame=") + *c.stored + "\n"
+                                       : std::string("[Position]\n"));
+    ProfileStore profile(ProfilePath());
+    const FramePlacement placement = SettingsStore(profile).LoadFramePlacement(platform);
+    EXPECT_EQ(placement.x, c.placement.x);
+    EXPECT_EQ(placement.y, c.placement.y);
+    EXPECT_EQ(placement.width, c.placement.width);
+    EXPECT_EQ(placement.height, c.placement.height);
+  }
+}
+
+TEST_F(SettingsTest, FramePlacementIsStoredAndReopensThere) {
+  Load();
+  store_.SaveFramePlacement({-8, 50, 600, 450});
+  EXPECT_NE(ReadBytes(ProfilePath()).find("\nMainFrame=-8 50 600 450\n"), std::string::npos);
+  ProfileStore profile(ProfilePath());
+  const FramePlacement placement = SettingsStore(profile).LoadFramePlacement({0, 0, 1, 1});
+  EXPECT_EQ(placement.x, -8);
+  EXPECT_EQ(placement.y, 50);
+  EXPECT_EQ(placement.width, 600);
+  EXPECT_EQ(placement.height, 450);
+}
+
+TEST_F(SettingsTest, PicturePositionReadsUpToTwoNumbers) {
+  struct Case {
+    std::optional<const char*> stored;
+    std::array<int, 2> position;
+    const char* written;
+  };
+  const Case cases[] = {
+      {std::nullopt, {0, 0}, "0 0"}, {"3 4", {3, 4}, "3 4"},    {"7", {7, 0}, "7 0"},
+      {"x 4", {0, 0}, "0 0"},        {"-1 +2 9", {-1, 2}, "-1 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored.value_or("(missing)"));
+    TempFolder folder;
+    const std::string path = folder / "kob.ini";
+    WriteBytes(path, c.stored ? std::string("[Position]\nPicture=") + *c.stored + "\n" : "");
+    ProfileStore profile(path);
+    SettingsStore store(profile);
+    RecordingWindowSystem window;
+    ConversionSettings settings;
+    store.LoadSettings(settings, window);
+    EXPECT_EQ(settings.picturePos, c.position);
+    store.SaveSettings(settings, window);
+    EXPECT_NE(ReadBytes(path).find(std::string("\nPicture=") + c.written + "\n"),
+              std::string::npos);
+  }
+}
+
+TEST_F(SettingsTest, EveryFieldSurvivesARestart) {
+  Load();
+  window_.texts = {"/media/me/CARD", "/home/me/出力", "YYMMDD-HHMM"};
+  window_.SelectListEntry(ControlId::GammaRedList, 0);
+  window_.SelectListEntry(ControlId::GammaGreenList, 22);
+  window_.SelectListEntry(ControlId::GammaBlueList, 3);
+  window_.SelectListEntry(ControlId::SaturationList, 21);
+  window_.SelectListEntry(ControlId::SizeList, 6);
+  window_.SelectListEntry(ControlId::QualityList, 9);
+  settings_.doGamma = 1;
+  settings_.doQuality = 1;
+  settings_.maxPixel = 12000000;
+  store_.SaveSettings(settings_, window_);
+  EXPECT_EQ(window_.pullCount, 1);
+  EXPECT_EQ(settings_.gammaG, 22) << "the selections are read into the record";
+  EXPECT_EQ(settings_.inputFolder, "/media/me/CARD") << "the texts are pulled into the record";
+
+  const ConversionSettings reloaded = Reload();
+  EXPECT_EQ(reloaded.inputFolder, "/media/me/CARD");
+  EXPECT_EQ(reloaded.outputFolder, "/home/me/出力");
+  EXPECT_EQ(reloaded.prefix, "YYMMDD-HHMM");
+  EXPECT_EQ(reloaded.doGamma, 1);
+  EXPECT_EQ(reloaded.doSaido, 0);
+  EXPECT_EQ(reloaded.doResize, 0);
+  EXPECT_EQ(reloaded.doQuality, 1);
+  EXPECT_EQ(reloaded.maxPixel, 12000000);
+  EXPECT_EQ(reloaded.gammaR, 0);
+  EXPECT_EQ(reloaded.gammaG, 22);
+  EXPECT_EQ(reloaded.gammaB, 3);
+  EXPECT_EQ(reloaded.saido, 21);
+  EXPECT_EQ(reloaded.resize, 6);
+  EXPECT_EQ(reloaded.quality, 9);
+}
+
+TEST_F(SettingsTest, ListWithoutSelectionIsWrittenAsMinusOne) {
+  Load();
+  window_.SelectListEntry(ControlId::SizeList, -1);
+  store_.SaveSettings(settings_, window_);
+  EXPECT_EQ(settings_.resize, -1);
+  EXPECT_NE(ReadBytes(ProfilePath()).find("\nResize=-1\n"), std::string::npos);
+  EXPECT_EQ(Reload().resize, 1) << "and reads back as the default entry";
+}
+
+// ---- where the profile lives ----
+
+class ProfilePathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"XDG_CONFIG_HOME", "HOME"}) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value) setenv(name, value->c_str(), 1);
+      else unsetenv(name);
+    }
+  }
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST_F(ProfilePathTest, FollowsXdgConfigHome) {
+  struct Case {
+    std::optional<const char*> configHome;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"/xdg/config", "/xdg/config/kob.ini"},
+      {std::nullopt, "/home/tester/.config/kob.ini"},
+      {"", "/home/tester/.config/kob.ini"},
+      {"relative/config", "/home/tester/.config/kob.ini"},
+  };
+  setenv("HOME", "/home/tester", 1);
+  for (const Case& c : cases) {
+    if (c.configHome) setenv("XDG_CONFIG_HOME", *c.configHome, 1);
+    else unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(DefaultProfilePath(), c.path) << c.configHome.value_or("(unset)");
+  }
+}
+
+}  // namespace
+}  // namespace kob
