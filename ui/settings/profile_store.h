@@ -15,6 +15,7 @@ enum class ProfileLoadResult {
 // case, a missing key gives the default and a present empty one the empty text, integers read as
 // the platform reads them, texts stored unchanged, every other section, key and comment kept.
 // Writes change the store in memory; Save writes a new file and renames it over the old one.
+// The file is read by Load, or at the first other call when Load has not run.
 class ProfileStore {
  public:
   explicit ProfileStore(std::string path);

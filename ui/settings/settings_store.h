@@ -18,7 +18,9 @@ class SettingsStore {
   // Pulls the three texts from the form, reads the list selections and writes every field.
   // Writes nothing when LoadSettings has not run.
   void SaveSettings(ConversionSettings& settings, WindowSystem& window);
+  // Missing numbers of the stored placement keep those of platformDefault.
   FramePlacement LoadFramePlacement(const FramePlacement& platformDefault) const;
+  // Writes and saves the placement; like SaveSettings, nothing when LoadSettings has not run.
   void SaveFramePlacement(const FramePlacement& outerRectangle);
 
   bool loaded() const { return loaded_; }
