@@ -19,8 +19,9 @@ class PictureBuffer {
   PictureBuffer();  // width 0, height 0, 24 bits, no pixel area
   PictureBuffer(const PictureBuffer&) = delete;
   PictureBuffer& operator=(const PictureBuffer&) = delete;
-  PictureBuffer(PictureBuffer&&) noexcept = default;
-  PictureBuffer& operator=(PictureBuffer&&) noexcept = default;
+  // A moved-from buffer is empty and has no pixel area, so nothing can write through it.
+  PictureBuffer(PictureBuffer&& other) noexcept;
+  PictureBuffer& operator=(PictureBuffer&& other) noexcept;
 
   // Takes a pixel area of capacity pixels (capacity x 3 bytes). False when capacity is not
   // positive or the memory cannot be had; the buffer then has no area (capacity 0).

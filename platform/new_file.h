@@ -18,4 +18,26 @@ enum class NewFileResult {
 // no existing file is ever replaced. On any failure nothing of the write stays behind.
 NewFileResult WriteNewFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
+// The ways in which WriteNewFile gives a complete temporary file its final name, tried in this
+// order until one is supported by the file system; open to the tests, so that each can be run on
+// any file system.
+namespace new_file_detail {
+
+enum class Publish {
+  Done,         // the file is under its final name
+  NameTaken,    // a file of that name exists and was not touched
+  Unsupported,  // the file system does not offer this way; nothing was changed
+  Failed,       // nothing under the final name
+};
+
+// renameat2 with RENAME_NOREPLACE.
+Publish PublishByRename(const std::string& temp, const std::string& path);
+// A hard link under the final name; the caller removes the temporary name.
+Publish PublishByLink(const std::string& temp, const std::string& path);
+// Creates the final name exclusively and writes bytes into it, removing it on failure: the last
+// resort where hard links are not supported (vfat under some drivers, SMB shares).
+Publish WriteExclusive(std::span<const std::uint8_t> bytes, const std::string& path);
+
+}  // namespace new_file_detail
+
 }  // namespace kob

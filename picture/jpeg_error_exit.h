@@ -1,0 +1,38 @@
+#pragma once
+
+// The error manager that the JPEG reader and writer share: libjpeg's standard one, except that an
+// error returns control to the call that started the work instead of ending the process.
+// Used as libjpeg-turbo's example.c does: the setjmp sits in a function of its own that calls
+// libjpeg, every frame between it and libjpeg holds only trivially destructible objects, and
+// after the jump the function only destroys the libjpeg object.
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+namespace kob::jpeg_detail {
+
+struct ErrorManager {
+  jpeg_error_mgr pub;  // first, so that libjpeg's pointer to it is a pointer to the whole
+  std::jmp_buf jump;
+};
+
+[[noreturn]] inline void JumpBack(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+// The library's message goes to the standard error stream, as the standard error exit writes it.
+[[noreturn]] inline void ExitToCaller(j_common_ptr cinfo) {
+  (*cinfo->err->output_message)(cinfo);
+  JumpBack(cinfo);
+}
+
+// Warnings keep the standard handling: the first one of an object is written to standard error.
+inline jpeg_error_mgr* InstallErrorManager(ErrorManager& errors) {
+  jpeg_error_mgr* standard = jpeg_std_error(&errors.pub);
+  errors.pub.error_exit = ExitToCaller;
+  return standard;
+}
+
+}  // namespace kob::jpeg_detail

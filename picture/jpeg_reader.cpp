@@ -1,0 +1,211 @@
+#include "picture/jpeg_reader.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include "picture/format_text.h"
+#include "picture/jpeg_error_exit.h"
+
+namespace kob {
+
+namespace {
+
+using jpeg_detail::ErrorManager;
+
+constexpr char kReadMessage[] = "JPEGファイル【%s】を読み込めませんでした";
+
+// libjpeg-turbo's own tools refuse progressive files with more scans than this: each scan costs
+// a pass over the whole coefficient buffer, so thousands of tiny scans would stall the program.
+constexpr int kMaxScans = 500;
+
+// The library's memory for one picture of capacity pixels: the coefficient buffer of a
+// progressive file takes 2 bytes per coefficient, at most 4 components, plus padding to whole
+// blocks; anything past this bound is refused as damaged rather than exhausting the machine.
+constexpr long kMemoryBaseBytes = 64L << 20;
+constexpr long kMemoryBytesPerPixel = 16;
+
+constexpr JDIMENSION kRowsPerCall = 16;
+
+enum class Conversion {
+  None,          // the library delivers blue, green, red
+  Cmyk,          // four components, plain values
+  InvertedCmyk,  // four components as Adobe writes them: 255 is no ink
+};
+
+// Everything that must survive a jump back into Decode lives here, outside its frame.
+struct DecodeJob {
+  std::uint8_t* pixels;
+  std::uint64_t capacity;  // pixels
+  bool fast;
+  JpegReadResult result;
+  bool pixelsTouched;  // the pixel area no longer holds the previous picture
+  JDIMENSION width;
+  JDIMENSION height;
+};
+
+void LimitScans(j_common_ptr cinfo) {
+  if (cinfo->is_decompressor &&
+      reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
+    std::fprintf(stderr, "JPEG file refused: more than %d scans\n", kMaxScans);
+    jpeg_detail::JumpBack(cinfo);
+  }
+}
+
+std::uint8_t Ink(unsigned value, unsigned black) {
+  return static_cast<std::uint8_t>((value * black + 127) / 255);
+}
+
+void CmykRowToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, JDIMENSION width, bool inverted) {
+  const unsigned flip = inverted ? 0 : 255;  // plain ink values count from 0 = no ink
+  for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+    const unsigned black = cmyk[3] ^ flip;
+    bgr[0] = Ink(cmyk[2] ^ flip, black);  // yellow takes away blue
+    bgr[1] = Ink(cmyk[1] ^ flip, black);  // magenta takes away green
+    bgr[2] = Ink(cmyk[0] ^ flip, black);  // cyan takes away red
+  }
+}
+
+// Memory row of picture row y counted from the top: the rows are stored bottom-up.
+std::uint8_t* MemoryRow(std::uint8_t* pixels, JDIMENSION height, JDIMENSION y, std::size_t stride) {
+  return pixels + static_cast<std::size_t>(height - 1 - y) * stride;
+}
+
+// Reads the rows straight into their places in the pixel area.
+bool ReadRowsInPlace(jpeg_decompress_struct& cinfo, std::uint8_t* pixels) {
+  const std::size_t stride = static_cast<std::size_t>(cinfo.output_width) * 3;
+  const JDIMENSION height = cinfo.output_height;
+  JSAMPROW rows[kRowsPerCall];
+  while (cinfo.output_scanline < height) {
+    const JDIMENSION first = cinfo.output_scanline;
+    const JDIMENSION count = std::min(kRowsPerCall, height - first);
+    for (JDIMENSION i = 0; i < count; ++i) rows[i] = MemoryRow(pixels, height, first + i, stride);
+    if (jpeg_read_scanlines(&cinfo, rows, count) == 0) return false;
+  }
+  return true;
+}
+
+// Four-component rows take more room than their places: they go through a strip of the
+// library's image pool.
+bool ReadCmykRows(jpeg_decompress_struct& cinfo, std::uint8_t* pixels, bool inverted) {
+  const std::size_t stride = static_cast<std::size_t>(cinfo.output_width) * 3;
+  const JDIMENSION height = cinfo.output_height;
+  JSAMPARRAY strip = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
+                                                JPOOL_IMAGE, cinfo.output_width * 4, kRowsPerCall);
+  while (cinfo.output_scanline < height) {
+    const JDIMENSION first = cinfo.output_scanline;
+    const JDIMENSION count = std::min(kRowsPerCall, height - first);
+    const JDIMENSION got = jpeg_read_scanlines(&cinfo, strip, count);
+    if (got == 0) return false;
+    for (JDIMENSION i = 0; i < got; ++i) {
+      CmykRowToBgr(strip[i], MemoryRow(pixels, height, first + i, stride), cinfo.output_width,
+                   inverted);
+    }
+  }
+  return true;
+}
+
+bool ChooseOutput(jpeg_decompress_struct& cinfo, Conversion& conversion) {
+  switch (cinfo.jpeg_color_space) {
+    case JCS_GRAYSCALE:  // the library repeats the grey level in all three channels
+    case JCS_YCbCr:
+    case JCS_RGB:
+      cinfo.out_color_space = JCS_EXT_BGR;
+      conversion = Conversion::None;
+      return true;
+    case JCS_CMYK:
+    case JCS_YCCK:  // the library turns YCCK into CMYK
+      cinfo.out_color_space = JCS_CMYK;
+      conversion = cinfo.saw_Adobe_marker ? Conversion::InvertedCmyk : Conversion::Cmyk;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The libjpeg calls. Called below the setjmp: every object here is trivially destructible,
+// because a libjpeg error leaves this frame by a jump.
+JpegReadResult DecodeSteps(jpeg_decompress_struct& cinfo, std::FILE* file, DecodeJob& job) {
+  jpeg_stdio_src(&cinfo, file);
+  jpeg_read_header(&cinfo, TRUE);
+  Conversion conversion = Conversion::None;
+  if (!ChooseOutput(cinfo, conversion)) {
+    std::fprintf(stderr, "JPEG file refused: unsupported colour space\n");
+    return JpegReadResult::Damaged;
+  }
+  if (job.fast) {
+    cinfo.dct_method = JDCT_IFAST;
+    cinfo.do_fancy_upsampling = FALSE;
+    cinfo.do_block_smoothing = FALSE;
+    cinfo.dither_mode = JDITHER_NONE;
+  }
+  // The size test comes before jpeg_start_decompress, which reads every scan of a progressive
+  // file: a picture that will be refused costs nothing. Each stored pixel is 3 bytes, so the
+  // byte test (stride x height against capacity x 3) is the pixel test. 64-bit: two 16-bit
+  // dimensions need 32 bits.
+  jpeg_calc_output_dimensions(&cinfo);
+  if (static_cast<std::uint64_t>(cinfo.output_width) * cinfo.output_height > job.capacity) {
+    return JpegReadResult::TooLarge;
+  }
+  jpeg_start_decompress(&cinfo);
+  job.pixelsTouched = true;
+  const bool complete = conversion == Conversion::None
+                            ? ReadRowsInPlace(cinfo, job.pixels)
+                            : ReadCmykRows(cinfo, job.pixels, conversion == Conversion::InvertedCmyk);
+  if (!complete) return JpegReadResult::Damaged;
+  jpeg_finish_decompress(&cinfo);
+  job.width = cinfo.output_width;
+  job.height = cinfo.output_height;
+  return JpegReadResult::Loaded;
+}
+
+void Decode(std::FILE* file, DecodeJob* job) {
+  jpeg_decompress_struct cinfo{};
+  ErrorManager errors{};
+  jpeg_progress_mgr progress{};
+  cinfo.err = jpeg_detail::InstallErrorManager(errors);
+  progress.progress_monitor = LimitScans;
+  job->result = JpegReadResult::Damaged;
+  if (setjmp(errors.jump) == 0) {
+    jpeg_create_decompress(&cinfo);
+    cinfo.progress = &progress;
+    cinfo.mem->max_memory_to_use =
+        kMemoryBaseBytes + kMemoryBytesPerPixel * static_cast<long>(job->capacity);
+    job->result = DecodeSteps(cinfo, file, *job);
+  }
+  jpeg_destroy_decompress(&cinfo);  // the one release, also after a jump
+}
+
+}  // namespace
+
+JpegReadResult ReadJpegFile(const std::string& path, PictureBuffer& picture, bool fast,
+                            UserMessages& messages) {
+  messages.SetPointer(PointerShape::Wait);
+  JpegReadResult result = JpegReadResult::OpenFailed;
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    DecodeJob job{};
+    job.pixels = picture.pixels();
+    job.capacity = job.pixels != nullptr ? static_cast<std::uint64_t>(picture.capacity()) : 0;
+    job.fast = fast;
+    Decode(file, &job);
+    std::fclose(file);
+    result = job.result;
+    if (result == JpegReadResult::Loaded) {
+      InitPictureHeader(picture.header, static_cast<std::int32_t>(job.width),
+                        static_cast<std::int32_t>(job.height), 24);
+    } else if (job.pixelsTouched) {
+      InitPictureHeader(picture.header, 0, 0, 24);  // what is left is part of no picture
+    }
+  }
+  if (result == JpegReadResult::OpenFailed || result == JpegReadResult::Damaged) {
+    ShowFormattedMessage(messages, kReadMessage, path.c_str());
+  }
+  messages.SetPointer(PointerShape::Arrow);
+  return result;
+}
+
+}  // namespace kob
