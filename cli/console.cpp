@@ -60,7 +60,10 @@ void Console::ClearBar() {
 
 void Console::DrawBar() {
   if (!progressBar_ || done_ < 0 || total_ <= 0) return;
-  const std::string counts = " " + std::to_string(done_) + "/" + std::to_string(total_);
+  std::string counts(1, ' ');
+  counts += std::to_string(done_);
+  counts += '/';
+  counts += std::to_string(total_);
   const int width = std::clamp(TerminalColumns(err_) - static_cast<int>(counts.size()) - 3, 10, 60);
   const int filled = static_cast<int>(static_cast<long long>(width) * done_ / total_);
   std::string bar = "\r[";

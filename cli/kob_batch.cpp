@@ -71,6 +71,7 @@ int DryRun(const std::vector<BatchPicture>& pictures, const BatchSettings& batch
 
 int Convert(const std::vector<BatchPicture>& pictures, const BatchSettings& batch, int jobs,
             std::int32_t maxPixel, Console& console) {
+  if (pictures.empty()) return kExitAllWritten;
   const std::vector<std::unique_ptr<WorkBuffers>> buffers =
       AllocateBuffers(jobs, static_cast<int>(pictures.size()), maxPixel);
   if (buffers.empty()) {

@@ -385,7 +385,15 @@ TEST_P(DamagedPictureTest, IsReportedWithStatus1AndTheGoodOnesAreWritten) {
                                                          good2 + " -> " + out + "/002.jpg",
                                                          good3 + " -> " + out + "/003.jpg"}));
   EXPECT_EQ(FolderNames(out), (std::vector<std::string>{"001.jpg", "002.jpg", "003.jpg"}));
-  EXPECT_EQ(Lines(result.err),
+  // The system's messages, in list order; the JPEG library's own lines may come in between.
+  std::vector<std::string> messages;
+  for (const std::string& line : Lines(result.err)) {
+    if (line.starts_with("JPEGファイル") || line.starts_with("このサイズ") ||
+        line.starts_with("kob-batch:")) {
+      messages.push_back(line);
+    }
+  }
+  EXPECT_EQ(messages,
             (std::vector<std::string>{"JPEGファイル【" + bad1 + "】を読み込めませんでした",
                                       "JPEGファイル【" + bad2 + "】を読み込めませんでした",
                                       "このサイズの画像ファイルはサポートしていません",

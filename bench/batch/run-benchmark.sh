@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# kob-batch beside a bare decode (djpeg) and ImageMagick's mogrify doing the same work on the same
+# 50 distinct 1024 x 768 pictures: 320 x 240, gamma 1.20,1.00,0.95, saturation 1.50, quality 75.
+# Usage: bench/batch/run-benchmark.sh [runs]   (build folder: $KOB_BUILD_DIR, default build)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+runs=${1:-10}
+build_dir=${KOB_BUILD_DIR:-build}
+work=${KOB_BENCH_DIR:-${TMPDIR:-/tmp}/kob-batch-bench}
+processors=$(nproc)
+
+bench/batch/setup.sh
+
+kob="$build_dir/cli/kob-batch"
+if [ ! -x "$kob" ]; then
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$build_dir" --target kob-batch
+fi
+kob=$(realpath "$kob")
+
+# 50 pictures made from the photograph: each shifted (wrapping round), some mirrored or turned
+# upside down, with a slightly different brightness, encoded as a camera would (quality 90, 4:2:0).
+pictures="$work/pictures"
+photo="$root/tests/data/photos/photo-1024x768.jpg"
+if [ "$(find "$pictures" -name 'PIC*.JPG' 2>/dev/null | wc -l)" -ne 50 ]; then
+  rm -rf "$pictures"
+  mkdir -p "$pictures"
+  for i in $(seq 0 49); do
+    mirror=()
+    [ $((i % 2)) -eq 1 ] && mirror+=(-flop)
+    [ $((i % 4)) -ge 2 ] && mirror+=(-flip)
+    convert "$photo" -roll "+$((i * 37 % 1024))+$((i * 23 % 768))" "${mirror[@]}" \
+      -modulate "$((96 + i % 9)),100,100" -sampling-factor 2x2 -quality 90 \
+      "$pictures/$(printf 'PIC%05d.JPG' "$i")"
+  done
+fi
+count=$(find "$pictures" -name 'PIC*.JPG' | wc -l)
+
+# The profile of the benchmark: only the capacity; the options give the rest.
+profile="$work/kob.ini"
+printf '[Options]\nMaxPixel=786432\n' >"$profile"
+
+kob_run() {
+  echo "$kob --quiet --profile $profile -i $pictures -o $work/out -p '###' \
+-g 1.20,1.00,0.95 -s 1.50 -r 320x240 -q 75 --jobs $1"
+}
+mogrify_run() {
+  echo "${1:-}mogrify ${2:-}-path $work/out -gamma 1.20,1.00,0.95 -modulate 100,150,100 -resize 320x240 \
+-quality 75 $pictures/*.JPG"
+}
+fresh_output="rm -rf $work/out && mkdir -p $work/out"
+
+# Seconds per run of one command: hyperfine's mean, else the median of repeated runs.
+measure() {
+  local command=$1
+  if command -v hyperfine >/dev/null; then
+    hyperfine --style none --warmup 1 --runs "$runs" --prepare "$fresh_output" \
+      --export-csv "$work/timing.csv" "$command" >/dev/null
+    # The command itself may hold commas: count the fields from the end (mean is 7th from last).
+    awk -F, 'NR == 2 { print $(NF - 6) }' "$work/timing.csv"
+  else
+    local times=()
+    for _ in $(seq "$runs"); do
+      bash -c "$fresh_output"
+      local start end
+      start=$(date +%s%N)
+      bash -c "$command" >/dev/null
+      end=$(date +%s%N)
+      times+=("$(((end - start) / 1000))")
+    done
+    printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] / 1e6 }'
+  fi
+}
+
+per_picture() { awk -v s="$1" -v n="$count" 'BEGIN { printf "%.2f", s * 1000 / n }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+decode=$(measure "for f in $pictures/*.JPG; do djpeg -outfile /dev/null \"\$f\"; done")
+kob_one=$(measure "$(kob_run 1)")
+kob_all=$(measure "$(kob_run "$processors")")
+magick_one=$(measure "$(mogrify_run "MAGICK_THREAD_LIMIT=1 " "-limit thread 1 ")")
+magick_all=$(measure "$(mogrify_run)")
+
+# What kob-batch wrote is checked once: one 320 x 240 file per picture.
+bash -c "$fresh_output"
+bash -c "$(kob_run "$processors")" >/dev/null
+written=$(find "$work/out" -name '*.jpg' | wc -l)
+size=$(identify -format '%wx%h\n' "$work/out/001.jpg")
+[ "$written" -eq "$count" ] && [ "$size" = 320x240 ] || {
+  echo "kob-batch wrote $written files of $size; expected $count of 320x240" >&2
+  exit 1
+}
+
+timer=$(command -v hyperfine >/dev/null && echo "hyperfine, mean of $runs runs" || echo "median of $runs runs")
+row() { printf '%-44s %s\n' "$1" "$2"; }
+echo "$count pictures of 1024 x 768 to 320 x 240, gamma 1.20,1.00,0.95, saturation 1.50, quality 75"
+echo "$processors processors; $timer"
+echo
+row "" "ms per picture"
+row "bare decode (djpeg, one process each)" "$(per_picture "$decode")"
+row "kob-batch --jobs 1" "$(per_picture "$kob_one")"
+row "kob-batch --jobs $processors" "$(per_picture "$kob_all")"
+row "mogrify, one thread" "$(per_picture "$magick_one")"
+row "mogrify, its own threads" "$(per_picture "$magick_all")"
+echo
+row "kob-batch --jobs 1 / bare decode" "$(ratio "$kob_one" "$decode")  (target at most 2.5)"
+row "mogrify one thread / kob-batch --jobs 1" "$(ratio "$magick_one" "$kob_one")  (target at least 5)"
+row "mogrify threads / kob-batch --jobs $processors" "$(ratio "$magick_all" "$kob_all")  (target at least 10)"
