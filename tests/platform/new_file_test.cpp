@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +16,7 @@
 
 #include "platform/new_file.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/unwritable_path.h"
 
 namespace kob {
 namespace {
@@ -100,34 +100,10 @@ TEST_F(NewFileTest, APathThatCannotTakeAFileFails) {
   EXPECT_TRUE(Entries(folder.path()).empty());
 }
 
-// A folder that refuses new files: chattr +i stops root too; chmod is enough for anyone else.
-class UnwritableFolder {
- public:
-  explicit UnwritableFolder(std::string path) : path_(std::move(path)) {
-    std::filesystem::create_directory(path_);
-    if (std::system(("chattr +i '" + path_ + "' 2>/dev/null").c_str()) == 0) {
-      immutable_ = true;
-    } else if (geteuid() != 0) {
-      chmod(path_.c_str(), 0555);
-    }
-    const std::string probe = path_ + "/probe";
-    refuses_ = std::fopen(probe.c_str(), "wb") == nullptr;
-  }
-  ~UnwritableFolder() {
-    if (immutable_) std::system(("chattr -i '" + path_ + "' 2>/dev/null").c_str());
-    chmod(path_.c_str(), 0755);
-  }
-  bool refuses() const { return refuses_; }
-
- private:
-  std::string path_;
-  bool immutable_ = false;
-  bool refuses_ = false;
-};
-
 TEST_F(NewFileTest, AnUnwritableFolderFails) {
-  UnwritableFolder locked(folder / "locked");
-  if (!locked.refuses()) GTEST_SKIP() << "neither chattr +i nor chmod makes a folder unwritable here";
+  std::filesystem::create_directory(folder / "locked");
+  test::UnwritablePath locked(folder / "locked");
+  if (!locked.active()) GTEST_SKIP() << "this file system has no immutable attribute";
   EXPECT_EQ(WriteNewFile(folder / "locked/out.jpg", Pattern(10, 1)), NewFileResult::Failed);
   EXPECT_TRUE(Entries(folder.path() / "locked").empty());
 }
