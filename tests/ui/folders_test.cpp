@@ -1,0 +1,328 @@
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/jpeg_fixtures.h"
+#include "tests/support/unwritable_path.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/delete_confirm_dialog.h"
+#include "ui/preview_pane.h"
+
+namespace kob::test {
+namespace {
+
+constexpr char kInputPrompt[] = "撮影した画像のあるフォルダを選択してください";
+constexpr char kOutputPrompt[] = "変換画像を格納するフォルダを選択してください";
+
+// The folder chooser answered by the test: each request recorded, each answer given in turn.
+class FolderTest : public UiTest {
+ protected:
+  void StartWithChooser() {
+    StartAndScan();
+    view().windowSystem().SetFolderChooser(
+        [this](QWidget*, const std::string& prompt, const std::string& start) {
+          requests.emplace_back(prompt, start);
+          std::optional<std::string> answer = answers.empty() ? std::nullopt : answers.front();
+          if (!answers.empty()) answers.erase(answers.begin());
+          return answer;
+        });
+  }
+  std::string Text(ControlId id) {
+    return ToStd(qobject_cast<QLineEdit*>(Control(id))->text());
+  }
+  void Type(ControlId id, const std::string& text) {
+    auto* edit = qobject_cast<QLineEdit*>(Control(id));
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromStdString(text));
+  }
+
+  std::vector<std::optional<std::string>> answers;
+  std::vector<std::pair<std::string, std::string>> requests;
+};
+
+TEST_F(FolderTest, ChoosingTheSameFolderOrCancellingChangesNothing) {
+  WriteProfile();
+  AddPicture("a.jpg");
+  AddPicture("b.jpg");
+  StartWithChooser();
+  ClickLine(1);
+  answers = {card, std::nullopt};
+  for (int press = 0; press < 2; ++press) {
+    Click(ControlId::BrowseInput);
+    EXPECT_EQ(view().windowSystem().PictureSelection(), 1) << "no rescan";
+  }
+  EXPECT_EQ(requests, (std::vector<std::pair<std::string, std::string>>{
+                          {kInputPrompt, card}, {kInputPrompt, card}}));
+  EXPECT_EQ(Text(ControlId::InputFolder), card);
+}
+
+TEST_F(FolderTest, AChangedCardIsRescannedWithoutTheChooser) {
+  WriteProfile();
+  AddPicture("b.jpg");
+  AddPicture("c.jpg");
+  StartWithChooser();
+  ClickLine(1);
+  AddPicture("a.jpg");  // a new picture on the card
+  Click(ControlId::BrowseInput);
+  EXPECT_TRUE(requests.empty());
+  EXPECT_EQ(PictureList()->count(), 3);
+  EXPECT_EQ(view().windowSystem().PictureSelection(), 0);
+  EXPECT_EQ(frame().focusWidget(), PictureList());
+  Click(ControlId::BrowseInput);  // unchanged now: the chooser opens
+  EXPECT_EQ(requests.size(), 1u);
+}
+
+TEST_F(FolderTest, ANewInputFolderIsShownScannedAndItsFirstPictureSelected) {
+  WriteProfile();
+  AddPicture("a.jpg");
+  StartWithChooser();
+  const QImage before = view().previewPane()->image();
+  const std::string other = root / "other";
+  std::filesystem::create_directories(other);
+  WriteTestJpeg((std::filesystem::path(other) / "x.jpg").string(), 80, 60,
+                [](int, int) { return Rgb{200, 10, 10}; });
+  WriteTestJpeg((std::filesystem::path(other) / "y.jpg").string(), 80, 60, GradientPixel);
+  Type(ControlId::InputFolder, "/typed/but/not/used");
+  answers = {other};
+  Click(ControlId::BrowseInput);
+  EXPECT_EQ(Text(ControlId::InputFolder), other);
+  EXPECT_EQ(PictureList()->count(), 2);
+  EXPECT_EQ(view().windowSystem().PictureSelection(), 0);
+  EXPECT_NE(view().previewPane()->image(), before);
+  EXPECT_GT(qRed(view().previewPane()->image().pixel(160, 120)), 150);
+}
+
+TEST_F(FolderTest, TheOutputFolderTakesTheChoiceOrGoesBackToTheStoredOne) {
+  WriteProfile();
+  StartWithChooser();
+  const std::string chosen = root / "chosen";
+  answers = {chosen, std::nullopt, chosen};
+  Click(ControlId::BrowseOutput);
+  EXPECT_EQ(Text(ControlId::OutputFolder), chosen);
+  Type(ControlId::OutputFolder, "/typed");
+  Click(ControlId::BrowseOutput);  // cancelled: the typed text gives way to the stored folder
+  EXPECT_EQ(Text(ControlId::OutputFolder), chosen);
+  Click(ControlId::BrowseOutput);  // the same folder again
+  EXPECT_EQ(Text(ControlId::OutputFolder), chosen);
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0], std::make_pair(std::string(kOutputPrompt), out));
+  EXPECT_EQ(requests[1].second, chosen);
+}
+
+// The real chooser: Qt's folder dialog, in Japanese, titled with the prompt, on the current folder.
+TEST_F(UiTest, TheFolderChooserIsQtsDialogInJapanese) {
+  WriteProfile();
+  StartAndScan();
+  const std::string chosen = root / "chosen";
+  std::filesystem::create_directories(chosen);
+  std::string title;
+  QString startDirectory;
+  QStringList buttonTexts;
+  modals.onOther = [&](QWidget& modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(&modal);
+    ASSERT_NE(dialog, nullptr);
+    title = ToStd(dialog->windowTitle());
+    startDirectory = dialog->directory().absolutePath();
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+      buttonTexts << button->text();
+    }
+    dialog->setDirectory(QString::fromStdString(chosen));
+    static_cast<QDialog*>(dialog)->accept();  // QDialog makes it public
+  };
+  Click(ControlId::BrowseOutput);
+  EXPECT_EQ(title, kOutputPrompt);
+  EXPECT_EQ(ToStd(startDirectory), out);
+  EXPECT_TRUE(buttonTexts.contains(QStringLiteral("キャンセル"))) << ToStd(buttonTexts.join('|'));
+  EXPECT_EQ(ToStd(qobject_cast<QLineEdit*>(Control(ControlId::OutputFolder))->text()), chosen);
+}
+
+// ---- Deletion ----
+
+enum class Trigger { RightButtonOnPane, DeleteKey };
+
+struct DeleteCase {
+  const char* name;
+  int pictures;
+  int selected;
+  Trigger trigger;
+  bool yes;
+  std::vector<std::string> left;  // file names left on the card
+  int selectedAfter;
+};
+
+class DeleteTest : public UiTest, public ::testing::WithParamInterface<DeleteCase> {
+ protected:
+  void Press(Trigger trigger) {
+    if (trigger == Trigger::DeleteKey) {
+      PictureList()->setFocus();
+      QTest::keyClick(PictureList(), Qt::Key_Delete);
+    } else {
+      PreviewPane* pane = view().previewPane();
+      QTest::mouseClick(pane, Qt::RightButton, {}, pane->rect().center());
+    }
+  }
+};
+
+TEST_P(DeleteTest, TheConfirmedPictureLeavesTheCardAndTheList) {
+  const DeleteCase& c = GetParam();
+  WriteProfile();
+  const char* names[] = {"a.jpg", "b.jpg", "c.jpg"};
+  for (int i = 0; i < c.pictures; ++i) AddPicture(names[i], 32 + 16 * i, 24 + 12 * i);
+  StartAndScan();
+  if (c.selected != 0) ClickLine(c.selected);
+  const QImage shownBefore = view().previewPane()->image();
+  modals.onConfirm = [&](DeleteConfirmDialog& dialog) {
+    if (c.yes) {
+      QTest::keyClick(&dialog, Qt::Key_Y, Qt::AltModifier);
+    } else {
+      dialog.noButton()->click();
+    }
+  };
+  Press(c.trigger);
+  EXPECT_EQ(modals.confirmCount, 1);
+
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(card)) {
+    left.push_back(entry.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, c.left);
+  EXPECT_EQ(PictureList()->count(), static_cast<int>(c.left.size()));
+  EXPECT_EQ(view().sourceList().count(), static_cast<int>(c.left.size()));
+  EXPECT_EQ(view().windowSystem().PictureSelection(), c.selectedAfter);
+  if (!c.yes) return;
+
+  // The pane follows at the next tick; with nothing left it keeps the deleted picture.
+  ASSERT_TRUE(WaitFor([this] { return !view().run().selectionChanged(); }));
+  if (c.selectedAfter < 0) {
+    EXPECT_EQ(view().previewPane()->image(), shownBefore);
+  } else {
+    // Picture i of the card is 32 + 16 i wide; the lines after the deleted one moved up.
+    const int shownIndex = c.selectedAfter + (c.selectedAfter >= c.selected ? 1 : 0);
+    EXPECT_EQ(view().buffers().sourcePicture.width(), 32 + 16 * shownIndex);
+  }
+  EXPECT_TRUE(modals.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeleteTest,
+    ::testing::Values(
+        DeleteCase{"middle", 3, 1, Trigger::RightButtonOnPane, true, {"a.jpg", "c.jpg"}, 1},
+        DeleteCase{"last", 3, 2, Trigger::DeleteKey, true, {"a.jpg", "b.jpg"}, 1},
+        DeleteCase{"only", 1, 0, Trigger::RightButtonOnPane, true, {}, -1},
+        DeleteCase{"first_by_key", 3, 0, Trigger::DeleteKey, true, {"b.jpg", "c.jpg"}, 0},
+        DeleteCase{"answered_no", 3, 1, Trigger::RightButtonOnPane, false,
+                   {"a.jpg", "b.jpg", "c.jpg"}, 1}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(UiTest, TheQuestionHasTheTemplatesTextsAndNoDefaultButton) {
+  WriteProfile();
+  AddPicture("a.jpg");
+  StartAndScan();
+  bool checked = false;
+  modals.onConfirm = [&](DeleteConfirmDialog& dialog) {
+    EXPECT_EQ(ToStd(dialog.windowTitle()), "確認");
+    EXPECT_EQ(ToStd(dialog.yesButton()->text()), "はい(&Y)");
+    EXPECT_EQ(ToStd(dialog.noButton()->text()), "いいえ(&N)");
+    EXPECT_FALSE(dialog.yesButton()->isDefault() || dialog.yesButton()->autoDefault());
+    EXPECT_FALSE(dialog.noButton()->isDefault() || dialog.noButton()->autoDefault());
+    QTest::keyClick(&dialog, Qt::Key_Return);  // no default button: Enter answers nothing
+    QTest::keyClick(&dialog, Qt::Key_Y);       // nor a Y without Alt
+    EXPECT_TRUE(dialog.isVisible());
+    QTest::keyClick(&dialog, Qt::Key_Escape);  // Escape is no
+    checked = true;
+  };
+  QTest::keyClick(PictureList(), Qt::Key_Delete);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(PictureList()->count(), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(card), {}), 1);
+}
+
+TEST_F(UiTest, DeleteInAnotherControlOrAPressOutsideThePaneAsksNothing) {
+  WriteProfile();
+  AddPicture("a.jpg");
+  StartAndScan();
+  auto* input = qobject_cast<QLineEdit*>(Control(ControlId::InputFolder));
+  input->setFocus();
+  input->setCursorPosition(0);
+  QTest::keyClick(input, Qt::Key_Delete);
+  EXPECT_EQ(ToStd(input->text()), card.substr(1)) << "Delete keeps its meaning in the field";
+  QTest::mouseClick(&view(), Qt::RightButton, {}, QPoint(4, 4));
+  QTest::mouseClick(view().previewPane(), Qt::LeftButton, {}, QPoint(20, 20));
+  EXPECT_EQ(modals.confirmCount, 0);
+}
+
+TEST_F(UiTest, ThePanesEdgesCountAsInside) {
+  WriteProfile();
+  AddPicture("a.jpg");
+  StartAndScan();
+  const QRect pane = view().previewPane()->geometry();
+  const int left = pane.x();
+  const int top = pane.y();
+  const int right = pane.x() + pane.width();
+  const int bottom = pane.y() + pane.height();
+  const struct {
+    int x, y;
+    bool inside;
+  } points[] = {{left, top, true},        {right, bottom, true},      {left, bottom, true},
+                {right, top, true},       {left - 1, top, false},     {left, top - 1, false},
+                {right + 1, bottom, false}, {right, bottom + 1, false}};
+  for (const auto& p : points) {
+    EXPECT_EQ(view().HitTestPreview(p.x, p.y), p.inside) << p.x << "," << p.y;
+  }
+}
+
+TEST_F(UiTest, NoDeletionDuringARunOrWithAnEmptyList) {
+  WriteProfile({"DoResize=1", "Resize=6"});
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) AddPicture(name, 320, 240);
+  StartAndScan();
+  Click(ControlId::StartAbort);
+  ASSERT_TRUE(view().run().running());
+  QTest::mouseClick(view().previewPane(), Qt::RightButton, {}, QPoint(20, 20));
+  QTest::keyClick(PictureList(), Qt::Key_Delete);
+  EXPECT_EQ(modals.confirmCount, 0);
+  ASSERT_TRUE(WaitFor([this] { return !view().run().running(); }));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(card), {}), 3);
+}
+
+TEST_F(UiTest, NoQuestionWithAnEmptyList) {
+  WriteProfile();
+  StartAndScan();
+  QTest::mouseClick(view().previewPane(), Qt::RightButton, {}, QPoint(20, 20));
+  QTest::keyClick(PictureList(), Qt::Key_Delete);
+  EXPECT_EQ(modals.confirmCount, 0);
+}
+
+// A file that cannot be deleted used to leave the list as if it were gone.
+TEST_F(UiTest, AnUndeletableFileKeepsItsLineAndIsReported) {
+  WriteProfile();
+  AddPicture("a.jpg");
+  const std::string path = AddPicture("b.jpg");
+  StartAndScan();
+  ClickLine(1);
+  UnwritablePath protectedCard(card);
+  if (!protectedCard.active()) GTEST_SKIP() << "this file system cannot protect a folder";
+  modals.onConfirm = [](DeleteConfirmDialog& dialog) { dialog.yesButton()->click(); };
+  QTest::keyClick(PictureList(), Qt::Key_Delete);
+  protectedCard.Release();
+  ASSERT_EQ(modals.messages.size(), 1u);
+  EXPECT_EQ(modals.messages[0], "ファイル【" + path + "】を消去できませんでした");
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(PictureList()->count(), 2);
+  EXPECT_EQ(view().windowSystem().PictureSelection(), 1);
+}
+
+}  // namespace
+}  // namespace kob::test

@@ -1,0 +1,295 @@
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "tests/ui/ui_test_support.h"
+#include "ui/fonts.h"
+#include "ui/form_template.h"
+#include "ui/main_frame.h"
+#include "ui/preview_pane.h"
+#include "ui/settings/conversion_settings.h"
+#include "ui/settings/settings_store.h"
+
+namespace kob::test {
+namespace {
+
+class FormTest : public UiTest {};
+
+bool HasKind(QWidget* widget, ControlKind kind) {
+  switch (kind) {
+    case ControlKind::ListBox: return qobject_cast<QListWidget*>(widget) != nullptr;
+    case ControlKind::DropDownList: {
+      auto* combo = qobject_cast<QComboBox*>(widget);
+      return combo != nullptr && !combo->isEditable();
+    }
+    case ControlKind::DropDownEdit: {
+      auto* combo = qobject_cast<QComboBox*>(widget);
+      return combo != nullptr && combo->isEditable();
+    }
+    case ControlKind::GroupBox: return qobject_cast<QGroupBox*>(widget) != nullptr;
+    case ControlKind::Edit: return qobject_cast<QLineEdit*>(widget) != nullptr;
+    case ControlKind::PushButton: return qobject_cast<QPushButton*>(widget) != nullptr;
+    case ControlKind::StaticText: return qobject_cast<QLabel*>(widget) != nullptr;
+    case ControlKind::StaticFrame: return dynamic_cast<PreviewPane*>(widget) != nullptr;
+    case ControlKind::ProgressBar: return qobject_cast<QProgressBar*>(widget) != nullptr;
+  }
+  return false;
+}
+
+TEST_F(FormTest, EveryControlOfTemplate101IsInPlaceInTemplateOrder) {
+  WriteProfile();
+  Start();
+  const DialogBaseUnits base = BaseUnitsOf(view().font());
+  EXPECT_TRUE(view().font().fixedPitch());
+  EXPECT_EQ(view().font().pointSize(), 9);
+  EXPECT_EQ(view().size(), QSize(DialogXToPixels(365, base), DialogYToPixels(265, base)));
+
+  std::vector<QString> tabStops;
+  for (const ControlTemplate& control : kFormTemplate) {
+    if (control.id == kNoControlId) continue;
+    SCOPED_TRACE(control.id);
+    QWidget* widget = Control(static_cast<ControlId>(control.id));
+    ASSERT_NE(widget, nullptr);
+    EXPECT_TRUE(HasKind(widget, control.kind));
+    EXPECT_EQ(widget->x(), DialogXToPixels(control.x, base));
+    EXPECT_EQ(widget->y(), DialogYToPixels(control.y, base));
+    EXPECT_EQ(widget->width(), DialogXToPixels(control.width, base));
+    if (qobject_cast<QComboBox*>(widget) == nullptr) {
+      EXPECT_EQ(widget->height(), DialogYToPixels(control.height, base));
+    }
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+      EXPECT_EQ(ToStd(button->text()), control.text);
+      EXPECT_FALSE(button->autoDefault());
+    }
+    const bool tabStop = (control.style & kTabStop) != 0;
+    EXPECT_EQ((widget->focusPolicy() & Qt::TabFocus) != 0, tabStop);
+    if (tabStop) tabStops.push_back(widget->objectName());
+  }
+
+  // Tab goes through the tab stops in template order, from the picture list round to it again.
+  std::vector<QString> chain;
+  QWidget* start = Control(ControlId::PictureList);
+  QWidget* widget = start;
+  do {
+    if (widget->parentWidget() == &view() && (widget->focusPolicy() & Qt::TabFocus)) {
+      chain.push_back(widget->objectName());
+    }
+    widget = widget->nextInFocusChain();
+  } while (widget != start && chain.size() < 100);
+  EXPECT_EQ(chain, tabStops);
+
+  const std::vector<std::string> groups = {"色 調 調 整", "出 力 形 式", ""};
+  std::vector<std::string> titles;
+  for (QGroupBox* group : view().findChildren<QGroupBox*>()) {
+    titles.push_back(ToStd(group->title()));
+    if (!group->title().isEmpty()) {
+      EXPECT_EQ(group->alignment(), Qt::AlignHCenter);
+    }
+  }
+  EXPECT_EQ(titles, groups);
+}
+
+TEST_F(FormTest, TheListsHoldTheFixedEntriesInOrder) {
+  WriteProfile();
+  Start();
+  const auto entries = [this](ControlId id) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < DropDown(id)->count(); ++i) texts.push_back(ToStd(DropDown(id)->itemText(i)));
+    return texts;
+  };
+  const auto expected = [](const auto& list) { return std::vector<std::string>(list.begin(), list.end()); };
+  EXPECT_EQ(entries(ControlId::GammaRedList), expected(kGammaList));
+  EXPECT_EQ(entries(ControlId::GammaGreenList), expected(kGammaList));
+  EXPECT_EQ(entries(ControlId::GammaBlueList), expected(kGammaList));
+  EXPECT_EQ(entries(ControlId::SaturationList), expected(kSaturationList));
+  EXPECT_EQ(entries(ControlId::QualityList), expected(kQualityList));
+  EXPECT_EQ(entries(ControlId::SizeList), expected(kSizeList));
+  EXPECT_EQ(entries(ControlId::PatternList), expected(kPatternList));
+}
+
+TEST_F(FormTest, FirstStartWithoutProfileShowsTheDefaults) {
+  Start();
+  const auto text = [this](ControlId id) { return ToStd(DropDown(id)->currentText()); };
+  EXPECT_EQ(ToStd(qobject_cast<QLineEdit*>(Control(ControlId::InputFolder))->text()),
+            DefaultInputFolder());
+  EXPECT_EQ(ToStd(qobject_cast<QLineEdit*>(Control(ControlId::OutputFolder))->text()),
+            DefaultOutputFolder());
+  EXPECT_EQ(text(ControlId::PatternList), "YY-MM-DD-###");
+  EXPECT_EQ(text(ControlId::GammaRedList), "1.00");
+  EXPECT_EQ(text(ControlId::GammaGreenList), "1.00");
+  EXPECT_EQ(text(ControlId::GammaBlueList), "1.00");
+  EXPECT_EQ(text(ControlId::SaturationList), "1.00");
+  EXPECT_EQ(text(ControlId::SizeList), "640x480");
+  EXPECT_EQ(text(ControlId::QualityList), "75");
+  for (const ControlId id : {ControlId::GammaRedList, ControlId::GammaGreenList,
+                             ControlId::GammaBlueList, ControlId::SaturationList,
+                             ControlId::SizeList, ControlId::QualityList}) {
+    EXPECT_FALSE(Control(id)->isEnabled()) << ToInt(id);
+  }
+  EXPECT_FALSE(Control(ControlId::StatusOverlay)->isVisible());
+  EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "変換開始");
+  EXPECT_EQ(frame().frameGeometry(), QRect(10, 10, 567, 440));
+  EXPECT_EQ(ToStd(frame().windowTitle()), kMainFrameCaption);
+  EXPECT_EQ(qobject_cast<QMainWindow*>(&frame())->menuWidget(), nullptr);
+  EXPECT_TRUE(modals.messages.empty());
+  EXPECT_FALSE(std::filesystem::exists(profile)) << "nothing is written before the end";
+}
+
+TEST_F(FormTest, TheFirstTickFillsTheListAndShowsLineZero) {
+  WriteProfile();
+  AddPicture("a.jpg");
+  AddPicture("b.jpg");
+  AddPicture("c.jpg");
+  Start();
+  QElapsedTimer sinceInitialisation;
+  sinceInitialisation.start();
+  EXPECT_EQ(PictureList()->count(), 0) << "the folder is scanned by the first tick, not before";
+  ASSERT_TRUE(WaitFor([this] { return PictureList()->count() == 3; }));
+  EXPECT_GE(sinceInitialisation.elapsed(), 80);  // one period of the 100 ms timer
+  EXPECT_EQ(view().windowSystem().PictureSelection(), 0);
+  EXPECT_FALSE(view().previewPane()->image().isNull());
+  EXPECT_EQ(frame().focusWidget(), PictureList());
+  EXPECT_EQ(ListLines().size(), 3u);
+  EXPECT_EQ(ListLines()[0].substr(0, 9), " PIC00001");
+}
+
+struct ToggleCase {
+  ControlId button;
+  std::vector<ControlId> lists;
+  bool recomputes;
+};
+
+class ToggleTest : public UiTest, public ::testing::WithParamInterface<ToggleCase> {};
+
+TEST_P(ToggleTest, ButtonFocusesTheListTogglesItsListsAndRecomputesForColourOnly) {
+  const ToggleCase& c = GetParam();
+  WriteProfile();
+  AddPicture("a.jpg");
+  StartAndScan();
+  Control(ControlId::InputFolder)->setFocus();
+  const int computations = view().previewComputations();
+  for (const bool expectOn : {true, false}) {
+    Click(c.button);
+    EXPECT_EQ(frame().focusWidget(), PictureList());
+    for (const ControlId list : c.lists) EXPECT_EQ(Control(list)->isEnabled(), expectOn);
+  }
+  EXPECT_EQ(view().previewComputations() - computations, c.recomputes ? 2 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FourOptions, ToggleTest,
+    ::testing::Values(
+        ToggleCase{ControlId::GammaButton,
+                   {ControlId::GammaRedList, ControlId::GammaGreenList, ControlId::GammaBlueList},
+                   true},
+        ToggleCase{ControlId::SaturationButton, {ControlId::SaturationList}, true},
+        ToggleCase{ControlId::ResizeButton, {ControlId::SizeList}, false},
+        ToggleCase{ControlId::QualityButton, {ControlId::QualityList}, false}),
+    [](const auto& p) { return std::to_string(ToInt(p.param.button)); });
+
+TEST_F(FormTest, AFlagStoredAsFiveIsOnThenTurnsOffThenOnAsOne) {
+  WriteProfile({"DoGamma=5"});
+  StartAndScan();
+  EXPECT_EQ(view().settings().doGamma, 5);
+  EXPECT_TRUE(Control(ControlId::GammaRedList)->isEnabled());
+  Click(ControlId::GammaButton);
+  EXPECT_EQ(view().settings().doGamma, 0);
+  EXPECT_FALSE(Control(ControlId::GammaRedList)->isEnabled());
+  Click(ControlId::GammaButton);
+  EXPECT_EQ(view().settings().doGamma, 1);
+  Click(ControlId::StartAbort);  // saves first
+  EXPECT_NE(ProfileText().find("DoGamma=1\n"), std::string::npos) << ProfileText();
+}
+
+TEST_F(FormTest, AGammaListChangeChangesOnlyItsChannel) {
+  WriteProfile({"DoGamma=1"});
+  AddPicture("a.jpg", 320, 240);
+  StartAndScan();
+  const QImage before = view().previewPane()->image();
+  ASSERT_FALSE(before.isNull());
+  const int computations = view().previewComputations();
+  QTest::keyClick(DropDown(ControlId::GammaRedList), Qt::Key_Up);  // "1.00" to "1.05"
+  EXPECT_EQ(ToStd(DropDown(ControlId::GammaRedList)->currentText()), "1.05");
+  EXPECT_EQ(view().previewComputations(), computations + 1);
+  const QImage after = view().previewPane()->image();
+  int redChanged = 0;
+  for (int y = 0; y < 240; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const QRgb a = before.pixel(x, y);
+      const QRgb b = after.pixel(x, y);
+      ASSERT_EQ(qGreen(a), qGreen(b));
+      ASSERT_EQ(qBlue(a), qBlue(b));
+      ASSERT_GE(qRed(b), qRed(a)) << "a gamma above 1 brightens";
+      if (qRed(a) != qRed(b)) ++redChanged;
+    }
+  }
+  EXPECT_GT(redChanged, 1000);
+}
+
+TEST_F(FormTest, AGammaListChangeWithGammaOffRecomputesWithoutChange) {
+  WriteProfile();
+  AddPicture("a.jpg", 320, 240);
+  StartAndScan();
+  const QImage before = view().previewPane()->image();
+  const int computations = view().previewComputations();
+  QTest::keyClick(DropDown(ControlId::GammaBlueList), Qt::Key_Down);
+  EXPECT_EQ(view().previewComputations(), computations + 1);
+  EXPECT_EQ(view().previewPane()->image(), before);
+}
+
+struct PatternCase {
+  const char* stored;
+  const char* shown;
+};
+
+class PatternTest : public UiTest, public ::testing::WithParamInterface<PatternCase> {};
+
+TEST_P(PatternTest, TheStoredPatternShowsAsTheFirstEntryBeginningWithIt) {
+  WriteProfile({}, "Input=" + card + "\nOutput=" + out + "\nPrefix=" + GetParam().stored + "\n");
+  StartAndScan();
+  EXPECT_EQ(ToStd(DropDown(ControlId::PatternList)->currentText()), GetParam().shown);
+  Click(ControlId::StartAbort);
+  EXPECT_NE(ProfileText().find(std::string("Prefix=") + GetParam().shown + "\n"),
+            std::string::npos)
+      << ProfileText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PrefixSearch, PatternTest,
+    ::testing::Values(PatternCase{"YYMM", "YYMMDD##"}, PatternCase{"YYMMDD", "YYMMDD##"},
+                      PatternCase{"yymmdd-h", "YYMMDD-HHMM"},
+                      PatternCase{"YY-MM-DD-###", "YY-MM-DD-###"},
+                      PatternCase{"Trip", "Trip"}, PatternCase{"#x", "#x"}),
+    [](const auto& p) { return "case" + std::to_string(p.index); });
+
+TEST_F(FormTest, FoldersTypedIntoTheFormArePulledWhenTheRunStarts) {
+  WriteProfile();
+  AddPicture("a.jpg");
+  StartAndScan();
+  const std::string typed = root / "typed";
+  auto* output = qobject_cast<QLineEdit*>(Control(ControlId::OutputFolder));
+  output->setFocus();
+  output->selectAll();
+  QTest::keyClicks(output, QString::fromStdString(typed));
+  Click(ControlId::StartAbort);
+  EXPECT_NE(ProfileText().find("Output=" + typed + "\n"), std::string::npos) << ProfileText();
+  ASSERT_TRUE(WaitFor([this] { return !view().run().running(); }));
+  ASSERT_TRUE(std::filesystem::is_directory(typed)) << "the run creates the typed folder";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(typed), {}), 1);
+  EXPECT_TRUE(std::filesystem::is_empty(out));
+}
+
+}  // namespace
+}  // namespace kob::test

@@ -1,0 +1,190 @@
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+#include "picture/jpeg_reader.h"
+#include "picture/picture_buffer.h"
+#include "tests/support/jpeg_fixtures.h"
+#include "tests/support/recording_window_system.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/preview_pane.h"
+
+namespace kob::test {
+namespace {
+
+constexpr char kTooLargeMessage[] = "このサイズの画像ファイルはサポートしていません";
+
+std::string ReadMessage(const std::string& path) {
+  return "JPEGファイル【" + path + "】を読み込めませんでした";
+}
+
+struct SamplingCase {
+  const char* name;
+  int width;
+  int height;
+};
+
+class PreviewSamplingTest : public UiTest, public ::testing::WithParamInterface<SamplingCase> {};
+
+// The pane shows the fast decode sampled at ((W x x) / 320, (H x y) / 240), rows counted from
+// the bottom in both pictures, exactly when no correction is on.
+TEST_P(PreviewSamplingTest, ThePaneShowsTheNearestSourcePixels) {
+  const SamplingCase& c = GetParam();
+  WriteProfile();
+  const std::string path = AddPicture("a.jpg", c.width, c.height);
+  StartAndScan();
+  const QImage& shown = view().previewPane()->image();
+  ASSERT_EQ(shown.size(), QSize(320, 240));
+
+  RecordingWindowSystem messages;
+  PictureBuffer source;
+  ASSERT_TRUE(source.Allocate(c.width * c.height));
+  ASSERT_EQ(ReadJpegFile(path, source, true, messages), JpegReadResult::Loaded);
+  for (int y = 0; y < 240; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const int sy = (c.height * y) / 240;
+      const int sx = (c.width * x) / 320;
+      const std::uint8_t* bgr = source.pixels() + (sy * c.width + sx) * 3;
+      const QRgb pixel = shown.pixel(x, 239 - y);
+      ASSERT_EQ(qBlue(pixel), bgr[0]) << x << "," << y;
+      ASSERT_EQ(qGreen(pixel), bgr[1]) << x << "," << y;
+      ASSERT_EQ(qRed(pixel), bgr[2]) << x << "," << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PreviewSamplingTest,
+                         ::testing::Values(SamplingCase{"every_second_pixel", 640, 480},
+                                           SamplingCase{"two_by_two_blocks", 160, 120},
+                                           SamplingCase{"portrait_squeezed", 480, 640},
+                                           SamplingCase{"one_pixel", 1, 1}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(UiTest, WithAnEmptyListNothingIsDrawn) {
+  WriteProfile();
+  StartAndScan();
+  Click(ControlId::GammaButton);
+  Click(ControlId::SaturationButton);
+  EXPECT_TRUE(view().previewPane()->image().isNull());
+  EXPECT_EQ(view().previewComputations(), 0);
+}
+
+TEST_F(UiTest, SaturationOnChangesThePreview) {
+  WriteProfile({"Saido=0"});  // "5.00"
+  AddPicture("a.jpg", 320, 240);
+  StartAndScan();
+  const QImage plain = view().previewPane()->image();
+  Click(ControlId::SaturationButton);
+  EXPECT_NE(view().previewPane()->image(), plain);
+  Click(ControlId::SaturationButton);
+  EXPECT_EQ(view().previewPane()->image(), plain);
+}
+
+// A picture too large or damaged used to end the program; now it is reported and the pane keeps
+// the picture it showed.
+TEST_F(UiTest, LargeAndDamagedPicturesAreReportedAndThePaneKeepsItsPicture) {
+  WriteProfile();
+  AddPicture("a.jpg", 320, 240);
+  AddCorpusPicture("valid_1025x768.jpg", "b.jpg");
+  const std::string damaged = AddCorpusPicture("random_bytes.jpg", "c.jpg");
+  StartAndScan();
+  const QImage first = view().previewPane()->image();
+  ASSERT_FALSE(first.isNull());
+  ASSERT_TRUE(modals.messages.empty());
+
+  ClickLine(1);
+  ASSERT_TRUE(WaitFor([this] { return modals.messages.size() == 1; }));
+  EXPECT_EQ(modals.messages[0], kTooLargeMessage);
+  EXPECT_EQ(view().previewPane()->image(), first);
+
+  ClickLine(2);
+  ASSERT_TRUE(WaitFor([this] { return modals.messages.size() == 2; }));
+  EXPECT_EQ(modals.messages[1], ReadMessage(damaged));
+  EXPECT_EQ(view().previewPane()->image(), first);
+
+  EXPECT_TRUE(frame().isVisible());
+  ClickLine(0);
+  EXPECT_EQ(view().previewPane()->image(), first);
+  EXPECT_EQ(modals.messages.size(), 2u);
+}
+
+TEST_F(UiTest, ACardWhoseFirstPictureIsTooLargeStillOpens) {
+  WriteProfile();
+  AddCorpusPicture("valid_1025x768.jpg", "a.jpg");
+  AddPicture("b.jpg", 320, 240);
+  StartAndScan();
+  ASSERT_TRUE(WaitFor([this] { return modals.messages.size() == 1; }));
+  EXPECT_EQ(modals.messages[0], kTooLargeMessage);
+  EXPECT_EQ(PictureList()->count(), 2);
+  EXPECT_TRUE(view().previewPane()->image().isNull()) << "nothing was decoded yet";
+  ClickLine(1);
+  EXPECT_FALSE(view().previewPane()->image().isNull());
+}
+
+TEST_F(UiTest, ARaisedMaxPixelShowsTheLargerPicture) {
+  WriteProfile({"MaxPixel=1000000"});
+  AddCorpusPicture("valid_1025x768.jpg", "a.jpg");
+  StartAndScan();
+  EXPECT_EQ(view().buffers().sourcePicture.capacity(), 1000000);
+  EXPECT_EQ(view().buffers().sourcePicture.width(), 1025);
+  EXPECT_FALSE(view().previewPane()->image().isNull());
+  EXPECT_TRUE(modals.messages.empty());
+}
+
+// The address space in use now, in bytes.
+rlim_t AddressSpaceInUse() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+  }
+  return 0;
+}
+
+TEST_F(UiTest, AMaxPixelThatCannotBeAllocatedFallsBackToTheDefault) {
+  WriteProfile({"MaxPixel=2000000000"});  // 6 GB in each of the two areas, plus the planes
+  AddPicture("a.jpg");
+  // A process limit makes the large areas impossible on any machine; the default ones fit.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+  rlimit limited = saved;
+  limited.rlim_cur = AddressSpaceInUse() + (512u << 20);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+  Start();
+  setrlimit(RLIMIT_AS, &saved);
+  ASSERT_TRUE(WaitFor([this] { return view().run().firstTickDone(); }));
+  EXPECT_EQ(view().buffers().sourcePicture.capacity(), kDefaultMaxPixel);
+  EXPECT_EQ(view().buffers().outputPicture.capacity(), kDefaultMaxPixel);
+  EXPECT_FALSE(view().previewPane()->image().isNull());
+  EXPECT_EQ(view().settings().maxPixel, 2000000000) << "the stored value is kept for next time";
+}
+
+// Damage found after the rows were stored leaves an empty buffer, drawn as an empty pane.
+TEST_F(UiTest, APictureEmptiedByLateDamageDrawsAnEmptyPane) {
+  WriteProfile();
+  AddPicture("a.jpg", 320, 240);
+  std::vector<std::uint8_t> bytes = EncodeTestJpeg(64, 48, GradientPixel);
+  std::vector<std::uint8_t> badTable = {0xFF, 0xC4, 0x00, 0x13, 0x00};
+  badTable.insert(badTable.end(), 16, 0xFF);  // more codes than a table can hold
+  bytes.insert(bytes.end() - 2, badTable.begin(), badTable.end());
+  const std::string damaged = std::filesystem::path(card) / "b.jpg";
+  ASSERT_TRUE(WriteBytes(damaged, bytes));
+  StartAndScan();
+  ASSERT_FALSE(view().previewPane()->image().isNull());
+  ClickLine(1);
+  ASSERT_TRUE(WaitFor([this] { return modals.messages.size() == 1; }));
+  EXPECT_EQ(modals.messages[0], ReadMessage(damaged));
+  EXPECT_TRUE(view().previewPane()->image().isNull());
+  EXPECT_TRUE(frame().isVisible());
+}
+
+}  // namespace
+}  // namespace kob::test

@@ -1,0 +1,165 @@
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/jpeg_fixtures.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/about_box.h"
+#include "ui/main_frame.h"
+
+namespace kob::test {
+namespace {
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST_F(UiTest, TheCaptionComesBackAtThePaintAfterAnyOtherTitle) {
+  WriteProfile();
+  Start();
+  frame().setWindowTitle(QStringLiteral("KOB - untitled"));
+  frame().update();
+  ASSERT_TRUE(WaitFor([this] { return ToStd(frame().windowTitle()) == kMainFrameCaption; }));
+  EXPECT_EQ(ToStd(frame().windowTitle()),
+            " ZAV  -  JPEG to JPEG Converter for LT-415/HQ-20     ver.0.28");
+}
+
+TEST_F(UiTest, TheExitButtonSavesOnceHidesTheWindowAndEndsWithZero) {
+  WriteProfile();
+  StartAndScan();
+  Click(ControlId::GammaButton);
+  QTimer::singleShot(0, [this] { Click(ControlId::Exit); });
+  const int status = QApplication::exec();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(view().destroyRoutineRuns(), 1);
+  EXPECT_FALSE(frame().isVisible());
+  const std::string saved = ProfileText();
+  EXPECT_EQ(Count(saved, "DoGamma=1\n"), 1) << saved;
+  EXPECT_EQ(Count(saved, "MainFrame=10 10 567 440\n"), 1) << saved;
+  frame().close();  // a later close of the hidden window does not save again
+  EXPECT_EQ(view().destroyRoutineRuns(), 1);
+}
+
+TEST_F(UiTest, TheCloseBoxSavesOnceAndTheWindowReopensWhereItWas) {
+  WriteProfile();
+  StartAndScan();
+  frame().move(100, 50);
+  const QSize border = frame().frameGeometry().size() - frame().size();
+  frame().resize(600 - border.width(), 450 - border.height());
+  ASSERT_TRUE(WaitFor([this] { return frame().frameGeometry() == QRect(100, 50, 600, 450); }));
+  QTimer::singleShot(0, [this] { frame().close(); });
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_EQ(view().destroyRoutineRuns(), 1);
+  EXPECT_EQ(Count(ProfileText(), "MainFrame=100 50 600 450\n"), 1) << ProfileText();
+
+  Start();  // a second start with the saved profile
+  ASSERT_TRUE(WaitFor([this] { return frame().frameGeometry() == QRect(100, 50, 600, 450); }))
+      << frame().frameGeometry().x() << "," << frame().frameGeometry().y() << " "
+      << frame().frameGeometry().width() << "x" << frame().frameGeometry().height();
+}
+
+TEST_F(UiTest, F1OpensTheAboutBox) {
+  WriteProfile();
+  Start();
+  std::vector<std::string> texts;
+  std::string title;
+  modals.onOther = [&](QWidget& modal) {
+    title = ToStd(modal.windowTitle());
+    for (QLabel* label : modal.findChildren<QLabel*>()) {
+      if (!label->text().isEmpty()) texts.push_back(ToStd(label->text()));
+    }
+    modal.findChild<QPushButton*>(QStringLiteral("1"))->click();
+  };
+  frame().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame()));
+  QTest::keyClick(&frame(), Qt::Key_F1);
+  ASSERT_TRUE(WaitFor([&] { return !title.empty(); }));
+  EXPECT_EQ(title, "ﾊﾞｰｼﾞｮﾝ情報");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "KOB  -  Jpeg to Jpeg Converter"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "ver.0.1"), texts.end());
+}
+
+TEST_F(UiTest, ARunStartsAndIsAbortedThroughTheButton) {
+  WriteProfile({"DoResize=1", "Resize=6"});  // "160x120": every picture is converted
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) AddPicture(name, 640, 480);
+  StartAndScan();
+  Click(ControlId::StartAbort);
+  EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "中断");
+  ASSERT_TRUE(WaitFor([this] { return Names(out).size() == 1; }));
+  Click(ControlId::StartAbort);
+  EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "変換開始");
+  EXPECT_FALSE(view().run().running());
+  QTest::qWait(400);  // four ticks: nothing more is written
+  EXPECT_EQ(Names(out).size(), 1u);
+  EXPECT_FALSE(Control(ControlId::StatusOverlay)->isVisible());
+  EXPECT_TRUE(modals.messages.empty());
+}
+
+TEST_F(UiTest, ARunFromTheSelectedLineConvertsToTheEnd) {
+  WriteProfile();  // all options off: byte copies
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) AddPicture(name);
+  StartAndScan();
+  ClickLine(1);
+  Click(ControlId::StartAbort);
+  ASSERT_TRUE(WaitFor([this] { return !view().run().running(); }));
+  EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "変換開始");
+  EXPECT_EQ(view().windowSystem().PictureSelection(), 2);
+  const std::vector<std::string> written = Names(out);
+  ASSERT_EQ(written.size(), 2u);
+  std::vector<std::vector<std::uint8_t>> copies;
+  for (const std::string& name : written) copies.push_back(ReadBytes(out + "/" + name));
+  EXPECT_EQ(copies[0], ReadBytes(card + "/b.jpg"));
+  EXPECT_EQ(copies[1], ReadBytes(card + "/c.jpg"));
+}
+
+// The window and kob-batch run the same halves: for the same settings they write the same files.
+TEST_F(UiTest, TheWindowsRunWritesTheBytesOfKobBatch) {
+  WriteProfile({"DoGamma=1", "Gamma_R=12", "Gamma_B=18", "DoSaido=1", "Saido=9", "DoResize=1",
+                "Resize=4", "DoQuality=1", "Quality=2"});
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) AddPicture(name, 640, 480);
+  AddPicture("d.jpg", 480, 640);
+  StartAndScan();
+  Click(ControlId::StartAbort);
+  ASSERT_TRUE(WaitFor([this] { return !view().run().running(); }, 20000));
+  ASSERT_TRUE(modals.messages.empty()) << modals.messages[0];
+
+  const std::string batchOut = root / "batch";
+  const std::string command = std::string("HOME='") + root.str() + "' XDG_CONFIG_HOME='" +
+                              root.str() + "' '" + KOB_BATCH + "' --quiet --profile '" + profile +
+                              "' -o '" + batchOut + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::vector<std::string> names = Names(out);
+  ASSERT_EQ(names.size(), 4u);
+  EXPECT_EQ(Names(batchOut), names);
+  for (const std::string& name : names) {
+    EXPECT_EQ(ReadBytes(out + "/" + name), ReadBytes(batchOut + "/" + name)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace kob::test
