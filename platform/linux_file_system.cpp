@@ -119,7 +119,8 @@ bool LinuxFileSystem::SetFileTimes(const std::string& path, const FileTimes& tim
 
 std::optional<std::vector<std::uint8_t>> LinuxFileSystem::ReadWholeFile(
     const std::string& path) const {
-  const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without blocking: opening a named pipe would otherwise wait for a writer forever.
+  const FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) return std::nullopt;
   struct stat status {};
   if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;

@@ -241,10 +241,13 @@ TEST_F(FileSystemTest, ReadWholeFileGivesEveryByte) {
   }
 }
 
-TEST_F(FileSystemTest, ReadWholeFileFailsOnMissingAndFolders) {
+TEST_F(FileSystemTest, ReadWholeFileFailsOnMissingFoldersAndPipes) {
   ASSERT_EQ(mkdir((folder_ / "sub.jpg").c_str(), 0755), 0);
+  // A named pipe without a writer: reading it must not wait.
+  ASSERT_EQ(mkfifo((folder_ / "pipe.jpg").c_str(), 0644), 0);
   EXPECT_FALSE(files_.ReadWholeFile(folder_ / "missing.jpg").has_value());
   EXPECT_FALSE(files_.ReadWholeFile(folder_ / "sub.jpg").has_value());
+  EXPECT_FALSE(files_.ReadWholeFile(folder_ / "pipe.jpg").has_value());
 }
 
 }  // namespace

@@ -321,7 +321,7 @@ TEST_F(SettingsTest, TextWithALineBreakIsNotStored) {
 TEST_F(SettingsTest, UnreadableProfileIsUsedAsDefaultsAndNeverWritten) {
   struct Case {
     const char* name;
-    std::string bytes;  // the file's bytes, or empty for a folder at the profile's path
+    std::string bytes;  // the file's bytes; empty: a folder, "|": a named pipe at the path
     bool needsNonRoot;  // permissions stop only other users
   };
   const Case cases[] = {
@@ -330,6 +330,7 @@ TEST_F(SettingsTest, UnreadableProfileIsUsedAsDefaultsAndNeverWritten) {
       {"random bytes", "\x89PNG\r\n\x1A\n\xFF\xD8\xFF\xE0", false},
       {"overlong UTF-8", "[Folder]\nInput=\xC0\xAF\n", false},
       {"a folder", "", false},
+      {"a named pipe", "|", false},
       {"no read permission", "[Folder]\nInput=/a\n", true},
   };
   for (const Case& c : cases) {
@@ -337,8 +338,11 @@ TEST_F(SettingsTest, UnreadableProfileIsUsedAsDefaultsAndNeverWritten) {
     if (c.needsNonRoot && geteuid() == 0) continue;
     TempFolder folder;
     const std::string path = folder / "kob.ini";
+    const bool special = c.bytes.empty() || c.bytes == "|";
     if (c.bytes.empty()) {
       ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    } else if (special) {
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
     } else {
       WriteBytes(path, c.bytes);
       if (c.needsNonRoot) {
@@ -361,7 +365,7 @@ TEST_F(SettingsTest, UnreadableProfileIsUsedAsDefaultsAndNeverWritten) {
     store.SaveSettings(settings, window);
     store.SaveFramePlacement({1, 2, 3, 4});
     EXPECT_EQ(window.messages.size(), 1u) << "told once, at the start";
-    if (!c.bytes.empty()) {
+    if (!special) {
       chmod(path.c_str(), 0600);
       EXPECT_EQ(ReadBytes(path), c.bytes);
     }

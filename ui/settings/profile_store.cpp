@@ -42,7 +42,8 @@ class FileDescriptor {
 enum class ReadOutcome { Read, Missing, Failed };
 
 ReadOutcome ReadProfileBytes(const std::string& path, std::string& bytes) {
-  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without blocking: opening a named pipe would otherwise wait for a writer forever.
+  FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) {
     return (errno == ENOENT || errno == ENOTDIR) ? ReadOutcome::Missing : ReadOutcome::Failed;
   }
