@@ -23,9 +23,11 @@ constexpr char kReadMessage[] = "JPEGファイル【%s】を読み込めませ�
 // a pass over the whole coefficient buffer, so thousands of tiny scans would stall the program.
 constexpr int kMaxScans = 500;
 
-// The library's memory for one picture of capacity pixels: the coefficient buffer of a
-// progressive file takes 2 bytes per coefficient, at most 4 components, plus padding to whole
-// blocks; anything past this bound is refused as damaged rather than exhausting the machine.
+// A bound on the library's memory for one picture of capacity pixels. The largest need of a
+// picture within the capacity is the coefficient buffer of a progressive four-component file:
+// 2 bytes per coefficient, 8 per pixel, plus at most about 34 MB of padding to whole blocks
+// (no side exceeds 65500). So the bound refuses no such picture; it stops anything else the
+// library might be led to allocate before it can exhaust the machine.
 constexpr long kMemoryBaseBytes = 64L << 20;
 constexpr long kMemoryBytesPerPixel = 16;
 

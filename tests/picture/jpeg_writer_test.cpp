@@ -12,6 +12,7 @@
 #include "picture/jpeg_writer.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/recording_window_system.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/temp_folder.h"
 
 namespace kob {
@@ -173,6 +174,20 @@ TEST_F(JpegWriterTest, RefusedWritesShowTheCreateMessageAndLeaveNothing) {
   }
   EXPECT_EQ(test::ReadBytes(existing), (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_EQ(Entries(folder), std::vector<std::string>{"taken.jpg"});
+}
+
+TEST_F(JpegWriterTest, AFullDiskShowsTheCreateMessageAndLeavesNoPartOfTheFile) {
+  const test::SmallDisk disk(folder / "card", 16);
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root (CAP_SYS_ADMIN)";
+  // Noise does not compress: 200 x 150 pixels make far more than 16 KiB.
+  test::FillPicture(picture, 200, 150, [](int x, int y) {
+    const auto v = static_cast<std::uint8_t>((x * 7919 + y * 104729) * 2654435761u >> 24);
+    return Rgb{v, static_cast<std::uint8_t>(v * 3), static_cast<std::uint8_t>(v * 5)};
+  });
+  const std::string path = folder / "card/full.jpg";
+  EXPECT_FALSE(Write(path, 100));
+  EXPECT_EQ(window.messages, std::vector<std::string>{CreateMessage(path)});
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "card"));
 }
 
 TEST_F(JpegWriterTest, PicturesLibjpegRefusesWriteNothing) {

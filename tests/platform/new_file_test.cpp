@@ -1,5 +1,4 @@
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "platform/new_file.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/unwritable_path.h"
 
@@ -108,25 +108,8 @@ TEST_F(NewFileTest, AnUnwritableFolderFails) {
   EXPECT_TRUE(Entries(folder.path() / "locked").empty());
 }
 
-// A 64 KiB tmpfs: writes past it fail with ENOSPC, as on a full card or disk.
-class SmallDisk {
- public:
-  explicit SmallDisk(std::string path) : path_(std::move(path)) {
-    std::filesystem::create_directory(path_);
-    mounted_ = mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") == 0;
-  }
-  ~SmallDisk() {
-    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-
- private:
-  std::string path_;
-  bool mounted_ = false;
-};
-
 TEST_F(NewFileTest, AFullDiskFailsAndLeavesNothing) {
-  const SmallDisk disk(folder / "disk");
+  const test::SmallDisk disk(folder / "disk");
   if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root (CAP_SYS_ADMIN)";
   EXPECT_EQ(WriteNewFile(folder / "disk/big.jpg", Pattern(1 << 20, 5)), NewFileResult::Failed);
   EXPECT_TRUE(Entries(folder.path() / "disk").empty());
@@ -204,7 +187,7 @@ TEST_F(NewFileTest, EveryWayOfTakingTheNameRefusesATakenOne) {
 }
 
 TEST_F(NewFileTest, WriteExclusiveRemovesWhatAFullDiskCut) {
-  const SmallDisk disk(folder / "disk");
+  const test::SmallDisk disk(folder / "disk");
   if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root (CAP_SYS_ADMIN)";
   EXPECT_EQ(new_file_detail::WriteExclusive(Pattern(1 << 20, 1), folder / "disk/x.jpg"),
             Publish::Failed);

@@ -1,0 +1,19 @@
+#include "tests/support/small_disk.h"
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+namespace kob::test {
+
+SmallDisk::SmallDisk(std::string path, int kilobytes) : path_(std::move(path)) {
+  mkdir(path_.c_str(), 0755);
+  const std::string options = "size=" + std::to_string(kilobytes) + "k";
+  mounted_ = mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+}
+
+SmallDisk::~SmallDisk() {
+  // Detached, so that a file still open somewhere cannot keep the folder from being removed.
+  if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+}
+
+}  // namespace kob::test
