@@ -1,5 +1,9 @@
 #include "picture/jpeg_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstddef>
@@ -182,13 +186,29 @@ void Decode(std::FILE* file, DecodeJob* job) {
   jpeg_destroy_decompress(&cinfo);  // the one release, also after a jump
 }
 
+// Opens path for reading if it is a regular file: a folder or a named pipe that carries a
+// picture's name is no picture, and reading a pipe would wait for ever.
+std::FILE* OpenPictureFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* file = fdopen(fd, "rb");
+  if (file == nullptr) close(fd);
+  return file;
+}
+
 }  // namespace
 
 JpegReadResult ReadJpegFile(const std::string& path, PictureBuffer& picture, bool fast,
                             UserMessages& messages) {
   messages.SetPointer(PointerShape::Wait);
   JpegReadResult result = JpegReadResult::OpenFailed;
-  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+  if (std::FILE* file = OpenPictureFile(path)) {
     DecodeJob job{};
     job.pixels = picture.pixels();
     job.capacity = job.pixels != nullptr ? static_cast<std::uint64_t>(picture.capacity()) : 0;

@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -164,6 +165,21 @@ TEST_F(JpegReaderTest, MissingFileShowsTheReadMessageUnderTheWaitPointer) {
   EXPECT_EQ(pointerDuringMessage, std::vector<PointerShape>{PointerShape::Wait});
   EXPECT_EQ(window.pointerHistory, (std::vector<PointerShape>{PointerShape::Wait, PointerShape::Arrow}));
   ExpectPreviousPictureKept();
+}
+
+TEST_F(JpegReaderTest, AFolderOrPipeWithAPictureNameCannotBeOpened) {
+  // A pipe would never end: reading it must not wait for a writer.
+  const std::string pipe = folder / "pipe.jpg";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string subfolder = folder / "folder.jpg";
+  ASSERT_EQ(mkdir(subfolder.c_str(), 0700), 0);
+  HoldPreviousPicture();
+  for (const std::string& path : {pipe, subfolder}) {
+    window.messages.clear();
+    EXPECT_EQ(ReadJpegFile(path, picture, false, window), JpegReadResult::OpenFailed) << path;
+    EXPECT_EQ(window.messages, std::vector<std::string>{ReadMessage(path)});
+    ExpectPreviousPictureKept();
+  }
 }
 
 TEST_F(JpegReaderTest, GreyscaleIsStoredAsThreeEqualChannels) {
