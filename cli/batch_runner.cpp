@@ -66,9 +66,10 @@ enum class Stage { Waiting, Prepared, Skipped };
 // What the threads share. Every field is guarded by mutex.
 class SharedRun {
  public:
-  SharedRun(std::span<const BatchPicture> pictures, const BatchSettings& settings)
+  SharedRun(std::span<const BatchPicture> pictures, const BatchSettings& settings, int workers)
       : pictures_(pictures), names_(settings), stages_(pictures.size(), Stage::Waiting),
-        names(pictures.size()), reports(pictures.size()), done(pictures.size(), false) {}
+        names(pictures.size()), reports(pictures.size()), done(pictures.size(), false),
+        workersLeft(workers) {}
 
   // Records picture k's prepare and names every picture whose turn has come.
   void Prepared(std::size_t k, bool ok) {
@@ -104,15 +105,19 @@ class SharedRun {
   std::vector<PictureReport> reports;
   std::vector<bool> done;
   int doneCount = 0;
+  int workersLeft;
 };
 
 void ConvertPictures(std::span<const BatchPicture> pictures, const BatchSettings& settings,
                      WorkBuffers& buffers, std::atomic<std::size_t>& nextPicture,
-                     SharedRun& shared) {
+                     const std::atomic<bool>* stopRequested, SharedRun& shared) {
   LinuxFileSystem files;
   SystemClock clock;
   NoProgress progress;
-  for (std::size_t k = nextPicture++; k < pictures.size(); k = nextPicture++) {
+  // The pictures are taken in list order, so after a stop the ones never started are the last.
+  while (stopRequested == nullptr || !stopRequested->load()) {
+    const std::size_t k = nextPicture++;
+    if (k >= pictures.size()) break;
     const BatchPicture& picture = pictures[k];
     PictureReport report;
     report.index = static_cast<int>(k);
@@ -142,6 +147,9 @@ void ConvertPictures(std::span<const BatchPicture> pictures, const BatchSettings
     lock.lock();
     shared.Finish(k, std::move(report));
   }
+  const std::lock_guard lock(shared.mutex);
+  --shared.workersLeft;
+  shared.changed.notify_all();
 }
 
 }  // namespace
@@ -187,14 +195,14 @@ BatchSummary RunBatch(std::span<const BatchPicture> pictures, const BatchSetting
                       const BatchCallbacks& callbacks) {
   BatchSummary summary;
   if (pictures.empty() || buffers.empty()) return summary;
-  SharedRun shared(pictures, settings);
+  const std::size_t threadCount = std::min(buffers.size(), pictures.size());
+  SharedRun shared(pictures, settings, static_cast<int>(threadCount));
   std::atomic<std::size_t> nextPicture{0};
   std::vector<std::jthread> threads;
-  const std::size_t threadCount = std::min(buffers.size(), pictures.size());
   threads.reserve(threadCount);
   for (std::size_t t = 0; t < threadCount; ++t) {
     threads.emplace_back(ConvertPictures, pictures, std::cref(settings), std::ref(*buffers[t]),
-                         std::ref(nextPicture), std::ref(shared));
+                         std::ref(nextPicture), callbacks.stopRequested, std::ref(shared));
   }
 
   // Hands the reports on in list order as they become complete; the progress moves with every
@@ -203,8 +211,11 @@ BatchSummary RunBatch(std::span<const BatchPicture> pictures, const BatchSetting
   int shownCount = 0;
   std::unique_lock lock(shared.mutex);
   while (nextReport < pictures.size()) {
-    shared.changed.wait(
-        lock, [&] { return shared.done[nextReport] || shared.doneCount != shownCount; });
+    shared.changed.wait(lock, [&] {
+      return shared.done[nextReport] || shared.doneCount != shownCount ||
+             shared.workersLeft == 0;
+    });
+    if (!shared.done[nextReport] && shared.workersLeft == 0) break;  // stopped
     const int doneCount = shared.doneCount;
     shownCount = doneCount;
     std::vector<PictureReport> ready;
@@ -220,6 +231,7 @@ BatchSummary RunBatch(std::span<const BatchPicture> pictures, const BatchSetting
     if (callbacks.progress) callbacks.progress(doneCount, static_cast<int>(pictures.size()));
     lock.lock();
   }
+  summary.notStarted = static_cast<int>(pictures.size() - nextReport);
   return summary;
 }
 

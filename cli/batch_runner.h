@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,11 +43,14 @@ struct PictureReport {
 struct BatchCallbacks {
   std::function<void(const PictureReport&)> report;  // in list order, on the calling thread
   std::function<void(int done, int total)> progress;  // on the calling thread
+  // Once set (by a signal handler), no further picture is started; those under way finish.
+  const std::atomic<bool>* stopRequested = nullptr;
 };
 
 struct BatchSummary {
   int written = 0;
   int failed = 0;
+  int notStarted = 0;  // left when a stop was requested
 };
 
 // The names a run would give, in list order, without writing: every name the folder already

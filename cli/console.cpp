@@ -18,15 +18,20 @@ int TerminalColumns(std::FILE* stream) {
 }  // namespace
 
 Console::Console(std::FILE* out, std::FILE* err, bool progressBar)
-    : out_(out), err_(err), progressBar_(progressBar) {}
+    : out_(out), err_(err), progressBar_(progressBar), outIsTerminal_(isatty(fileno(out)) == 1) {}
 
 Console::~Console() { EndProgress(); }
 
 void Console::PrintLine(const std::string& line) {
+  if (!outIsTerminal_) {
+    std::fputs(line.c_str(), out_);
+    std::fputc('\n', out_);
+    return;
+  }
   ClearBar();
   std::fputs(line.c_str(), out_);
   std::fputc('\n', out_);
-  // Both streams may be one terminal: the line must be out before the bar comes back.
+  // The line must be out before the bar comes back.
   if (progressBar_) std::fflush(out_);
   DrawBar();
 }

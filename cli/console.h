@@ -29,6 +29,7 @@ class Console {
   std::FILE* out_;
   std::FILE* err_;
   bool progressBar_;
+  bool outIsTerminal_;  // the lines then share the terminal with the bar
   bool barShown_ = false;
   int done_ = -1;
   int total_ = 0;

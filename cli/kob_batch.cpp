@@ -1,6 +1,9 @@
 #include "cli/kob_batch.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -21,6 +24,38 @@ namespace kob {
 namespace {
 
 const char kNotCreatable[] = "親フォルダがないため、このフォルダを作成できません";
+
+// Ctrl+C, a closed terminal or pipe, or a kill: the pictures under way are finished, so that no
+// temporary file stays behind, and no other is started. A second one ends the process at once.
+std::atomic<bool> stopRequested{false};
+volatile sig_atomic_t stopSignal = 0;
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+extern "C" void OnStopSignal(int signalNumber) {
+  if (stopRequested.load() && signalNumber != SIGPIPE) {
+    signal(signalNumber, SIG_DFL);
+    raise(signalNumber);
+    return;
+  }
+  stopSignal = signalNumber;
+  stopRequested.store(true);
+}
+
+void CatchStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  for (const int signalNumber : kStopSignals) sigaction(signalNumber, &action, nullptr);
+}
+
+// Ends the process by the signal that stopped the run, as the shell expects of an interrupted
+// command.
+void EndByStopSignal() {
+  const int signalNumber = stopSignal;
+  if (signalNumber == 0) return;
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
 
 // The profile fills the settings and the lists; nothing here ever saves it.
 bool ReadProfile(const BatchOptions& options, ConversionSettings& settings,
@@ -85,12 +120,21 @@ int Convert(const std::vector<BatchPicture>& pictures, const BatchSettings& batc
     if (report.written) console.PrintLine(report.sourcePath + " -> " + report.outputPath);
   };
   callbacks.progress = [&console](int done, int total) { console.SetProgress(done, total); };
+  callbacks.stopRequested = &stopRequested;
   console.SetProgress(0, static_cast<int>(pictures.size()));
+  CatchStopSignals();
   const BatchSummary summary = RunBatch(pictures, batch, buffers, callbacks);
   console.EndProgress();
-  if (summary.failed == 0) return kExitAllWritten;
-  console.PrintMessage("kob-batch: " + std::to_string(summary.failed) + " of " +
-                       std::to_string(pictures.size()) + " pictures were not written");
+  if (summary.notStarted > 0) {
+    console.PrintMessage("kob-batch: stopped; " + std::to_string(summary.notStarted) + " of " +
+                         std::to_string(pictures.size()) + " pictures were not converted");
+    EndByStopSignal();
+  }
+  if (summary.failed == 0 && summary.notStarted == 0) return kExitAllWritten;
+  if (summary.failed > 0) {
+    console.PrintMessage("kob-batch: " + std::to_string(summary.failed) + " of " +
+                         std::to_string(pictures.size()) + " pictures were not written");
+  }
   return kExitSomeFailed;
 }
 

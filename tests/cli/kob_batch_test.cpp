@@ -1,6 +1,7 @@
 // kob-batch run as a process over real folders of real pictures.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -462,6 +463,36 @@ INSTANTIATE_TEST_SUITE_P(
         JobsCase{"CopiedAndReduced", {"--no-gamma", "--no-saturation", "-r", "640x480",
                                       "--no-quality", "-p", "YYMMDD##"}}),
     CaseName<JobsCase>);
+
+TEST_F(KobBatchTest, AnInterruptFinishesThePicturesUnderWayAndLeavesNothingPartial) {
+  const std::string photo = std::string(KOB_TEST_DATA) + "/photos/photo-1024x768.jpg";
+  for (int i = 0; i < 40; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/P%02d.JPG", i);
+    ASSERT_TRUE(WriteBytes(card + name, ReadBytes(photo)));
+  }
+  const ProcessResult result =
+      RunProcess(KOB_BATCH_EXE,
+                 With(Folders(out), {"-p", "###", "-g", "1.2,1,1", "-r", "320x240", "-j", "2"}),
+                 home, 60);
+  // Ctrl+C may come after the last picture on a fast machine; either way nothing is partial.
+  if (result.signal != 0) {
+    EXPECT_EQ(result.signal, SIGINT);
+    EXPECT_TRUE(Contains(result.err, "kob-batch: stopped; ")) << result.err;
+  } else {
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+  }
+  const std::vector<std::string> names = FolderNames(out);
+  EXPECT_EQ(Lines(result.out).size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%03d.jpg", static_cast<int>(i) + 1);
+    EXPECT_EQ(names[i], expected);
+    const std::optional<DecodedJpeg> written = DecodeForTest(out + "/" + names[i]);
+    ASSERT_TRUE(written) << names[i];
+    EXPECT_EQ(written->width, 320);
+  }
+}
 
 // --- names already taken -----------------------------------------------------------------------
 

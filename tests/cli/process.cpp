@@ -5,10 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 extern char** environ;
 
@@ -43,7 +47,7 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 }  // namespace
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& home) {
+                         const std::string& home, int interruptAfter) {
   const std::string outPath = home + "/.stdout";
   const std::string errPath = home + "/.stderr";
   posix_spawn_file_actions_t actions;
@@ -69,10 +73,15 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     result.err = std::string("cannot start ") + program + ": " + std::strerror(spawned);
     return result;
   }
+  if (interruptAfter >= 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(interruptAfter));
+    kill(pid, SIGINT);
+  }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   result.out = ReadText(outPath);
   result.err = ReadText(errPath);
   std::filesystem::remove(outPath);

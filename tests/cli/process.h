@@ -7,13 +7,15 @@ namespace kob::test {
 
 struct ProcessResult {
   int exitStatus = -1;  // -1 when it did not end normally
+  int signal = 0;       // the signal that ended it, if one did
   std::string out;      // what it wrote to standard output
   std::string err;      // and to standard error
 };
 
 // Runs program with args, standard input from /dev/null, with HOME and XDG_CONFIG_HOME set to
-// home and home/.config, so that it can never read or write the user's own profile.
+// home and home/.config, so that it can never read or write the user's own profile. With
+// interruptAfter (milliseconds) given, it gets SIGINT then, as from Ctrl+C.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& home);
+                         const std::string& home, int interruptAfter = -1);
 
 }  // namespace kob::test
