@@ -362,6 +362,20 @@ TEST_F(KobBatchTest, DryRunPrintsTheRunsLinesAndWritesNothing) {
             (std::vector<std::string>{"001.jpg", "002.jpg", "003.jpg", "004.jpg"}));
 }
 
+TEST_F(KobBatchTest, MoreThan999PicturesAreReportedAsNotAllConverted) {
+  const std::vector<std::uint8_t> tiny = ReadBytes(CorpusFile("valid_1x1.jpg"));
+  for (int i = 0; i < 1000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/P%04d.jpg", i);
+    ASSERT_TRUE(WriteBytes(card + name, tiny));
+  }
+  const ProcessResult result = Run(With(Folders(out), {"--dry-run"}));
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(Lines(result.out).size(), 999u);
+  EXPECT_TRUE(Contains(result.err, "一度に変換できる画像は９９９個までです")) << result.err;
+  EXPECT_TRUE(Contains(result.err, "the others were left out")) << result.err;
+}
+
 struct DamagedCase {
   const char* name;
   int jobs;
