@@ -67,9 +67,9 @@ enum class Stage { Waiting, Prepared, Skipped };
 class SharedRun {
  public:
   SharedRun(std::span<const BatchPicture> pictures, const BatchSettings& settings, int workers)
-      : pictures_(pictures), names_(settings), stages_(pictures.size(), Stage::Waiting),
-        names(pictures.size()), reports(pictures.size()), done(pictures.size(), false),
-        workersLeft(workers) {}
+      : names(pictures.size()), reports(pictures.size()), done(pictures.size(), false),
+        workersLeft(workers), pictures_(pictures), names_(settings),
+        stages_(pictures.size(), Stage::Waiting) {}
 
   // Records picture k's prepare and names every picture whose turn has come.
   void Prepared(std::size_t k, bool ok) {
@@ -93,19 +93,17 @@ class SharedRun {
 
   std::mutex mutex;
   std::condition_variable changed;
+  std::vector<RunNames::Name> names;  // of the pictures named so far
+  std::vector<PictureReport> reports;
+  std::vector<bool> done;
+  int doneCount = 0;
+  int workersLeft;
 
  private:
   std::span<const BatchPicture> pictures_;
   RunNames names_;
   std::vector<Stage> stages_;
   std::size_t nextToName_ = 0;
-
- public:
-  std::vector<RunNames::Name> names;
-  std::vector<PictureReport> reports;
-  std::vector<bool> done;
-  int doneCount = 0;
-  int workersLeft;
 };
 
 void ConvertPictures(std::span<const BatchPicture> pictures, const BatchSettings& settings,

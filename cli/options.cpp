@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <memory>
 #include <ostream>
 #include <span>
 #include <string_view>
@@ -76,10 +77,20 @@ std::string SingleValueError(std::string_view value, std::string_view listName,
   return found ? std::string() : NotInList(value, listName, list);
 }
 
+// Each option with its value's name only: the exclusions and checks are said in the texts.
+class BatchFormatter final : public CLI::Formatter {
+ public:
+  std::string make_option_opts(const CLI::Option* option) const override {
+    const std::string type = option->get_type_name();
+    if (type.empty() || option->get_type_size() == 0) return {};
+    return " " + type.substr(0, type.find(':'));
+  }
+};
+
 struct Parser {
-  CLI::App app{"Converts every JPEG picture of the input folder into the output folder, with the "
-               "settings, names, comments and time stamps of the KOB window. The settings come "
-               "from the profile, which is read and never written; options override them for "
+  CLI::App app{"Converts every JPEG picture of the input folder into the output folder with the\n"
+               "settings, names, comments and time stamps of the KOB window. The settings come\n"
+               "from the profile, which is read and never written; options override them for\n"
                "this run.",
                "kob-batch"};
   std::string input, output, pattern, profile, gamma, saturation, size, quality;
@@ -87,10 +98,12 @@ struct Parser {
 
   Parser() {
     options.jobs = ProcessorCount();
+    app.formatter(std::make_shared<BatchFormatter>());
+    app.get_formatter()->column_width(26);
     app.set_version_flag("--version", std::string("kob-batch ") + KOB_VERSION);
     app.footer(
-        "Exit status: 0 when every picture was written, 1 when any picture failed, 2 for a usage "
-        "error, a missing input folder or a profile that cannot be read.\nThe profile is " +
+        "Exit status: 0 when every picture was written, 1 when any picture was not, 2 for a\n"
+        "usage error, a missing input folder or a profile that cannot be read.\nThe profile is " +
         DefaultProfilePath() + " unless --profile is given.");
     AddOptions();
   }
@@ -145,9 +158,10 @@ struct Parser {
                    "read the settings from FILE instead of the user's profile")
         ->type_name("FILE")
         ->check(CLI::ExistingFile);
-    app.add_option("-j,--jobs", options.jobs, "pictures converted at once")
+    app.add_option("-j,--jobs", options.jobs,
+                   "pictures converted at once (default: the number of processors, " +
+                       std::to_string(options.jobs) + ")")
         ->type_name("N")
-        ->capture_default_str()
         ->check(CLI::Range(1, kMaxJobs));
     app.add_flag("-n,--dry-run", options.dryRun, "print what would be written, write nothing");
     app.add_flag("--quiet", options.quiet, "no progress bar");
