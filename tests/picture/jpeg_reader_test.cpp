@@ -193,6 +193,21 @@ TEST_F(JpegReaderTest, GreyscaleIsStoredAsThreeEqualChannels) {
   }
 }
 
+TEST_F(JpegReaderTest, CmykInksOfEitherConventionGiveTheirColours) {
+  const Rgb colour{200, 90, 30};
+  for (const bool adobe : {true, false}) {
+    SCOPED_TRACE(adobe ? "Adobe, inverted inks" : "no Adobe marker, plain inks");
+    const std::string path = folder / (adobe ? "adobe.jpg" : "plain.jpg");
+    ASSERT_TRUE(test::WriteTestJpeg(path, 24, 16, [&](int, int) { return colour; },
+                                    {.quality = 95, .cmyk = true, .adobeMarker = adobe}));
+    ASSERT_EQ(ReadJpegFile(path, picture, false, window), JpegReadResult::Loaded);
+    const Rgb got = PixelAt(picture, 5, 5);
+    EXPECT_NEAR(got.red, colour.red, 2);
+    EXPECT_NEAR(got.green, colour.green, 2);
+    EXPECT_NEAR(got.blue, colour.blue, 2);
+  }
+}
+
 TEST_F(JpegReaderTest, AdobeCmykLooksLikeTheColourPictureItWasMadeFrom) {
   // Both corpus files hold the same 640 x 480 picture; a wrong ink convention or a channel
   // exchange would move the mean far beyond what two encodings differ by.

@@ -46,15 +46,17 @@ void EncodeRows(EncodeRequest* request) {
     jpeg_mem_dest(&cinfo, &request->output, &request->outputSize);
     cinfo.image_width = static_cast<JDIMENSION>(request->width);
     cinfo.image_height = static_cast<JDIMENSION>(request->height);
-    cinfo.input_components = request->options.greyscale ? 1 : 3;
-    cinfo.in_color_space = request->options.greyscale ? JCS_GRAYSCALE : JCS_RGB;
+    const TestJpegOptions& options = request->options;
+    cinfo.input_components = options.greyscale ? 1 : options.cmyk ? 4 : 3;
+    cinfo.in_color_space = options.greyscale ? JCS_GRAYSCALE : options.cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, request->options.quality, TRUE);
-    if (request->options.fullChroma && !request->options.greyscale) {
+    jpeg_set_quality(&cinfo, options.quality, TRUE);
+    if (options.cmyk) cinfo.write_Adobe_marker = options.adobeMarker;
+    if (options.fullChroma && !options.greyscale) {
       cinfo.comp_info[0].h_samp_factor = 1;
       cinfo.comp_info[0].v_samp_factor = 1;
     }
-    if (request->options.progressive) jpeg_simple_progression(&cinfo);
+    if (options.progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     const std::size_t stride = static_cast<std::size_t>(request->width) * cinfo.input_components;
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -130,7 +132,7 @@ void DecodeRows(DecodeRequest* request) {
 
 std::vector<std::uint8_t> EncodeTestJpeg(int width, int height, const PixelFunction& pixel,
                                          const TestJpegOptions& options) {
-  const int components = options.greyscale ? 1 : 3;
+  const int components = options.greyscale ? 1 : options.cmyk ? 4 : 3;
   std::vector<std::uint8_t> rows(static_cast<std::size_t>(width) * height * components);
   std::size_t at = 0;
   for (int y = 0; y < height; ++y) {
@@ -138,6 +140,12 @@ std::vector<std::uint8_t> EncodeTestJpeg(int width, int height, const PixelFunct
       const Rgb colour = pixel(x, y);
       if (options.greyscale) {
         rows[at++] = colour.green;
+      } else if (options.cmyk) {
+        const std::uint8_t flip = options.adobeMarker ? 0 : 255;
+        rows[at++] = colour.red ^ flip;  // cyan ink takes red away
+        rows[at++] = colour.green ^ flip;
+        rows[at++] = colour.blue ^ flip;
+        rows[at++] = 255 ^ flip;  // no black ink
       } else {
         rows[at++] = colour.red;
         rows[at++] = colour.green;

@@ -23,6 +23,10 @@ using PixelFunction = std::function<Rgb(int x, int y)>;
 struct TestJpegOptions {
   int quality = 95;
   bool greyscale = false;    // one component: the green of each pixel
+  // Four components, cyan, magenta, yellow and black inks (black 0). With the Adobe marker the
+  // inks are stored inverted (255 = no ink), as Adobe's programs write them; without, plain.
+  bool cmyk = false;
+  bool adobeMarker = true;
   bool progressive = false;
   bool fullChroma = false;   // 4:4:4 instead of libjpeg's default 4:2:0
 };
