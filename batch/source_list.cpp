@@ -98,9 +98,11 @@ std::string PictureLine(const std::string& path, const PictureDate& date) {
   const std::size_t last = std::min(first + 8, characters);  // one past the label
   const std::size_t begin = first < characters ? starts[first] : path.size();
   const std::size_t end = last < characters ? starts[last] : path.size();
-  return " " + path.substr(begin, end - begin) +
-         FormatText(" %2d/%2d/%2d %2d:%02d:%02d", date.year, date.month, date.day, date.hour,
-                    date.minute, date.second);
+  std::string line(1, ' ');
+  line.append(path, begin, end - begin);
+  line += FormatText(" %2d/%2d/%2d %2d:%02d:%02d", date.year, date.month, date.day, date.hour,
+                     date.minute, date.second);
+  return line;
 }
 
 }  // namespace kob

@@ -66,6 +66,13 @@ class RecordingHost final : public RunHost {
   ConversionSettings& settings_;
 };
 
+// stem followed by i and ".jpg", as "F12.jpg".
+inline std::string Numbered(std::string stem, int i) {
+  stem += std::to_string(i);
+  stem += ".jpg";
+  return stem;
+}
+
 inline std::string CorpusFile(const std::string& name) {
   return std::string(KOB_TEST_DATA) + "/corpus/" + name;
 }

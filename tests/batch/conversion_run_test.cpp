@@ -31,10 +31,10 @@ constexpr const char* kNotCreatable = "親フォルダがないため、この�
 constexpr const char* kTooLarge = "このサイズの画像ファイルはサポートしていません";
 
 std::string ReadMessage(const std::string& path) {
-  return "JPEGファイル【" + path + "】を読み込めませんでした";
+  return std::string("JPEGファイル【").append(path).append("】を読み込めませんでした");
 }
 std::string CreateMessage(const std::string& path) {
-  return "J６iファイル【" + path + "】を作成できませんでした";
+  return std::string("J６iファイル【").append(path).append("】を作成できませんでした");
 }
 
 // The form's run over a real card folder and a real output folder, ticked by the test.
@@ -59,8 +59,7 @@ class RunTest : public ::testing::Test {
   void AddPictures(const std::vector<std::string>& corpusNames) {
     for (const std::string& name : corpusNames) {
       const int n = ++pictureCount;
-      const std::string path = input + "/PIC" + std::string(n < 10 ? "0000" : "000") +
-                               std::to_string(n) + ".JPG";
+      const std::string path = input + test::Numbered(n < 10 ? "/PIC0000" : "/PIC000", n);
       test::PlacePicture(name, path, kSourceTime + 60 * n);
     }
   }

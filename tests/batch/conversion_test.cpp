@@ -39,7 +39,7 @@ TEST(MakeComment, TextsAreHeldIn32ByteFields) {
   ListTexts texts;
   texts.red = std::string(40, '7');
   const std::string comment = MakeComment({97, 8, 13, 13, 5, 9}, texts);
-  EXPECT_NE(comment.find("R=" + std::string(31, '7') + " G="), std::string::npos);
+  EXPECT_NE(comment.find(std::string("R=").append(31, '7').append(" G=")), std::string::npos);
 }
 
 TEST(CommentTexts, OnlyTheOptionsThatAreOnTakeTheListTexts) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/batch/batch_test_support.h"
 #include "tests/support/temp_folder.h"
 
 namespace kob {
@@ -60,8 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PatternCase{"50%d", "50%d001.jpg", "50%d002.jpg"}));
 
 TEST_F(NamingTest, TwoDigitCounterTurnsToThreeAt100AndEndsInTheFallback) {
-  for (int i = 1; i < 100; ++i) Touch(In("970813" + std::string(i < 10 ? "0" : "") +
-                                          std::to_string(i) + ".jpg"));
+  for (int i = 1; i < 100; ++i) Touch(In(test::Numbered(i < 10 ? "9708130" : "970813", i)));
   EXPECT_EQ(NameAndWrite(kDate, "YYMMDD##"), In("970813100.jpg"));
   EXPECT_EQ(naming.nameCounter, 101);
   naming.nameCounter = 999;
@@ -80,7 +80,7 @@ TEST_F(NamingTest, ANewDayRestartsTheCounter) {
 TEST_F(NamingTest, TimeFieldsCountPast59AndEndInTheFallback) {
   Touch(In("970813-1359.jpg"));
   EXPECT_EQ(NameAndWrite({97, 8, 13, 13, 59, 0}, "YYMMDD-HHMM"), In("970813-1360.jpg"));
-  for (int t = 61; t < 100; ++t) Touch(In("970813-13" + std::to_string(t) + ".jpg"));
+  for (int t = 61; t < 100; ++t) Touch(In(test::Numbered("970813-13", t)));
   EXPECT_EQ(naming.MakeOutputName({97, 8, 13, 13, 59, 0}, folder.str(), "YYMMDD-HHMM", files),
             In("970813-13xx.jpg"));
 }
@@ -90,7 +90,7 @@ TEST_F(NamingTest, TheYear2000IsZeroZero) {
 }
 
 TEST_F(NamingTest, AtStartExistingNamesAreSkipped) {
-  for (int i = 1; i <= 5; ++i) Touch(In("00" + std::to_string(i) + ".jpg"));
+  for (int i = 1; i <= 5; ++i) Touch(In(test::Numbered("00", i)));
   EXPECT_EQ(NameAndWrite(kDate, "###"), In("006.jpg"));
   EXPECT_EQ(naming.nameCounter, 7);
 }

@@ -99,7 +99,7 @@ TEST_F(ScanTest, SignatureIsTheWrappingSumOfLastWriteTimes) {
   std::uint32_t sum = 0;
   int n = 0;
   for (std::int64_t t : times) {
-    const std::string path = folder / ("P" + std::to_string(n++) + ".jpg");
+    const std::string path = folder / test::Numbered("P", n++);
     Touch(path);
     test::SetLastWrite(path, t);
     sum += static_cast<std::uint32_t>(t);
@@ -128,7 +128,7 @@ TEST_F(ScanTest, MissingFolderGivesAnEmptyUnchangedList) {
 
 TEST_F(ScanTest, StopsAt999WithOneMessageAndStaysUnchanged) {
   for (int i = 0; i < 1200; ++i) {
-    const std::string path = folder / ("F" + std::to_string(i) + ".jpg");
+    const std::string path = folder / test::Numbered("F", i);
     Touch(path);
     test::SetLastWrite(path, 1'000'000 + i);
   }
@@ -151,7 +151,7 @@ TEST_F(ScanTest, StopsAt999WithOneMessageAndStaysUnchanged) {
 }
 
 TEST_F(ScanTest, ExactlyTheLimitShowsTheMessage) {
-  for (int i = 0; i < kMaxPictures; ++i) Touch(folder / ("F" + std::to_string(i) + ".jpg"));
+  for (int i = 0; i < kMaxPictures; ++i) Touch(folder / test::Numbered("F", i));
   ScanPictures(list, folder.str(), files, window);
   EXPECT_EQ(list.count(), kMaxPictures);
   EXPECT_EQ(window.messages.size(), 1u);
@@ -160,7 +160,8 @@ TEST_F(ScanTest, ExactlyTheLimitShowsTheMessage) {
 TEST_F(ScanTest, LongPathsAreKeptWhole) {
   std::string deep = folder.str();
   for (int i = 0; i < 6; ++i) {
-    deep += "/" + std::string(60, static_cast<char>('a' + i));
+    deep += '/';
+    deep.append(60, static_cast<char>('a' + i));
     std::filesystem::create_directory(deep);
   }
   Touch(deep + "/PIC00001.JPG");
