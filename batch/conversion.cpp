@@ -142,6 +142,7 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
   if (options.doResize && options.targetWidth > 0 && options.targetWidth < prepared.sourceWidth) {
     const PictureSize size =
         buffers.scaler.ReduceToWidth(source, output, options.targetWidth, progress);
+    if (size.width <= 0 || size.height <= 0) return std::nullopt;  // beyond the scaler's planes
     prepared.reduced = true;
     prepared.outputWidth = size.width;
     prepared.outputHeight = size.height;

@@ -51,30 +51,36 @@ void SourceList::Replace(std::vector<Entry> entries, std::uint32_t signature) {
 void ScanPictures(SourceList& list, const std::string& inputFolder, const FileSystem& files,
                   WindowSystem& window) {
   const std::string folder = FolderWithSeparator(inputFolder);
-  std::vector<SourceList::Entry> found;
+  std::vector<std::string> found;
   std::uint32_t signature = 0;
   for (const FolderEntry& entry : files.FindFiles(folder, kPicturePattern)) {
     if (entry.isFolder) continue;  // a folder named *.jpg is no picture
-    std::string path = folder + entry.name;
-    const std::optional<FileTimes> times = files.GetFileTimes(path);
-    if (!times) continue;  // vanished since the search: it has no date to show
+    found.push_back(folder + entry.name);
     signature += static_cast<std::uint32_t>(entry.lastWriteTime);
-    found.push_back({std::move(path), ToPictureDate(times->creation.seconds)});
     if (static_cast<int>(found.size()) == kMaxPictures) {
+      // The list still shows the previous scan while this box is open.
       ShowFormattedMessage(window, "一度に変換できる画像は９９９個までです");
       break;
     }
   }
   // Stable, so that two names equal but for case keep the file system's order.
-  std::stable_sort(found.begin(), found.end(),
-                   [](const SourceList::Entry& a, const SourceList::Entry& b) {
-                     return CompareIgnoringAsciiCase(a.path, b.path) < 0;
-                   });
-  list.Replace(std::move(found), signature);
+  std::stable_sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
+    return CompareIgnoringAsciiCase(a, b) < 0;
+  });
+  list.Replace({}, signature);
   window.ClearPictureList();
-  for (int i = 0; i < list.count(); ++i) {
-    window.InsertPictureLine(i, PictureLine(list.path(i), list.date(i)));
-  }
+  for (std::string& path : found) AddPictureLine(list, std::move(path), files, window);
+}
+
+bool AddPictureLine(SourceList& list, std::string path, const FileSystem& files,
+                    WindowSystem& window) {
+  const std::optional<FileTimes> times = files.GetFileTimes(path);
+  if (!times) return false;  // vanished since the search: it has no date to show
+  const PictureDate date = ToPictureDate(times->creation.seconds);
+  const int index = list.count();
+  window.InsertPictureLine(index, PictureLine(path, date));
+  list.Append({std::move(path), date});
+  return true;
 }
 
 bool IsFolderUnchanged(const SourceList& list, const std::string& inputFolder,

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -46,6 +47,7 @@ class SourceList {
   };
   // What a scan puts in place: the sorted entries and their signature.
   void Replace(std::vector<Entry> entries, std::uint32_t signature);
+  void Append(Entry entry) { entries_.push_back(std::move(entry)); }
 
  private:
   std::vector<Entry> entries_;
@@ -58,6 +60,11 @@ class SourceList {
 // Leaves 1018 without a selection. The caller resets the run's nextIndex (ConversionRun does).
 void ScanPictures(SourceList& list, const std::string& inputFolder, const FileSystem& files,
                   WindowSystem& window);
+
+// Reads the creation time of path and appends the entry with its line to list and list 1018;
+// false (nothing added) when the file has vanished and has no time to read.
+bool AddPictureLine(SourceList& list, std::string path, const FileSystem& files,
+                    WindowSystem& window);
 
 // True when the listable entries of inputFolder, summed as the scan sums them (stopping at the
 // same kMaxPictures-th entry), give the list's signature.

@@ -172,6 +172,16 @@ TEST_F(ScanTest, LongPathsAreKeptWhole) {
   EXPECT_EQ(window.pictureLines[0].substr(0, 10), " PIC00001 ");
 }
 
+TEST_F(ScanTest, AFileThatVanishedBeforeItsTimeWasReadIsLeftOut) {
+  Touch(folder / "a.jpg");
+  ScanPictures(list, folder.str(), files, window);
+  EXPECT_FALSE(AddPictureLine(list, folder / "gone.jpg", files, window));
+  EXPECT_EQ(list.count(), 1);
+  EXPECT_EQ(window.pictureLines.size(), 1u);
+  EXPECT_TRUE(AddPictureLine(list, folder / "a.jpg", files, window));
+  EXPECT_EQ(window.pictureLines.size(), 2u);
+}
+
 TEST_F(ScanTest, RemoveEntryMovesTheLaterOnesDown) {
   for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) Touch(folder / name);
   ScanPictures(list, folder.str(), files, window);
