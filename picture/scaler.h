@@ -39,15 +39,17 @@ class PictureScaler {
   // Reduces source (width x height as its header says) along the ladder to targetWidth into
   // output's pixels; the source pixels serve as the work area between steps and its header is
   // not changed. Sets the progress range to 6 x steps and advances it by 6 per step.
-  // Returns the size of the result; the caller sets output's header from it.
+  // Returns the size of the result; the caller sets output's header from it. Without a ladder
+  // width in targetWidth .. width - 1 the pixels are copied and the size is the source's. A
+  // picture beyond the planes or either buffer is left alone and the result is 0 x 0.
   PictureSize ReduceToWidth(PictureBuffer& source, PictureBuffer& output, int targetWidth,
                             ProgressBar& progress);
 
-  // The steps, public for the tests.
-  void ScalePicture(const std::uint8_t* src, std::uint8_t* dst, int w1, int h1, int w2, int h2,
+  // The steps, public for the tests. Sizes beyond the planes do nothing (false).
+  bool ScalePicture(const std::uint8_t* src, std::uint8_t* dst, int w1, int h1, int w2, int h2,
                     ProgressBar& progress);
   void SplitPlanes(const std::uint8_t* src, int width, int height);
-  void ResampleRows(int n, int m, int rows, ProgressBar& progress);
+  bool ResampleRows(int n, int m, int rows, ProgressBar& progress);
   void TransposePlanes(int rows, int columns);
   void MergePlanes(std::uint8_t* dst, int width, int height) const;
   std::uint8_t* planeIn(int channel);

@@ -1,0 +1,103 @@
+#include "picture/preview_renderer.h"
+
+#include <cstddef>
+
+#include "picture/saturation_run.h"
+
+namespace kob {
+
+namespace {
+
+constexpr std::size_t kSamples = PreviewRenderer::kWidth * PreviewRenderer::kHeight;
+constexpr std::size_t kCacheEntries = 64 * 64 * 64;
+constexpr std::uint32_t kColourBits = 0x00FFFFFF;
+
+std::uint32_t CellOf(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+  return (red / 4) * 4096 + (green / 4) * 64 + (blue / 4);
+}
+
+}  // namespace
+
+PreviewRenderer::PreviewRenderer()
+    : pixels_(new std::uint8_t[kSamples * 3]()),
+      cache_(new std::uint32_t[kCacheEntries]()),
+      sampleCells_(new std::uint32_t[kSamples]),
+      firstCells_(new std::uint32_t[kSamples]),
+      firstColours_(new std::uint8_t[kSamples * 3]) {
+  InitPictureHeader(header_, kWidth, kHeight, 24);
+}
+
+PreviewRenderer::~PreviewRenderer() = default;
+
+bool PreviewRenderer::Render(const PictureBuffer& source, const GammaTables* gamma,
+                             const double* saturation) {
+  if (source.width() <= 0 || source.height() <= 0 || source.pixels() == nullptr) return false;
+  Sample(source, gamma);
+  if (saturation != nullptr) Saturate(*saturation);
+  return true;
+}
+
+void PreviewRenderer::Sample(const PictureBuffer& source, const GammaTables* gamma) {
+  const std::int64_t width = source.width();
+  const std::int64_t height = source.height();
+  const std::uint8_t* src = source.pixels();
+  std::uint8_t* dst = pixels_.get();
+  // The column of every preview x is the same on every row.
+  std::int64_t columns[kWidth];
+  for (int x = 0; x < kWidth; ++x) columns[x] = (width * x) / kWidth * 3;
+  for (int y = 0; y < kHeight; ++y) {
+    const std::uint8_t* row = src + (height * y) / kHeight * width * 3;
+    for (int x = 0; x < kWidth; ++x, dst += 3) {
+      const std::uint8_t* p = row + columns[x];
+      if (gamma != nullptr) {
+        dst[0] = gamma->blue[p[0]];
+        dst[1] = gamma->green[p[1]];
+        dst[2] = gamma->red[p[2]];
+      } else {
+        dst[0] = p[0];
+        dst[1] = p[1];
+        dst[2] = p[2];
+      }
+    }
+  }
+}
+
+// The cache's rule computed in three sweeps: claim each cell for the first sample that meets
+// it, adjust the first samples' colours all at once, then give every sample its cell's result.
+void PreviewRenderer::Saturate(double s) {
+  if (++generation_ > 0xFF) {
+    for (std::size_t k = 0; k < kCacheEntries; ++k) cache_[k] = 0;
+    generation_ = 1;
+  }
+  const std::uint32_t tag = generation_ << 24;
+  std::uint8_t* image = pixels_.get();
+  std::uint8_t* colours = firstColours_.get();
+  std::uint32_t firsts = 0;
+  for (std::size_t k = 0; k < kSamples; ++k) {
+    const std::uint8_t* p = image + 3 * k;
+    const std::uint32_t cell = CellOf(p[2], p[1], p[0]);
+    sampleCells_[k] = cell;
+    if ((cache_[cell] & ~kColourBits) != tag) {
+      cache_[cell] = tag;
+      firstCells_[firsts] = cell;
+      colours[3 * firsts] = p[2];
+      colours[3 * firsts + 1] = p[1];
+      colours[3 * firsts + 2] = p[0];
+      ++firsts;
+    }
+  }
+  AdjustSaturationRun(colours, firsts, s);
+  for (std::uint32_t k = 0; k < firsts; ++k) {
+    const std::uint8_t* c = colours + 3 * k;
+    cache_[firstCells_[k]] = tag | c[0] | (std::uint32_t{c[1]} << 8) | (std::uint32_t{c[2]} << 16);
+  }
+  for (std::size_t k = 0; k < kSamples; ++k) {
+    const std::uint32_t entry = cache_[sampleCells_[k]];
+    std::uint8_t* p = image + 3 * k;
+    p[2] = static_cast<std::uint8_t>(entry);
+    p[1] = static_cast<std::uint8_t>(entry >> 8);
+    p[0] = static_cast<std::uint8_t>(entry >> 16);
+  }
+}
+
+}  // namespace kob

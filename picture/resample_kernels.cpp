@@ -1,0 +1,213 @@
+#include "picture/resample_kernels.h"
+
+#include <cstddef>
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define KOB_X86_KERNELS 1
+// GCC 12's AVX-512 intrinsics start from a self-initialised "undefined" vector, which its own
+// -Wmaybe-uninitialized reports wherever they are inlined.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#endif
+
+namespace kob {
+
+static_assert(kStripRows == 16, "the kernels work on sixteen lanes");
+
+namespace portable {
+
+inline void Combine16(const std::uint8_t* r0, const std::uint8_t* r1, const std::uint8_t* r2,
+                      const std::uint8_t* r3, double t, std::uint8_t* out) {
+  for (int x = 0; x < 16; ++x) out[x] = CubicSample(r0[x], r1[x], r2[x], r3[x], t);
+}
+
+#include "picture/resample_passes.inc"
+
+}  // namespace portable
+
+#if KOB_X86_KERNELS
+
+// The vector kernels evaluate the same formula: the integer sums of taps are exact in 32-bit
+// lanes, and every double product and sum is the one CubicSample makes, in the same order
+// (this file is built with -ffp-contract=off, so nothing is fused).
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace avx2 {
+
+inline __attribute__((always_inline)) __m128i Combine8(const std::uint8_t* r0,
+                                                       const std::uint8_t* r1,
+                                                       const std::uint8_t* r2,
+                                                       const std::uint8_t* r3, __m256d t) {
+  const __m256i p0 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)));
+  const __m256i p1 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1)));
+  const __m256i p2 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r2)));
+  const __m256i p3 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r3)));
+  const __m256i a = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(p3, p2), p0), p1);
+  const __m256i d01 = _mm256_sub_epi32(p0, p1);
+  const __m256i b = _mm256_add_epi32(_mm256_sub_epi32(_mm256_add_epi32(d01, d01), p3), p2);
+  const __m256i c = _mm256_sub_epi32(p2, p0);
+  __m128i half[2];
+  for (int h = 0; h < 2; ++h) {
+    const __m128i ah = h ? _mm256_extracti128_si256(a, 1) : _mm256_castsi256_si128(a);
+    const __m128i bh = h ? _mm256_extracti128_si256(b, 1) : _mm256_castsi256_si128(b);
+    const __m128i ch = h ? _mm256_extracti128_si256(c, 1) : _mm256_castsi256_si128(c);
+    const __m128i dh = h ? _mm256_extracti128_si256(p1, 1) : _mm256_castsi256_si128(p1);
+    __m256d v = _mm256_mul_pd(_mm256_cvtepi32_pd(ah), t);
+    v = _mm256_add_pd(v, _mm256_cvtepi32_pd(bh));
+    v = _mm256_mul_pd(v, t);
+    v = _mm256_add_pd(v, _mm256_cvtepi32_pd(ch));
+    v = _mm256_mul_pd(v, t);
+    v = _mm256_add_pd(v, _mm256_cvtepi32_pd(dh));
+    half[h] = _mm256_cvttpd_epi32(v);
+  }
+  // Saturating packs limit the truncated levels to 0..255.
+  const __m128i words = _mm_packs_epi32(half[0], half[1]);
+  return _mm_packus_epi16(words, words);
+}
+
+inline __attribute__((always_inline)) void Combine16(const std::uint8_t* r0,
+                                                     const std::uint8_t* r1,
+                                                     const std::uint8_t* r2,
+                                                     const std::uint8_t* r3, double t,
+                                                     std::uint8_t* out) {
+  const __m256d tt = _mm256_set1_pd(t);
+  const __m128i low = Combine8(r0, r1, r2, r3, tt);
+  const __m128i high = Combine8(r0 + 8, r1 + 8, r2 + 8, r3 + 8, tt);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi64(low, high));
+}
+
+#include "picture/resample_passes.inc"
+
+}  // namespace avx2
+#pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw,avx512vl,avx512dq")
+namespace avx512 {
+
+inline __attribute__((always_inline)) void Combine16(const std::uint8_t* r0,
+                                                     const std::uint8_t* r1,
+                                                     const std::uint8_t* r2,
+                                                     const std::uint8_t* r3, double t,
+                                                     std::uint8_t* out) {
+  const __m512d tt = _mm512_set1_pd(t);
+  const __m512i p0 = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0)));
+  const __m512i p1 = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1)));
+  const __m512i p2 = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r2)));
+  const __m512i p3 = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r3)));
+  const __m512i a = _mm512_add_epi32(_mm512_sub_epi32(_mm512_sub_epi32(p3, p2), p0), p1);
+  const __m512i d01 = _mm512_sub_epi32(p0, p1);
+  const __m512i b = _mm512_add_epi32(_mm512_sub_epi32(_mm512_add_epi32(d01, d01), p3), p2);
+  const __m512i c = _mm512_sub_epi32(p2, p0);
+  __m256i half[2];
+  for (int h = 0; h < 2; ++h) {
+    const __m256i ah = h ? _mm512_extracti64x4_epi64(a, 1) : _mm512_castsi512_si256(a);
+    const __m256i bh = h ? _mm512_extracti64x4_epi64(b, 1) : _mm512_castsi512_si256(b);
+    const __m256i ch = h ? _mm512_extracti64x4_epi64(c, 1) : _mm512_castsi512_si256(c);
+    const __m256i dh = h ? _mm512_extracti64x4_epi64(p1, 1) : _mm512_castsi512_si256(p1);
+    __m512d v = _mm512_mul_pd(_mm512_cvtepi32_pd(ah), tt);
+    v = _mm512_add_pd(v, _mm512_cvtepi32_pd(bh));
+    v = _mm512_mul_pd(v, tt);
+    v = _mm512_add_pd(v, _mm512_cvtepi32_pd(ch));
+    v = _mm512_mul_pd(v, tt);
+    v = _mm512_add_pd(v, _mm512_cvtepi32_pd(dh));
+    half[h] = _mm512_cvttpd_epi32(v);
+  }
+  const __m512i levels = _mm512_inserti64x4(_mm512_castsi256_si512(half[0]), half[1], 1);
+  const __m512i clamped = _mm512_max_epi32(levels, _mm512_setzero_si512());
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm512_cvtusepi32_epi8(clamped));
+}
+
+#include "picture/resample_passes.inc"
+
+}  // namespace avx512
+#pragma GCC pop_options
+
+#endif  // KOB_X86_KERNELS
+
+namespace {
+
+#if KOB_X86_KERNELS
+// Sixteen rows of sixteen bytes turned into sixteen columns: unpacking pairs of rows by bytes,
+// then by 2, 4 and 8 bytes.
+void Transpose16x16(const std::uint8_t* src, std::size_t srcStride, std::uint8_t* dst,
+                    std::size_t dstStride) {
+  __m128i r[16], s[16];
+  for (int i = 0; i < 16; ++i) {
+    r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * srcStride));
+  }
+  for (int k = 0; k < 8; ++k) {
+    s[k] = _mm_unpacklo_epi8(r[2 * k], r[2 * k + 1]);      // columns 0..7, rows 2k, 2k+1
+    s[k + 8] = _mm_unpackhi_epi8(r[2 * k], r[2 * k + 1]);  // columns 8..15
+  }
+  for (int h = 0; h < 16; h += 8) {
+    for (int k = 0; k < 4; ++k) {
+      r[h + k] = _mm_unpacklo_epi16(s[h + 2 * k], s[h + 2 * k + 1]);      // 4 columns, rows 4k..
+      r[h + k + 4] = _mm_unpackhi_epi16(s[h + 2 * k], s[h + 2 * k + 1]);  // the next 4 columns
+    }
+  }
+  for (int g = 0; g < 16; g += 4) {
+    s[g] = _mm_unpacklo_epi32(r[g], r[g + 1]);      // 2 columns, rows 0..7
+    s[g + 1] = _mm_unpackhi_epi32(r[g], r[g + 1]);  // the next 2 columns, rows 0..7
+    s[g + 2] = _mm_unpacklo_epi32(r[g + 2], r[g + 3]);  // 2 columns, rows 8..15
+    s[g + 3] = _mm_unpackhi_epi32(r[g + 2], r[g + 3]);
+  }
+  // Group g/4 holds columns: half h (0 or 8) + 4 x (g/4 % 2) + 0..3.
+  for (int g = 0; g < 16; g += 4) {
+    const int first = (g / 8) * 8 + ((g / 4) % 2) * 4;
+    const __m128i c0 = _mm_unpacklo_epi64(s[g], s[g + 2]);
+    const __m128i c1 = _mm_unpackhi_epi64(s[g], s[g + 2]);
+    const __m128i c2 = _mm_unpacklo_epi64(s[g + 1], s[g + 3]);
+    const __m128i c3 = _mm_unpackhi_epi64(s[g + 1], s[g + 3]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (first + 0) * dstStride), c0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (first + 1) * dstStride), c1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (first + 2) * dstStride), c2);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (first + 3) * dstStride), c3);
+  }
+}
+#endif
+
+ResampleKernels Choose() {
+#if KOB_X86_KERNELS
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq")) {
+    return {avx512::CombineRows, avx512::ResampleStrip, "avx512"};
+  }
+  if (__builtin_cpu_supports("avx2")) return {avx2::CombineRows, avx2::ResampleStrip, "avx2"};
+#endif
+  return PortableResampleKernels();
+}
+
+}  // namespace
+
+const ResampleKernels& PortableResampleKernels() {
+  static const ResampleKernels kernels{portable::CombineRows, portable::ResampleStrip, "portable"};
+  return kernels;
+}
+
+const ResampleKernels& BestResampleKernels() {
+  static const ResampleKernels kernels = Choose();
+  return kernels;
+}
+
+void TransposeBytes(const std::uint8_t* src, std::size_t srcStride, std::uint8_t* dst,
+                    std::size_t dstStride, int rows, int columns) {
+  int r = 0;
+#if KOB_X86_KERNELS
+  for (; r + 16 <= rows; r += 16) {
+    int c = 0;
+    for (; c + 16 <= columns; c += 16) {
+      Transpose16x16(src + r * srcStride + c, srcStride, dst + c * dstStride + r, dstStride);
+    }
+    for (; c < columns; ++c) {
+      for (int i = r; i < r + 16; ++i) dst[c * dstStride + i] = src[i * srcStride + c];
+    }
+  }
+#endif
+  for (; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) dst[c * dstStride + r] = src[r * srcStride + c];
+  }
+}
+
+}  // namespace kob

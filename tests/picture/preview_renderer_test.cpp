@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "picture/colour.h"
+#include "picture/jpeg_reader.h"
+#include "picture/preview_renderer.h"
+#include "tests/support/recording_window_system.h"
+
+namespace kob {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+constexpr int kW = PreviewRenderer::kWidth;
+constexpr int kH = PreviewRenderer::kHeight;
+
+struct Bgr {
+  int blue, green, red;
+  bool operator==(const Bgr&) const = default;
+};
+
+Bgr At(const std::uint8_t* pixels, int width, int x, int y) {
+  const std::uint8_t* p = pixels + (static_cast<std::size_t>(y) * width + x) * 3;
+  return {p[0], p[1], p[2]};
+}
+
+void PrintTo(const Bgr& c, std::ostream* os) {
+  *os << "(B " << c.blue << ", G " << c.green << ", R " << c.red << ")";
+}
+
+// The preview as the program computes it: sampling, gamma, then the cache emptied to the
+// marker and filled by the first sample of each cell.
+Bytes ReferencePreview(const PictureBuffer& source, const GammaTables* gamma, const double* s) {
+  static std::vector<std::uint32_t> cache(64 * 64 * 64);
+  if (s != nullptr) std::fill(cache.begin(), cache.end(), 0xFFFFFFFFu);
+  Bytes image(kW * kH * 3);
+  const int width = source.width(), height = source.height();
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const int sy = (height * y) / kH, sx = (width * x) / kW;
+      const std::uint8_t* p = source.pixels() + (static_cast<std::size_t>(sy) * width + sx) * 3;
+      std::uint8_t b = p[0], g = p[1], r = p[2];
+      if (gamma != nullptr) {
+        b = gamma->blue[b];
+        g = gamma->green[g];
+        r = gamma->red[r];
+      }
+      if (s != nullptr) {
+        std::uint32_t& entry = cache[(r / 4) * 4096 + (g / 4) * 64 + (b / 4)];
+        if (entry != 0xFFFFFFFFu) {
+          r = static_cast<std::uint8_t>(entry);
+          g = static_cast<std::uint8_t>(entry >> 8);
+          b = static_cast<std::uint8_t>(entry >> 16);
+        } else {
+          AdjustSaturation(r, g, b, *s);
+          entry = r | (g << 8) | (b << 16);
+        }
+      }
+      std::uint8_t* q = image.data() + (static_cast<std::size_t>(y) * kW + x) * 3;
+      q[0] = b;
+      q[1] = g;
+      q[2] = r;
+    }
+  }
+  return image;
+}
+
+class PreviewRendererTest : public ::testing::Test {
+ protected:
+  void Make(int width, int height, std::uint32_t seed) {
+    ASSERT_TRUE(source.Allocate(width * height));
+    InitPictureHeader(source.header, width, height, 24);
+    std::mt19937 random(seed);
+    for (int k = 0; k < width * height * 3; ++k) source.pixels()[k] = static_cast<std::uint8_t>(random());
+  }
+  Bgr Preview(int x, int y) const { return At(renderer.pixels(), kW, x, y); }
+  Bgr Source(int x, int y) const { return At(source.pixels(), source.width(), x, y); }
+  Bytes Image() const { return {renderer.pixels(), renderer.pixels() + kW * kH * 3}; }
+
+  PictureBuffer source;
+  PreviewRenderer renderer;
+};
+
+TEST_F(PreviewRendererTest, HeaderOfThePreviewImage) {
+  const BitmapInfoHeader& h = renderer.header();
+  EXPECT_EQ(h.biSize, 40u);
+  EXPECT_EQ(h.biWidth, 320);
+  EXPECT_EQ(h.biHeight, 240);
+  EXPECT_EQ(h.biPlanes, 1);
+  EXPECT_EQ(h.biBitCount, 24);
+  EXPECT_EQ(h.biCompression, 0u);
+  EXPECT_EQ(h.biSizeImage, 230400u);
+}
+
+// Without corrections every preview pixel is exactly its nearest source pixel.
+TEST_F(PreviewRendererTest, SamplingOfLargeSmallAndPortraitPictures) {
+  const struct {
+    int width, height;
+  } sizes[] = {{640, 480}, {160, 120}, {480, 640}, {1024, 768}, {1, 1}, {7, 3}};
+  for (const auto& size : sizes) {
+    Make(size.width, size.height, size.width);
+    ASSERT_TRUE(renderer.Render(source, nullptr, nullptr));
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        ASSERT_EQ(Preview(x, y), Source(size.width * x / kW, size.height * y / kH))
+            << size.width << "x" << size.height << " at " << x << "," << y;
+      }
+    }
+  }
+  // The program's examples, spelled out.
+  Make(640, 480, 1);
+  renderer.Render(source, nullptr, nullptr);
+  EXPECT_EQ(Preview(100, 50), Source(200, 100));
+  Make(160, 120, 2);
+  renderer.Render(source, nullptr, nullptr);
+  EXPECT_EQ(Preview(21, 33), Source(10, 16));
+  EXPECT_EQ(Preview(20, 32), Source(10, 16));
+  Make(480, 640, 3);
+  renderer.Render(source, nullptr, nullptr);
+  EXPECT_EQ(Preview(319, 239), Source(478, 637));
+}
+
+TEST_F(PreviewRendererTest, GammaTakesEachChannelsTable) {
+  Make(640, 480, 4);
+  const GammaTables tables = BuildGammaTables(1.8, 1.0, 0.7);
+  ASSERT_TRUE(renderer.Render(source, &tables, nullptr));
+  for (int y = 0; y < kH; y += 7) {
+    for (int x = 0; x < kW; x += 5) {
+      const Bgr s = Source(2 * x, 2 * y);
+      ASSERT_EQ(Preview(x, y), (Bgr{tables.blue[s.blue], tables.green[s.green], tables.red[s.red]}));
+    }
+  }
+}
+
+// Two colours of one cell: whichever the walk from the bottom-left meets first decides both.
+TEST_F(PreviewRendererTest, ColoursOfOneCellShareTheFirstOnesResult) {
+  const double factor = 2.0;
+  for (bool greyFirst : {true, false}) {
+    Make(kW, kH, 5);
+    std::uint8_t* p = source.pixels();
+    const Bgr grey{100, 100, 100}, tinted{102, 101, 103};
+    const Bgr first = greyFirst ? grey : tinted, second = greyFirst ? tinted : grey;
+    for (const auto& [k, c] : {std::pair{0, first}, std::pair{1, second}, std::pair{kW * 5 + 9, second}}) {
+      p[3 * k] = static_cast<std::uint8_t>(c.blue);
+      p[3 * k + 1] = static_cast<std::uint8_t>(c.green);
+      p[3 * k + 2] = static_cast<std::uint8_t>(c.red);
+    }
+    ASSERT_TRUE(renderer.Render(source, nullptr, &factor));
+    std::uint8_t r = static_cast<std::uint8_t>(first.red), g = static_cast<std::uint8_t>(first.green),
+                 b = static_cast<std::uint8_t>(first.blue);
+    AdjustSaturation(r, g, b, factor);  // red first, as the preview passes it
+    const Bgr expected{b, g, r};
+    EXPECT_EQ(Preview(0, 0), expected);
+    EXPECT_EQ(Preview(1, 0), expected);
+    EXPECT_EQ(Preview(9, 5), expected);
+  }
+}
+
+// A real photograph with both corrections, over enough calls that the cache's generations wrap
+// round: every image is the one of the program's cache, emptied at each call.
+TEST_F(PreviewRendererTest, PhotographWithBothCorrectionsOverManyCalls) {
+  test::RecordingWindowSystem window;
+  ASSERT_TRUE(source.Allocate(1024 * 768));
+  const std::string path = std::string(KOB_TEST_DATA) + "/photos/photo-1024x768.jpg";
+  ASSERT_EQ(ReadJpegFile(path, source, true, window), JpegReadResult::Loaded);
+  const GammaTables tables = BuildGammaTables(1.4, 1.0, 0.85);
+  const double factors[] = {2.0, 0.5, 5.0};
+  for (int call = 0; call < 300; ++call) {
+    const double& factor = factors[call % 3];
+    const bool withGamma = call % 2 == 0;
+    ASSERT_TRUE(renderer.Render(source, withGamma ? &tables : nullptr, &factor));
+    if (call % 50 == 0 || call >= 250) {
+      ASSERT_EQ(Image(), ReferencePreview(source, withGamma ? &tables : nullptr, &factor))
+          << "call " << call;
+    }
+  }
+}
+
+TEST_F(PreviewRendererTest, AnEmptyPictureLeavesTheImage) {
+  Make(640, 480, 6);
+  ASSERT_TRUE(renderer.Render(source, nullptr, nullptr));
+  const Bytes before = Image();
+  const double factor = 2.0;
+  PictureBuffer empty;
+  EXPECT_FALSE(renderer.Render(empty, nullptr, &factor));
+  InitPictureHeader(source.header, 0, 480, 24);
+  EXPECT_FALSE(renderer.Render(source, nullptr, &factor));
+  EXPECT_EQ(Image(), before);
+}
+
+}  // namespace
+}  // namespace kob

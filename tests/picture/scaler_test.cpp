@@ -1,0 +1,405 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "picture/jpeg_reader.h"
+#include "picture/resample_kernels.h"
+#include "picture/scaler.h"
+#include "tests/support/recording_window_system.h"
+
+namespace kob {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::int32_t kMaxPixel = 786432;  // 1024 x 768 pixels
+
+// ---- The reduction written out plainly, one operation after the other, for comparison. ----
+
+struct Planes {
+  Bytes channel[3];
+};
+
+Bytes ReferenceRow(const Bytes& row, int m) {
+  const int n = static_cast<int>(row.size());
+  const float step = static_cast<float>(n / (m + static_cast<double>(0.0001f)));
+  Bytes out(m);
+  for (int j = 0; j < m; ++j) {
+    const double x = j * static_cast<double>(step);
+    const int i = static_cast<int>(x);
+    const double t = x - i;
+    auto tap = [&](int k) { return static_cast<int>(row[std::clamp(k, 0, n - 1)]); };
+    const int p0 = tap(i - 1), p1 = tap(i), p2 = tap(i + 1), p3 = tap(i + 2);
+    const double v =
+        ((((p3 - p2 - p0 + p1) * t + (2 * (p0 - p1) - p3 + p2)) * t + (p2 - p0)) * t) + p1;
+    int level = static_cast<int>(v);
+    if (level < 0) level = 0;
+    if (level > 255) level = 255;
+    out[j] = static_cast<std::uint8_t>(level);
+  }
+  return out;
+}
+
+// Rows of n bytes to rows of m bytes, r rows.
+Bytes ReferenceResampleRows(const Bytes& plane, int n, int m, int r) {
+  Bytes out(static_cast<std::size_t>(m) * r);
+  for (int row = 0; row < r; ++row) {
+    const Bytes in(plane.begin() + static_cast<std::ptrdiff_t>(row) * n,
+                   plane.begin() + static_cast<std::ptrdiff_t>(row + 1) * n);
+    const Bytes reduced = ReferenceRow(in, m);
+    std::copy(reduced.begin(), reduced.end(), out.begin() + static_cast<std::ptrdiff_t>(row) * m);
+  }
+  return out;
+}
+
+Bytes ReferenceScale(const Bytes& src, int w1, int h1, int w2, int h2) {
+  Bytes dst(static_cast<std::size_t>(w2) * h2 * 3);
+  for (int ch = 0; ch < 3; ++ch) {
+    Bytes plane(static_cast<std::size_t>(w1) * h1);
+    for (std::size_t k = 0; k < plane.size(); ++k) plane[k] = src[3 * k + ch];
+    const Bytes rows = ReferenceResampleRows(plane, w1, w2, h1);
+    Bytes transposed(rows.size());
+    for (int i = 0; i < h1; ++i) {
+      for (int j = 0; j < w2; ++j) transposed[j * h1 + i] = rows[i * w2 + j];
+    }
+    const Bytes columns = ReferenceResampleRows(transposed, h1, h2, w2);
+    for (int y = 0; y < h2; ++y) {
+      for (int x = 0; x < w2; ++x) dst[(static_cast<std::size_t>(y) * w2 + x) * 3 + ch] = columns[x * h2 + y];
+    }
+  }
+  return dst;
+}
+
+struct Reduced {
+  Bytes pixels;
+  int width = 0;
+  int height = 0;
+};
+
+Reduced ReferenceReduce(Bytes pixels, int width, int height, int target) {
+  for (int w : kLadderWidths) {
+    if (w >= width || w < target) continue;
+    const int h = ReducedHeight(width, height, w);
+    pixels = ReferenceScale(pixels, width, height, w, h);
+    width = w;
+    height = h;
+  }
+  return {pixels, width, height};
+}
+
+// ---- Fixtures ----
+
+Bytes RandomBytes(std::size_t count, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  Bytes bytes(count);
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+  return bytes;
+}
+
+class ScalerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(scaler.Allocate(kMaxPixel));
+    ASSERT_TRUE(source.Allocate(kMaxPixel));
+    ASSERT_TRUE(output.Allocate(kMaxPixel));
+  }
+  void Load(const Bytes& pixels, int width, int height) {
+    ASSERT_LE(pixels.size(), static_cast<std::size_t>(kMaxPixel) * 3);
+    std::memcpy(source.pixels(), pixels.data(), pixels.size());
+    InitPictureHeader(source.header, width, height, 24);
+  }
+  Bytes Output(PictureSize size) const {
+    return {output.pixels(), output.pixels() + static_cast<std::size_t>(size.width) * size.height * 3};
+  }
+
+  PictureScaler scaler;
+  PictureBuffer source;
+  PictureBuffer output;
+  test::RecordingWindowSystem window;
+};
+
+// ---- ReadTargetWidth and ReducedHeight ----
+
+TEST(ReadTargetWidthTest, ReadsTheLeadingNumberOfTheLine) {
+  const struct {
+    const char* line;
+    int width;
+  } cases[] = {
+      {"800x600", 800}, {"640x480", 640}, {"480x360", 480}, {"400x300", 400},
+      {"320x240", 320}, {"240x180", 240}, {"160x120", 160},
+      {"x160", 160},       // the x becomes a blank, which %d skips
+      {"  320x240", 320},  {"+640", 640}, {"-5", -5},
+      {"", 0},             // no line text: no number
+      {"abc", 0},          {"99999999999", 2147483647},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadTargetWidth(c.line), c.width) << c.line;
+}
+
+TEST(ReadTargetWidthTest, LooksAtTheFirst31BytesOnly) {
+  const std::string padded = std::string(31, ' ') + "640";
+  EXPECT_EQ(ReadTargetWidth(padded), 0);
+  EXPECT_EQ(ReadTargetWidth(std::string(28, ' ') + "640x480"), 640);
+}
+
+TEST(ReducedHeightTest, FourThreeFollowsTheLadderOtherPicturesKeepTheirProportion) {
+  const struct {
+    int width, height, newWidth, expected;
+  } cases[] = {
+      {1024, 768, 800, 600}, {640, 480, 320, 240}, {1025, 768, 800, 600},  // 1025 x 3 / 4 = 768
+      {480, 640, 400, 533},  {1280, 720, 800, 450}, {1280, 720, 320, 180},
+      {1000, 1, 800, 1},     // at least one row
+      {46340, 46340, 800, 800},  // the product needs 64 bits
+      {0, 480, 320, 0},      {640, 0, 320, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReducedHeight(c.width, c.height, c.newWidth), c.expected)
+        << c.width << "x" << c.height << " -> " << c.newWidth;
+  }
+}
+
+// ---- ResampleRows ----
+
+// The program's two example rows, in rows of one (the plain loop), sixteen and twenty (the
+// strips, one of them overlapping) to cover every path.
+TEST_F(ScalerTest, ResampleRowsGivesTheExampleRows) {
+  const struct {
+    Bytes in, out;
+  } cases[] = {
+      {{0, 0, 0, 255, 255, 255, 255, 255}, {0, 0, 169, 255, 255, 255}},
+      {{10, 20, 30, 40, 50, 60, 70, 80}, {10, 24, 35, 49, 64, 77}},
+  };
+  for (const auto& c : cases) {
+    for (int rows : {1, 16, 20}) {
+      for (int ch = 0; ch < 3; ++ch) {
+        for (int r = 0; r < rows; ++r) std::memcpy(scaler.planeIn(ch) + 8 * r, c.in.data(), 8);
+      }
+      ASSERT_TRUE(scaler.ResampleRows(8, 6, rows, window));
+      for (int ch = 0; ch < 3; ++ch) {
+        for (int r = 0; r < rows; ++r) {
+          EXPECT_EQ(Bytes(scaler.planeOut(ch) + 6 * r, scaler.planeOut(ch) + 6 * r + 6), c.out)
+              << "rows " << rows << " channel " << ch << " row " << r;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(ScalerTest, ResampleRowsMatchesThePlainFormulaOnRandomSizes) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 40; ++round) {
+    const int n = 1 + static_cast<int>(random() % 700);
+    const int m = 1 + static_cast<int>(random() % 700);
+    const int rows = 1 + static_cast<int>(random() % 70);
+    Bytes planes[3];
+    for (int ch = 0; ch < 3; ++ch) {
+      planes[ch] = RandomBytes(static_cast<std::size_t>(n) * rows, round * 3 + ch);
+      std::memcpy(scaler.planeIn(ch), planes[ch].data(), planes[ch].size());
+    }
+    ASSERT_TRUE(scaler.ResampleRows(n, m, rows, window));
+    for (int ch = 0; ch < 3; ++ch) {
+      const Bytes expected = ReferenceResampleRows(planes[ch], n, m, rows);
+      ASSERT_EQ(Bytes(scaler.planeOut(ch), scaler.planeOut(ch) + expected.size()), expected)
+          << n << " -> " << m << ", " << rows << " rows, channel " << ch;
+    }
+  }
+}
+
+// Every kernel of the processor against the plain formula, over all fractions a pass can meet
+// and taps that overshoot both ways.
+TEST(ResampleKernelsTest, VectorKernelsGiveThePlainFormulasBytes) {
+  const ResampleKernels& best = BestResampleKernels();
+  const ResampleKernels& portable = PortableResampleKernels();
+  std::mt19937 random(3);
+  const int count = 37;
+  for (int round = 0; round < 2000; ++round) {
+    Bytes rows[4];
+    for (auto& row : rows) {
+      row = RandomBytes(count, static_cast<std::uint32_t>(random()));
+      if (round % 3 == 0) {
+        for (auto& b : row) b = (b & 1) ? 255 : 0;  // sharp edges overshoot
+      }
+    }
+    const double t = (round == 0) ? 0.0 : std::ldexp(static_cast<double>(random() % (1u << 23)), -23);
+    Bytes a(count), b(count);
+    best.combineRows(rows[0].data(), rows[1].data(), rows[2].data(), rows[3].data(), t, a.data(), count);
+    portable.combineRows(rows[0].data(), rows[1].data(), rows[2].data(), rows[3].data(), t, b.data(), count);
+    for (int x = 0; x < count; ++x) {
+      ASSERT_EQ(a[x], CubicSample(rows[0][x], rows[1][x], rows[2][x], rows[3][x], t)) << best.name;
+      ASSERT_EQ(b[x], a[x]);
+    }
+  }
+}
+
+TEST(ResampleKernelsTest, TransposeBytesOfEverySize) {
+  for (int rows : {1, 15, 16, 17, 33}) {
+    for (int columns : {1, 16, 31, 48}) {
+      const Bytes src = RandomBytes(static_cast<std::size_t>(rows) * columns, rows * 100 + columns);
+      Bytes dst(src.size());
+      TransposeBytes(src.data(), columns, dst.data(), rows, rows, columns);
+      for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) ASSERT_EQ(dst[c * rows + r], src[r * columns + c]);
+      }
+    }
+  }
+}
+
+// ---- ScalePicture and its steps ----
+
+TEST_F(ScalerTest, ScalePictureMatchesThePlainStepsOnRandomPictures) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 25; ++round) {
+    const int w1 = 2 + static_cast<int>(random() % 500);
+    const int h1 = 1 + static_cast<int>(random() % 400);
+    const int w2 = 1 + static_cast<int>(random() % w1);
+    const int h2 = 1 + static_cast<int>(random() % h1);
+    const Bytes src = RandomBytes(static_cast<std::size_t>(w1) * h1 * 3, round);
+    Bytes dst(static_cast<std::size_t>(w2) * h2 * 3);
+    ASSERT_TRUE(scaler.ScalePicture(src.data(), dst.data(), w1, h1, w2, h2, window));
+    ASSERT_EQ(dst, ReferenceScale(src, w1, h1, w2, h2)) << w1 << "x" << h1 << " -> " << w2 << "x" << h2;
+  }
+}
+
+// The public steps in the order the program names them give ScalePicture's picture.
+TEST_F(ScalerTest, TheNamedStepsInTurnGiveTheSamePicture) {
+  const int w1 = 640, h1 = 480, w2 = 480, h2 = 360;
+  const Bytes src = RandomBytes(static_cast<std::size_t>(w1) * h1 * 3, 5);
+  scaler.SplitPlanes(src.data(), w1, h1);
+  ASSERT_TRUE(scaler.ResampleRows(w1, w2, h1, window));
+  scaler.TransposePlanes(h1, w2);
+  ASSERT_TRUE(scaler.ResampleRows(h1, h2, w2, window));
+  Bytes stepwise(static_cast<std::size_t>(w2) * h2 * 3);
+  scaler.MergePlanes(stepwise.data(), w2, h2);
+  Bytes whole(stepwise.size());
+  ASSERT_TRUE(scaler.ScalePicture(src.data(), whole.data(), w1, h1, w2, h2, window));
+  EXPECT_EQ(whole, stepwise);
+  EXPECT_EQ(whole, ReferenceScale(src, w1, h1, w2, h2));
+}
+
+TEST_F(ScalerTest, SizesBeyondThePlanesAreRefused) {
+  Bytes dst(16);
+  EXPECT_FALSE(scaler.ScalePicture(source.pixels(), dst.data(), 1025, 768, 4, 3, window));
+  EXPECT_FALSE(scaler.ScalePicture(source.pixels(), dst.data(), 0, 768, 4, 3, window));
+  EXPECT_FALSE(scaler.ResampleRows(1024, 1025, 768, window));
+  PictureScaler unallocated;
+  EXPECT_FALSE(unallocated.ScalePicture(source.pixels(), dst.data(), 8, 6, 4, 3, window));
+  EXPECT_TRUE(window.progressPositions.empty());
+}
+
+// ---- ReduceToWidth ----
+
+struct LadderCase {
+  int width, height, target;
+  int steps;
+  int resultWidth, resultHeight;
+};
+
+class LadderTest : public ScalerTest, public ::testing::WithParamInterface<LadderCase> {};
+
+TEST_P(LadderTest, StepsProgressAndSizeFollowTheLadder) {
+  const LadderCase& c = GetParam();
+  const Bytes pixels = RandomBytes(static_cast<std::size_t>(c.width) * c.height * 3, c.width + c.target);
+  Load(pixels, c.width, c.height);
+  const PictureSize size = scaler.ReduceToWidth(source, output, c.target, window);
+  EXPECT_EQ(size.width, c.resultWidth);
+  EXPECT_EQ(size.height, c.resultHeight);
+  EXPECT_EQ(window.progressMaximum, 6 * c.steps);
+  std::vector<int> positions;
+  for (int p = 1; p <= 6 * c.steps; ++p) positions.push_back(p);
+  EXPECT_EQ(window.progressPositions, positions);
+  EXPECT_EQ(source.width(), c.width);  // the header is not changed
+  EXPECT_EQ(source.height(), c.height);
+  const Reduced expected = ReferenceReduce(pixels, c.width, c.height, c.target);
+  ASSERT_EQ(expected.width, c.resultWidth);
+  ASSERT_EQ(expected.height, c.resultHeight);
+  EXPECT_EQ(Output(size), expected.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, LadderTest,
+    ::testing::Values(LadderCase{640, 480, 480, 1, 480, 360},
+                      LadderCase{640, 480, 160, 5, 160, 120},
+                      LadderCase{1024, 768, 320, 5, 320, 240},
+                      LadderCase{1024, 768, 800, 1, 800, 600},
+                      LadderCase{801, 601, 160, 7, 160, 120},   // 801 x 3 / 4 = 600: not 4:3
+                      LadderCase{480, 640, 320, 2, 320, 426},   // portrait: every row kept
+                      LadderCase{1000, 750, 400, 4, 400, 300},
+                      LadderCase{1024, 576, 320, 5, 320, 180},  // 16:9 stays 16:9
+                      LadderCase{1000, 10, 240, 6, 240, 1}),    // fewer rows than a strip
+    [](const ::testing::TestParamInfo<LadderCase>& param) {
+      return std::to_string(param.param.width) + "x" + std::to_string(param.param.height) + "_to_" +
+             std::to_string(param.param.target);
+    });
+
+TEST_F(ScalerTest, NoLadderWidthBelowThePictureCopiesItWithoutProgress) {
+  const Bytes pixels = RandomBytes(640 * 480 * 3, 1);
+  Load(pixels, 640, 480);
+  const PictureSize size = scaler.ReduceToWidth(source, output, 640, window);
+  EXPECT_EQ(size.width, 640);
+  EXPECT_EQ(size.height, 480);
+  EXPECT_EQ(Output(size), pixels);
+  EXPECT_TRUE(window.progressPositions.empty());
+  EXPECT_EQ(window.progressMaximum, 0);
+}
+
+TEST_F(ScalerTest, APictureBeyondThePlanesIsLeftAlone) {
+  PictureScaler small;
+  ASSERT_TRUE(small.Allocate(640 * 480));
+  Load(RandomBytes(1024 * 768 * 3, 2), 1024, 768);
+  const PictureSize size = small.ReduceToWidth(source, output, 320, window);
+  EXPECT_EQ(size.width, 0);
+  EXPECT_EQ(size.height, 0);
+  EXPECT_TRUE(window.progressPositions.empty());
+}
+
+// A uniform colour stays exactly that colour, and the bottom-left pixel stays exactly the
+// source's, at every size.
+TEST_F(ScalerTest, UniformColourAndBottomLeftPixelSurviveEveryStep) {
+  for (int target : kLadderWidths) {
+    Bytes pixels(1024 * 768 * 3);
+    for (std::size_t k = 0; k < pixels.size(); k += 3) {
+      pixels[k] = 12;
+      pixels[k + 1] = 200;
+      pixels[k + 2] = 97;
+    }
+    Load(pixels, 1024, 768);
+    PictureSize size = scaler.ReduceToWidth(source, output, target, window);
+    ASSERT_EQ(size.width, target);
+    const Bytes uniform = Output(size);
+    for (std::size_t k = 0; k < uniform.size(); k += 3) {
+      ASSERT_EQ(uniform[k], 12);
+      ASSERT_EQ(uniform[k + 1], 200);
+      ASSERT_EQ(uniform[k + 2], 97);
+    }
+    pixels = RandomBytes(1024 * 768 * 3, target);
+    Load(pixels, 1024, 768);
+    size = scaler.ReduceToWidth(source, output, target, window);
+    EXPECT_EQ(Bytes(output.pixels(), output.pixels() + 3), Bytes(pixels.begin(), pixels.begin() + 3));
+  }
+}
+
+TEST_F(ScalerTest, APhotographMatchesThePlainReductionAtEverySize) {
+  PictureBuffer photo;
+  ASSERT_TRUE(photo.Allocate(kMaxPixel));
+  const std::string path = std::string(KOB_TEST_DATA) + "/photos/photo-1024x768.jpg";
+  ASSERT_EQ(ReadJpegFile(path, photo, false, window), JpegReadResult::Loaded);
+  const Bytes pixels(photo.pixels(), photo.pixels() + 1024 * 768 * 3);
+  // Each rung from the one above, so the reference runs every step once.
+  Reduced expected{pixels, 1024, 768};
+  for (int target : kLadderWidths) {
+    Load(pixels, 1024, 768);
+    const PictureSize size = scaler.ReduceToWidth(source, output, target, window);
+    expected = ReferenceReduce(expected.pixels, expected.width, expected.height, target);
+    ASSERT_EQ(size.width, expected.width);
+    ASSERT_EQ(size.height, expected.height);
+    EXPECT_EQ(Output(size), expected.pixels) << "to " << target;
+  }
+}
+
+}  // namespace
+}  // namespace kob
