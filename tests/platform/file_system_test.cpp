@@ -74,7 +74,12 @@ TEST_F(FileSystemTest, FindsJpegNamesInEveryLetterCaseAndFlagsFolders) {
 }
 
 TEST_F(FileSystemTest, KeepsTheFileSystemsOrder) {
-  for (int i = 0; i < 40; ++i) WriteFile(folder_ / ("P" + std::to_string(i) + ".JPG"), "x");
+  for (int i = 0; i < 40; ++i) {
+    std::string name = "P";
+    name += std::to_string(i);
+    name += ".JPG";
+    WriteFile(folder_ / name, "x");
+  }
   std::vector<std::string> readOrder;
   DIR* dir = opendir(folder_.str().c_str());
   ASSERT_NE(dir, nullptr);

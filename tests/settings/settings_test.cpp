@@ -505,26 +505,26 @@ TEST_F(SettingsTest, FlagsStayAsStored) {
 
 TEST_F(SettingsTest, IntegersReadAsThePlatformReadsThem) {
   struct Case {
+    const char* key;
     const char* stored;
     int value;
   };
   const Case cases[] = {
-      {"12abc", 12},          {"+7", 7},        {"-3", -3},
-      {"abc", 0},             {"", 0},          {"   5", 5},
-      {"0x10", 0},            {"007", 7},       {"2147483648", INT_MAX},
-      {"-2147483649", INT_MIN}, {"- 4", 0},     {"99999999999999999999", INT_MAX},
+      {"A", "12abc", 12},       {"B", "+7", 7},         {"C", "-3", -3},
+      {"D", "abc", 0},          {"E", "", 0},           {"F", "   5", 5},
+      {"G", "0x10", 0},         {"H", "007", 7},        {"I", "2147483648", INT_MAX},
+      {"J", "-2147483649", INT_MIN}, {"K", "- 4", 0},   {"L", "99999999999999999999", INT_MAX},
   };
   std::string file = "[Options]\n";
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    file += "K" + std::to_string(i) + "=" + cases[i].stored + "\n";
+  for (const Case& c : cases) {
+    file.append(c.key).append("=").append(c.stored).append("\n");
   }
   WriteBytes(ProfilePath(), file);
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_EQ(profile_.GetProfileInt("Options", "K" + std::to_string(i), 42), cases[i].value)
-        << '"' << cases[i].stored << '"';
+  for (const Case& c : cases) {
+    EXPECT_EQ(profile_.GetProfileInt("Options", c.key, 42), c.value) << '"' << c.stored << '"';
   }
   EXPECT_EQ(profile_.GetProfileInt("Options", "Missing", 42), 42);
-  EXPECT_EQ(profile_.GetProfileInt("Missing", "K0", -42), -42);
+  EXPECT_EQ(profile_.GetProfileInt("Missing", "A", -42), -42);
 }
 
 TEST_F(SettingsTest, ListIndexOutsideItsListSelectsTheDefault) {
