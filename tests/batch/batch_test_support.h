@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,7 +36,10 @@ class RecordingHost final : public RunHost {
       : window_(window), settings_(settings) {}
 
   void SelectPicture(int index) override { selected.push_back(index); }
-  void RefreshPreview(bool redrawOnly) override { refreshes.push_back(redrawOnly); }
+  void RefreshPreview(bool redrawOnly) override {
+    refreshes.push_back(redrawOnly);
+    if (onRefresh) onRefresh();
+  }
   void OnBrowseInput() override {
     ++browseInputCount;
     if (run == nullptr || run->IsFolderUnchanged()) return;
@@ -55,6 +59,7 @@ class RecordingHost final : public RunHost {
   void SetNeedReload(bool needReload) override { needReloadHistory.push_back(needReload); }
 
   ConversionRun* run = nullptr;
+  std::function<void()> onRefresh;  // runs inside RefreshPreview
   std::vector<int> selected;
   std::vector<bool> refreshes;
   std::vector<bool> needReloadHistory;

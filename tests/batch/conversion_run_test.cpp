@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -250,6 +251,29 @@ TEST_F(RunTest, ConversionAppliesGammaThenSaturationAndRecordsTheLists) {
   ASSERT_TRUE(WriteJpegFile(expected, 95, picture.header, picture.pixels(),
                             JpegComment(written).value(), window));
   EXPECT_EQ(written, ReadBytes(expected));
+}
+
+TEST_F(RunTest, ThePreviewSeesTheFullQualityDecodeBeforeTheGamma) {
+  settings.doGamma = 1;
+  window.SelectListText(ControlId::GammaRedList, "1.80");
+  AddPictures(1);
+  Begin();
+  PictureBuffer decoded;
+  ASSERT_TRUE(decoded.Allocate(kDefaultMaxPixel));
+  ASSERT_EQ(ReadJpegFile(list.path(0), decoded, false, window), JpegReadResult::Loaded);
+  const std::size_t bytes = static_cast<std::size_t>(decoded.width()) * decoded.height() * 3;
+  bool sameAsDecode = false;
+  host.onRefresh = [&] {
+    sameAsDecode = buffers.sourcePicture.width() == decoded.width() &&
+                   std::equal(decoded.pixels(), decoded.pixels() + bytes,
+                              buffers.sourcePicture.pixels());
+  };
+  StartAt(0);
+  Tick();
+  EXPECT_EQ(host.refreshes, std::vector<bool>{false});
+  EXPECT_TRUE(sameAsDecode);
+  EXPECT_FALSE(std::equal(decoded.pixels(), decoded.pixels() + bytes,
+                          buffers.sourcePicture.pixels()));  // corrected in place afterwards
 }
 
 TEST_F(RunTest, StartingAtLine3Of10ConvertsLines3To9) {
