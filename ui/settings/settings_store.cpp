@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <span>
 #include <string_view>
+#include <tuple>
 
 #include "picture/format_text.h"
 
@@ -32,17 +33,24 @@ struct ListOption {
   int ConversionSettings::*field;
 };
 
+template <typename List>
+constexpr int kCount = static_cast<int>(std::tuple_size_v<List>);
+
 // In the order the lists are selected at load and written at save.
 constexpr ListOption kListOptions[] = {
-    {"Gamma_R", ControlId::GammaRedList, kDefaultGammaIndex, 23, &ConversionSettings::gammaR},
-    {"Gamma_G", ControlId::GammaGreenList, kDefaultGammaIndex, 23, &ConversionSettings::gammaG},
-    {"Gamma_B", ControlId::GammaBlueList, kDefaultGammaIndex, 23, &ConversionSettings::gammaB},
-    {"Saido", ControlId::SaturationList, kDefaultSaturationIndex, 23, &ConversionSettings::saido},
-    {"Resize", ControlId::SizeList, kDefaultSizeIndex, 7, &ConversionSettings::resize},
-    {"Quality", ControlId::QualityList, kDefaultQualityIndex, 10, &ConversionSettings::quality},
+    {"Gamma_R", ControlId::GammaRedList, kDefaultGammaIndex, kCount<decltype(kGammaList)>,
+     &ConversionSettings::gammaR},
+    {"Gamma_G", ControlId::GammaGreenList, kDefaultGammaIndex, kCount<decltype(kGammaList)>,
+     &ConversionSettings::gammaG},
+    {"Gamma_B", ControlId::GammaBlueList, kDefaultGammaIndex, kCount<decltype(kGammaList)>,
+     &ConversionSettings::gammaB},
+    {"Saido", ControlId::SaturationList, kDefaultSaturationIndex,
+     kCount<decltype(kSaturationList)>, &ConversionSettings::saido},
+    {"Resize", ControlId::SizeList, kDefaultSizeIndex, kCount<decltype(kSizeList)>,
+     &ConversionSettings::resize},
+    {"Quality", ControlId::QualityList, kDefaultQualityIndex, kCount<decltype(kQualityList)>,
+     &ConversionSettings::quality},
 };
-static_assert(kGammaList.size() == 23 && kSaturationList.size() == 23);
-static_assert(kSizeList.size() == 7 && kQualityList.size() == 10);
 
 struct FlagOption {
   const char* key;
