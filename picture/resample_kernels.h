@@ -22,9 +22,10 @@ struct ResampleKernels {
   // out[x] = CubicSample(r0[x], r1[x], r2[x], r3[x], t) for x < count.
   void (*combineRows)(const std::uint8_t* r0, const std::uint8_t* r1, const std::uint8_t* r2,
                       const std::uint8_t* r3, double t, std::uint8_t* out, int count);
-  // Output column j of a strip from the strip's columns base[j] .. base[j] + 3 at fraction t[j].
-  void (*resampleStrip)(const std::uint8_t* strip, const std::int32_t* base, const double* t,
-                        int columns, std::uint8_t* out);
+  // Output column j of a strip (at out + j x outStride) from the strip's columns base[j] ..
+  // base[j] + 3 (column c at strip + c x stride) at fraction t[j].
+  void (*resampleStrip)(const std::uint8_t* strip, int stride, const std::int32_t* base,
+                        const double* t, int columns, std::uint8_t* out, int outStride);
   const char* name;
 };
 

@@ -76,10 +76,12 @@ struct PictureScaler::Impl {
   std::uint8_t* in[kChannels] = {};
   std::uint8_t* out[kChannels] = {};
 
-  // A strip of kStripRows rows: its input columns (with one copy of the first column before
-  // them and two of the last after them, so that no tap needs clamping), its output columns,
-  // and per output column the first tap and the fraction t.
-  int stripColumns = 0;
+  // A strip of kStripRows rows stored column by column (see resample_kernels.h), with one copy
+  // of the first pixel column before the row and two of the last after it, so that no tap needs
+  // clamping; its output columns; and per output column the first tap and the fraction t.
+  // A strip of a whole picture holds its three channels interleaved, as the picture does.
+  int tapCapacity = 0;        // output columns, and input pixel columns with their padding
+  std::size_t stripBytes = 0;  // of each strip buffer
   std::unique_ptr<std::uint8_t[]> stripIn;
   std::unique_ptr<std::uint8_t[]> stripOut;
   std::unique_ptr<std::int32_t[]> tapBase;
@@ -93,59 +95,85 @@ struct PictureScaler::Impl {
   }
   void Advance(ProgressBar& progress) { progress.SetProgressPosition(++progressCounter); }
   bool StripsTake(int n, int m, int rows, double step) const;
-  void ResampleStrip(const std::uint8_t* src, std::uint8_t* dst, int n, int m, int firstRow);
-  void ResampleColumns(int h1, int h2, int width, ProgressBar& progress);
-  void MergeRows(std::uint8_t* dst, int width, int height) const;
+  void FillTaps(int m, double step);
+  void ResampleStrip(const std::uint8_t* src, std::uint8_t* dst, int n, int m, int firstRow,
+                     int channels);
+  void ScaleInterleaved(const std::uint8_t* src, std::uint8_t* dst, int w1, int h1, int w2,
+                        int h2, ProgressBar& progress);
 };
 
 bool PictureScaler::Impl::StripsTake(int n, int m, int rows, double step) const {
   // The last output column's first tap must lie inside the row for the padding to suffice.
-  return rows >= kStripRows && n + 3 <= stripColumns && m <= stripColumns &&
+  return rows >= kStripRows && n + 3 <= tapCapacity && m <= tapCapacity &&
          static_cast<int>((m - 1) * step) <= n - 1;
 }
 
+void PictureScaler::Impl::FillTaps(int m, double step) {
+  for (int j = 0; j < m; ++j) {
+    const double x = j * step;
+    const int i = static_cast<int>(x);
+    tapBase[j] = i;  // taps i - 1 .. i + 2 are the padded columns i .. i + 3
+    tapFraction[j] = x - i;
+  }
+}
+
+// Rows firstRow .. firstRow + 15 of src (n pixels of `channels` bytes each) resampled to m
+// pixels into the same rows of dst.
 void PictureScaler::Impl::ResampleStrip(const std::uint8_t* src, std::uint8_t* dst, int n, int m,
-                                        int firstRow) {
+                                        int firstRow, int channels) {
+  const std::size_t pixel = static_cast<std::size_t>(channels) * kStripRows;  // one column
   std::uint8_t* columns = stripIn.get();
-  TransposeBytes(src + Area(firstRow, n), static_cast<std::size_t>(n), columns + kStripRows,
-                 kStripRows, kStripRows, n);
-  std::memcpy(columns, columns + kStripRows, kStripRows);
-  std::memcpy(columns + Area(n + 1, kStripRows), columns + Area(n, kStripRows), kStripRows);
-  std::memcpy(columns + Area(n + 2, kStripRows), columns + Area(n, kStripRows), kStripRows);
-  kernels->resampleStrip(columns, tapBase.get(), tapFraction.get(), m, stripOut.get());
-  TransposeBytes(stripOut.get(), kStripRows, dst + Area(firstRow, m), static_cast<std::size_t>(m),
-                 m, kStripRows);
+  TransposeBytes(src + Area(firstRow, n) * channels, Area(n, channels), columns + pixel,
+                 kStripRows, kStripRows, n * channels);
+  std::memcpy(columns, columns + pixel, pixel);
+  std::memcpy(columns + (n + 1) * pixel, columns + n * pixel, pixel);
+  std::memcpy(columns + (n + 2) * pixel, columns + n * pixel, pixel);
+  const int stride = static_cast<int>(pixel);
+  for (int ch = 0; ch < channels; ++ch) {
+    kernels->resampleStrip(columns + ch * kStripRows, stride, tapBase.get(), tapFraction.get(), m,
+                           stripOut.get() + ch * kStripRows, stride);
+  }
+  TransposeBytes(stripOut.get(), kStripRows, dst + Area(firstRow, m) * channels, Area(m, channels),
+                 m * channels, kStripRows);
 }
 
-// The second pass without the transposition: the intermediate rows stay as they are and each
-// output row is made from four whole input rows, which keeps every access contiguous. It gives
-// the bytes of ResampleRows on the transposed planes. planeOut (h1 x width) -> planeIn.
-void PictureScaler::Impl::ResampleColumns(int h1, int h2, int width, ProgressBar& progress) {
-  const double step = PassStep(h1, h2);
-  for (int ch = 0; ch < kChannels; ++ch) {
-    Advance(progress);
-    const std::uint8_t* src = out[ch];
-    for (int y = 0; y < h2; ++y) {
-      const double x = y * step;
-      const int i = static_cast<int>(x);
-      const double t = x - i;
-      auto row = [&](int index) { return src + Area(ClampIndex(index, h1), width); };
-      kernels->combineRows(row(i - 1), row(i), row(i + 1), row(i + 2), t, in[ch] + Area(y, width),
-                           width);
+// ScalePicture without planes: the rows pass works on strips of the interleaved picture, and
+// the columns pass makes each output row from four whole intermediate rows, bytes of every
+// channel alike, which keeps every access contiguous and needs no transposition. The bytes are
+// those of the split, resample, transpose, resample and merge steps. dst may be src.
+void PictureScaler::Impl::ScaleInterleaved(const std::uint8_t* src, std::uint8_t* dst, int w1,
+                                           int h1, int w2, int h2, ProgressBar& progress) {
+  std::uint8_t* middle = out[0];  // h1 rows of w2 pixels, within the three output planes
+  FillTaps(w2, PassStep(w1, w2));
+  const int strips = (h1 + kStripRows - 1) / kStripRows;
+  int reported = 0;
+  for (int strip = 0; strip < strips; ++strip) {
+    // The bar moves by one for each third of a pass, as it would per channel.
+    while (reported < kChannels && strip * kChannels >= reported * strips) {
+      Advance(progress);
+      ++reported;
     }
+    // The last strip ends at the last row, overlapping the one before if need be.
+    ResampleStrip(src, middle, w1, w2, std::min(strip * kStripRows, h1 - kStripRows), kChannels);
   }
-}
+  while (reported < kChannels) Advance(progress), ++reported;
 
-void PictureScaler::Impl::MergeRows(std::uint8_t* dst, int width, int height) const {
-  const std::size_t count = Area(width, height);
-  const std::uint8_t* blue = in[0];
-  const std::uint8_t* green = in[1];
-  const std::uint8_t* red = in[2];
-  for (std::size_t k = 0; k < count; ++k) {
-    dst[3 * k] = blue[k];
-    dst[3 * k + 1] = green[k];
-    dst[3 * k + 2] = red[k];
+  const double step = PassStep(h1, h2);
+  const int rowBytes = w2 * kChannels;
+  reported = 0;
+  for (int y = 0; y < h2; ++y) {
+    while (reported < kChannels && y * kChannels >= reported * h2) {
+      Advance(progress);
+      ++reported;
+    }
+    const double x = y * step;
+    const int i = static_cast<int>(x);
+    const double t = x - i;
+    auto row = [&](int index) { return middle + Area(ClampIndex(index, h1), rowBytes); };
+    kernels->combineRows(row(i - 1), row(i), row(i + 1), row(i + 2), t, dst + Area(y, rowBytes),
+                         rowBytes);
   }
+  while (reported < kChannels) Advance(progress), ++reported;
 }
 
 PictureScaler::PictureScaler() : impl_(std::make_unique<Impl>()) {}
@@ -157,13 +185,13 @@ bool PictureScaler::Allocate(std::int32_t maxPixel) {
   Impl fresh;
   const std::size_t area = static_cast<std::size_t>(maxPixel);
   // A picture of kStripRows rows or more is at most maxPixel / kStripRows wide.
-  fresh.stripColumns = maxPixel / kStripRows + 3;
-  const std::size_t stripBytes = static_cast<std::size_t>(fresh.stripColumns) * kStripRows;
+  fresh.tapCapacity = maxPixel / kStripRows + 3;
+  fresh.stripBytes = static_cast<std::size_t>(fresh.tapCapacity) * kChannels * kStripRows;
   fresh.planes.reset(new (std::nothrow) std::uint8_t[area * 2 * kChannels]);
-  fresh.stripIn.reset(new (std::nothrow) std::uint8_t[stripBytes]);
-  fresh.stripOut.reset(new (std::nothrow) std::uint8_t[stripBytes]);
-  fresh.tapBase.reset(new (std::nothrow) std::int32_t[fresh.stripColumns]);
-  fresh.tapFraction.reset(new (std::nothrow) double[fresh.stripColumns]);
+  fresh.stripIn.reset(new (std::nothrow) std::uint8_t[fresh.stripBytes]);
+  fresh.stripOut.reset(new (std::nothrow) std::uint8_t[fresh.stripBytes]);
+  fresh.tapBase.reset(new (std::nothrow) std::int32_t[fresh.tapCapacity]);
+  fresh.tapFraction.reset(new (std::nothrow) double[fresh.tapCapacity]);
   if (!fresh.planes || !fresh.stripIn || !fresh.stripOut || !fresh.tapBase ||
       !fresh.tapFraction) {
     return false;
@@ -205,11 +233,12 @@ PictureSize PictureScaler::ReduceToWidth(PictureBuffer& source, PictureBuffer& o
   for (int w : kLadderWidths) {
     if (w >= current.width) continue;
     const PictureSize next{w, ReducedHeight(current.width, current.height, w)};
-    ScalePicture(source.pixels(), output.pixels(), current.width, current.height, next.width,
-                 next.height, progress);
-    if (--steps == 0) return next;
-    // The intermediate picture becomes the next step's source; the header stays as it was.
-    std::memcpy(source.pixels(), output.pixels(), Area(next.width, next.height) * 3);
+    // An intermediate picture goes straight back into the source pixels, where the next step
+    // reads it (the header stays as it was); the last one into the output.
+    const bool last = --steps == 0;
+    ScalePicture(source.pixels(), last ? output.pixels() : source.pixels(), current.width,
+                 current.height, next.width, next.height, progress);
+    if (last) return next;
     current = next;
   }
   return current;
@@ -219,10 +248,15 @@ bool PictureScaler::ScalePicture(const std::uint8_t* src, std::uint8_t* dst, int
                                  int w2, int h2, ProgressBar& progress) {
   Impl& s = *impl_;
   if (!s.Fits(w1, h1) || !s.Fits(w2, h1) || !s.Fits(w2, h2)) return false;
+  if (s.StripsTake(w1, w2, h1, PassStep(w1, w2))) {
+    s.ScaleInterleaved(src, dst, w1, h1, w2, h2, progress);
+    return true;
+  }
   SplitPlanes(src, w1, h1);
   ResampleRows(w1, w2, h1, progress);
-  s.ResampleColumns(h1, h2, w2, progress);
-  s.MergeRows(dst, w2, h2);
+  TransposePlanes(h1, w2);
+  ResampleRows(h1, h2, w2, progress);
+  MergePlanes(dst, w2, h2);
   return true;
 }
 
@@ -245,20 +279,13 @@ bool PictureScaler::ResampleRows(int n, int m, int rows, ProgressBar& progress) 
   if (!s.Fits(n, rows) || !s.Fits(m, rows)) return false;
   const double step = PassStep(n, m);
   const bool strips = s.StripsTake(n, m, rows, step);
-  if (strips) {
-    for (int j = 0; j < m; ++j) {
-      const double x = j * step;
-      const int i = static_cast<int>(x);
-      s.tapBase[j] = i;  // taps i - 1 .. i + 2 are padded columns i .. i + 3
-      s.tapFraction[j] = x - i;
-    }
-  }
+  if (strips) s.FillTaps(m, step);
   for (int ch = 0; ch < kChannels; ++ch) {
     s.Advance(progress);
     if (strips) {
       for (int first = 0; first < rows; first += kStripRows) {
         // The last strip ends at the last row, overlapping the one before if need be.
-        s.ResampleStrip(s.in[ch], s.out[ch], n, m, std::min(first, rows - kStripRows));
+        s.ResampleStrip(s.in[ch], s.out[ch], n, m, std::min(first, rows - kStripRows), 1);
       }
     } else {
       for (int r = 0; r < rows; ++r) {
