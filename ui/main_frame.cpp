@@ -1,6 +1,7 @@
 #include "ui/main_frame.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QScrollArea>
 #include <QString>
 
@@ -49,6 +50,15 @@ void CMainFrame::showEvent(QShowEvent* event) {
 void CMainFrame::paintEvent(QPaintEvent* event) {
   if (windowTitle() != Caption()) setWindowTitle(Caption());
   QMainWindow::paintEvent(event);
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // The form covers the whole window, so the frame itself is seldom painted: a title written by
+  // anyone else is put right as soon as it appears, not only at the frame's next paint.
+  if (event->type() == QEvent::WindowTitleChange && windowTitle() != Caption()) {
+    QMetaObject::invokeMethod(this, [this] { setWindowTitle(Caption()); }, Qt::QueuedConnection);
+  }
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

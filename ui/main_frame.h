@@ -13,7 +13,7 @@ inline constexpr char kMainFrameCaption[] =
     " ZAV  -  JPEG to JPEG Converter for LT-415/HQ-20     ver.0.28";
 
 // The main window: no menu bar, the form as its only content, the fixed caption set again on
-// every paint, and the stored placement as its outer rectangle, frame included.
+// every paint and after any other title, and the stored placement as its outer rectangle, frame included.
 class CMainFrame final : public QMainWindow {
  public:
   CMainFrame(CKobView* view, const FramePlacement& placement);
@@ -22,6 +22,7 @@ class CMainFrame final : public QMainWindow {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 

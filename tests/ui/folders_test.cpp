@@ -185,7 +185,13 @@ TEST_P(DeleteTest, TheConfirmedPictureLeavesTheCardAndTheList) {
   const QImage shownBefore = view().previewPane()->image();
   modals.onConfirm = [&](DeleteConfirmDialog& dialog) {
     if (c.yes) {
+      // The mnemonic works in the active window only, as on any desktop.
+      dialog.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
       QTest::keyClick(&dialog, Qt::Key_Y, Qt::AltModifier);
+      // A mnemonic presses its button visibly: the click comes a moment later.
+      EXPECT_TRUE(WaitFor([&dialog] { return !dialog.isVisible(); }, 2000));
+      if (dialog.isVisible()) dialog.noButton()->click();  // never leave the test waiting
     } else {
       dialog.noButton()->click();
     }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "batch/source_list.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/fonts.h"
 #include "ui/form_template.h"
@@ -162,7 +163,7 @@ TEST_F(FormTest, TheFirstTickFillsTheListAndShowsLineZero) {
   EXPECT_FALSE(view().previewPane()->image().isNull());
   EXPECT_EQ(frame().focusWidget(), PictureList());
   EXPECT_EQ(ListLines().size(), 3u);
-  EXPECT_EQ(ListLines()[0].substr(0, 9), " PIC00001");
+  EXPECT_EQ(ListLines()[0], PictureLine(view().sourceList().path(0), view().sourceList().date(0)));
 }
 
 struct ToggleCase {
@@ -244,7 +245,8 @@ TEST_F(FormTest, AGammaListChangeWithGammaOffRecomputesWithoutChange) {
   StartAndScan();
   const QImage before = view().previewPane()->image();
   const int computations = view().previewComputations();
-  QTest::keyClick(DropDown(ControlId::GammaBlueList), Qt::Key_Down);
+  ASSERT_FALSE(DropDown(ControlId::GammaBlueList)->isEnabled());
+  DropDown(ControlId::GammaBlueList)->setCurrentIndex(17);  // as a selection change would
   EXPECT_EQ(view().previewComputations(), computations + 1);
   EXPECT_EQ(view().previewPane()->image(), before);
 }

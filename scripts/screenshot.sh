@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Takes docs/screenshot.png of the real window under Xvfb: a card of test pictures and a profile
+# pointing at it, in a temporary home, with the real fonts. Needs xvfb, xauth and imagemagick; a
+# window manager (openbox) is used when present, so that the caption shows.
+# Usage: scripts/screenshot.sh [build directory]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-${KOB_BUILD_DIR:-build}}
+kob="$build/ui/kob"
+[ -x "$kob" ] || { echo "build $kob first" >&2; exit 1; }
+
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+mkdir -p "$home/card/DCIM" "$home/out" "$home/.config"
+card="$home/card/DCIM"
+n=1
+for picture in tests/data/photos/photo-1024x768.jpg tests/data/corpus/valid_baseline_420_640x480.jpg \
+               tests/data/corpus/valid_portrait_480x640.jpg tests/data/corpus/valid_progressive.jpg \
+               tests/data/corpus/valid_restart_markers.jpg tests/data/corpus/valid_baseline_444.jpg; do
+  cp "$picture" "$card/$(printf 'PIC%05d.JPG' "$n")"
+  n=$((n + 1))
+  sleep 1  # distinct creation times
+done
+cat >"$home/.config/kob.ini" <<INI
+[Folder]
+Input=$card
+Output=$home/out
+Prefix=YYMMDD-###
+[Options]
+DoGamma=1
+Gamma_R=14
+Gamma_G=16
+Gamma_B=17
+DoSaido=1
+Saido=11
+DoResize=1
+Resize=1
+[Position]
+MainFrame=20 20 567 440
+INI
+
+HOME="$home" XDG_CONFIG_HOME="$home/.config" xvfb-run -a -s "-screen 0 640x520x24" bash -c '
+  if command -v openbox >/dev/null; then openbox >/dev/null 2>&1 & sleep 1; fi
+  "$0" & pid=$!
+  sleep 3
+  import -window root -crop 567x440+20+20 +repage "$1"
+  kill "$pid"
+' "$kob" "$PWD/docs/screenshot.png"
+echo "docs/screenshot.png"
