@@ -1,6 +1,7 @@
 #include "cli/kob_batch.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -83,11 +84,23 @@ bool ListWasCut(const SourceList& list, const std::string& inputFolder, const Fi
   return pictures > list.count();
 }
 
+// Buffer sets that fit in half the machine's memory: two pixel areas of 3 bytes a pixel and the
+// scaler's six planes of one byte, so 12 bytes a pixel.
+int SetsThatFit(std::int32_t maxPixel) {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return 1;
+  const double half = static_cast<double>(pages) * static_cast<double>(pageSize) / 2;
+  const double perSet = static_cast<double>(maxPixel) * 12;
+  return std::max(1, static_cast<int>(std::min(half / perSet, 1e6)));
+}
+
 std::vector<std::unique_ptr<WorkBuffers>> AllocateBuffers(int jobs, int pictures,
                                                           std::int32_t maxPixel) {
   std::vector<std::unique_ptr<WorkBuffers>> buffers;
   // Fewer threads when memory runs short; the names and bytes do not depend on their number.
-  for (int i = 0; i < std::min(jobs, pictures); ++i) {
+  const int sets = std::min({jobs, pictures, SetsThatFit(maxPixel)});
+  for (int i = 0; i < sets; ++i) {
     auto set = std::make_unique<WorkBuffers>();
     if (!set->Allocate(maxPixel)) break;
     buffers.push_back(std::move(set));
@@ -117,7 +130,12 @@ int Convert(const std::vector<BatchPicture>& pictures, const BatchSettings& batc
   BatchCallbacks callbacks;
   callbacks.report = [&console](const PictureReport& report) {
     for (const std::string& message : report.messages) console.PrintMessage(message);
-    if (report.written) console.PrintLine(report.sourcePath + " -> " + report.outputPath);
+    if (report.written) {
+      console.PrintLine(report.sourcePath + " -> " + report.outputPath);
+    } else {
+      // Not every message names its picture ("このサイズの…" does not): say which one it was.
+      console.PrintMessage("kob-batch: not written: " + report.sourcePath);
+    }
   };
   callbacks.progress = [&console](int done, int total) { console.SetProgress(done, total); };
   callbacks.stopRequested = &stopRequested;

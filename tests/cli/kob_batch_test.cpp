@@ -410,8 +410,11 @@ TEST_P(DamagedPictureTest, IsReportedWithStatus1AndTheGoodOnesAreWritten) {
   }
   EXPECT_EQ(messages,
             (std::vector<std::string>{"JPEGファイル【" + bad1 + "】を読み込めませんでした",
+                                      "kob-batch: not written: " + bad1,
                                       "JPEGファイル【" + bad2 + "】を読み込めませんでした",
+                                      "kob-batch: not written: " + bad2,
                                       "このサイズの画像ファイルはサポートしていません",
+                                      "kob-batch: not written: " + large,
                                       "kob-batch: 3 of 6 pictures were not written"}));
 }
 
