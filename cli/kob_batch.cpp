@@ -174,6 +174,11 @@ int RunKobBatch(int argc, const char* const* argv) {
     console.PrintMessage("kob-batch: no such input folder: " + settings.inputFolder);
     return kExitUsage;
   }
+  // The scan lists an unreadable folder as empty; here that would pass for a card without pictures.
+  if (access(settings.inputFolder.c_str(), R_OK | X_OK) != 0) {
+    console.PrintMessage("kob-batch: cannot read the input folder: " + settings.inputFolder);
+    return kExitUsage;
+  }
   if (!options.dryRun && !files.IsFolder(settings.outputFolder) &&
       !files.MakeFolder(settings.outputFolder)) {
     console.PrintMessage(kNotCreatable);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,17 @@ TEST_F(KobBatchTest, AMissingInputFolderEndsWithStatus2) {
   EXPECT_EQ(result.exitStatus, 2);
   EXPECT_TRUE(Contains(result.err, "no such input folder: " + (root / "no-card"))) << result.err;
   EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(KobBatchTest, AnInputFolderThatCannotBeReadEndsWithStatus2) {
+  // Permissions stop everyone but root, and no attribute stops root from reading.
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  PlaceCorpus("valid_baseline_420_640x480.jpg", "a.jpg");
+  fs::permissions(card, fs::perms::owner_all, fs::perm_options::remove);
+  const ProcessResult result = Run(Folders(out));
+  fs::permissions(card, fs::perms::owner_all, fs::perm_options::add);
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_TRUE(Contains(result.err, "cannot read the input folder")) << result.err;
 }
 
 TEST_F(KobBatchTest, AnOutputFolderThatCannotBeMadeEndsWithStatus2) {
