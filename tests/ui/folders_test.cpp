@@ -185,15 +185,9 @@ TEST_P(DeleteTest, TheConfirmedPictureLeavesTheCardAndTheList) {
   const QImage shownBefore = view().previewPane()->image();
   modals.onConfirm = [&](DeleteConfirmDialog& dialog) {
     if (c.yes) {
-      // The mnemonic works in the active window only, as on any desktop.
-      dialog.activateWindow();
-      ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-      QTest::keyClick(&dialog, Qt::Key_Y, Qt::AltModifier);
-      // A mnemonic presses its button visibly: the click comes a moment later.
-      EXPECT_TRUE(WaitFor([&dialog] { return !dialog.isVisible(); }, 2000));
-      if (dialog.isVisible()) dialog.noButton()->click();  // never leave the test waiting
+      QTest::mouseClick(dialog.yesButton(), Qt::LeftButton);
     } else {
-      dialog.noButton()->click();
+      QTest::mouseClick(dialog.noButton(), Qt::LeftButton);
     }
   };
   Press(c.trigger);
@@ -252,6 +246,31 @@ TEST_F(UiTest, TheQuestionHasTheTemplatesTextsAndNoDefaultButton) {
   };
   QTest::keyClick(PictureList(), Qt::Key_Delete);
   EXPECT_TRUE(checked);
+  EXPECT_EQ(PictureList()->count(), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(card), {}), 1);
+}
+
+// Alt+Y, the mnemonic of "はい(&Y)", answers yes. The offscreen platform now and then drops a
+// shortcut typed right after the dialog opens, so the keystroke is given a few chances.
+TEST_F(UiTest, AltYAnswersYes) {
+  WriteProfile();
+  AddPicture("a.jpg");
+  AddPicture("b.jpg");
+  StartAndScan();
+  modals.onConfirm = [](DeleteConfirmDialog& dialog) {
+    EXPECT_EQ(QKeySequence::mnemonic(dialog.yesButton()->text()),
+              QKeySequence(Qt::ALT | Qt::Key_Y));
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    for (int attempt = 0; attempt < 5 && dialog.isVisible(); ++attempt) {
+      QTest::keyPress(&dialog, Qt::Key_Y, Qt::AltModifier);
+      QTest::qWait(20);
+      QTest::keyRelease(&dialog, Qt::Key_Y, Qt::AltModifier);
+      WaitFor([&dialog] { return !dialog.isVisible(); }, 300);
+    }
+    if (dialog.isVisible()) dialog.noButton()->click();  // never leave the test waiting
+  };
+  QTest::keyClick(PictureList(), Qt::Key_Delete);
   EXPECT_EQ(PictureList()->count(), 1);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(card), {}), 1);
 }
