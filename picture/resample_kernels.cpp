@@ -123,6 +123,133 @@ inline __attribute__((always_inline)) void Combine16(const std::uint8_t* r0,
 }  // namespace avx512
 #pragma GCC pop_options
 
+
+// The integer kernel. Each sample is first found as V = sum of p_k x W_k (the weights of
+// CubicDigits, multiples of 2^-20 that sum to exactly 2^20), with three multiply-add
+// instructions on the weights' digits (the four tap bytes of a lane times signed digits, summed
+// in its 32-bit lane). With p_k = p1 + d_k, V / 2^20 = p1 + sum over k != 1 of W_k / 2^20 x d_k
+// and the formula's exact value is p1 + sum of w_k x d_k, so V / 2^20 is off by at most
+// 2^-21 x S, S = |d_0| + |d_2| + |d_3| (each rounded weight is within 2^-21), and the double
+// arithmetic's own result by less than 1e-12 more. So with e = S / 2 + 1 units of 2^-20 (0 when
+// the taps are equal: V and the formula are then exact), when V - e and V + e lie between the
+// same two multiples of 2^20, floor(V / 2^20) is the floor of the double result, which limited
+// to 0..255 is the program's byte; so it is at a fraction of 0, where the weights are exact.
+// Any other lane (about one in 500 of a photograph) is computed again by the formula itself.
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw,avx512vl,avx512dq,avx512vnni")
+namespace avx512vnni {
+
+constexpr int kFractionBits = 20;
+
+struct Weights {
+  __m512i d0, d1, d2;
+};
+
+inline __attribute__((always_inline)) Weights Broadcast(const CubicDigits& digits) {
+  return {_mm512_set1_epi32(digits.packed[0]), _mm512_set1_epi32(digits.packed[1]),
+          _mm512_set1_epi32(digits.packed[2])};
+}
+
+// Sixty-four samples from four vectors of taps, lane by lane, into out. Returns the lanes whose
+// first answer is not certain, as a mask in lane order.
+inline __attribute__((always_inline)) std::uint64_t Combine64(__m512i t0, __m512i t1, __m512i t2,
+                                                              __m512i t3, const Weights& w,
+                                                              std::uint8_t* out) {
+  // The four tap bytes of each lane side by side in a 32-bit lane; the packs below undo the
+  // order these unpacks give.
+  const __m512i lo01 = _mm512_unpacklo_epi8(t0, t1), hi01 = _mm512_unpackhi_epi8(t0, t1);
+  const __m512i lo23 = _mm512_unpacklo_epi8(t2, t3), hi23 = _mm512_unpackhi_epi8(t2, t3);
+  const __m512i quads[4] = {_mm512_unpacklo_epi16(lo01, lo23), _mm512_unpackhi_epi16(lo01, lo23),
+                            _mm512_unpacklo_epi16(hi01, hi23), _mm512_unpackhi_epi16(hi01, hi23)};
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i one = _mm512_set1_epi32(1);
+  const __m512i ones = _mm512_set1_epi8(1);
+  const __m512i whole = _mm512_set1_epi32(-(1 << kFractionBits));
+  // Byte 1 of each lane (its tap p1) in all four bytes.
+  const __m512i centre = _mm512_set4_epi32(0x0D0D0D0D, 0x09090909, 0x05050505, 0x01010101);
+  __m512i levels[4];
+  __mmask16 unsure[4];
+  for (int q = 0; q < 4; ++q) {
+    __m512i v = _mm512_dpbusd_epi32(zero, quads[q], w.d0);
+    v = _mm512_dpbusd_epi32(_mm512_slli_epi32(v, 7), quads[q], w.d1);
+    v = _mm512_dpbusd_epi32(_mm512_slli_epi32(v, 7), quads[q], w.d2);
+    levels[q] = _mm512_srai_epi32(v, kFractionBits);
+    const __m512i p1 = _mm512_shuffle_epi8(quads[q], centre);
+    const __m512i distance = _mm512_sub_epi8(_mm512_max_epu8(quads[q], p1), _mm512_min_epu8(quads[q], p1));
+    const __m512i sum = _mm512_dpbusd_epi32(zero, distance, ones);
+    const __m512i margin = _mm512_add_epi32(_mm512_srli_epi32(sum, 1), _mm512_min_epu32(sum, one));
+    const __m512i apart = _mm512_xor_si512(_mm512_sub_epi32(v, margin), _mm512_add_epi32(v, margin));
+    unsure[q] = _mm512_test_epi32_mask(apart, whole);
+  }
+  // Signed then unsigned saturation limit the levels to 0..255, back in lane order.
+  const __m512i words01 = _mm512_packs_epi32(levels[0], levels[1]);
+  const __m512i words23 = _mm512_packs_epi32(levels[2], levels[3]);
+  _mm512_storeu_si512(out, _mm512_packus_epi16(words01, words23));
+  if ((unsure[0] | unsure[1] | unsure[2] | unsure[3]) == 0) return 0;
+  // The same packs on the masks give them in lane order.
+  const __m512i flags01 = _mm512_packs_epi32(_mm512_movm_epi32(unsure[0]), _mm512_movm_epi32(unsure[1]));
+  const __m512i flags23 = _mm512_packs_epi32(_mm512_movm_epi32(unsure[2]), _mm512_movm_epi32(unsure[3]));
+  return _mm512_movepi8_mask(_mm512_packs_epi16(flags01, flags23));
+}
+
+// The unsure lanes again, one by one, by the formula itself.
+inline __attribute__((always_inline)) void Settle(std::uint64_t unsure, const std::uint8_t* r0,
+                                                  const std::uint8_t* r1, const std::uint8_t* r2,
+                                                  const std::uint8_t* r3, double t,
+                                                  std::uint8_t* out) {
+  for (; unsure != 0; unsure &= unsure - 1) {
+    const int lane = __builtin_ctzll(unsure);
+    out[lane] = CubicSample(r0[lane], r1[lane], r2[lane], r3[lane], t);
+  }
+}
+
+void CombineRows(const std::uint8_t* r0, const std::uint8_t* r1, const std::uint8_t* r2,
+                 const std::uint8_t* r3, double t, std::uint8_t* out, int count) {
+  if (count < 64) {
+    avx512::CombineRows(r0, r1, r2, r3, t, out, count);
+    return;
+  }
+  const Weights w = Broadcast(MakeCubicDigits(t));
+  const std::uint64_t checked = (t == 0.0) ? 0 : ~std::uint64_t{0};
+  for (int x = 0;; x += 64) {
+    // The last 64 again, overlapping: the inputs are other rows, so equal bytes are rewritten.
+    if (x + 64 > count) x = count - 64;
+    const std::uint64_t unsure =
+        Combine64(_mm512_loadu_si512(r0 + x), _mm512_loadu_si512(r1 + x),
+                  _mm512_loadu_si512(r2 + x), _mm512_loadu_si512(r3 + x), w, out + x) &
+        checked;
+    if (unsure != 0) Settle(unsure, r0 + x, r1 + x, r2 + x, r3 + x, t, out + x);
+    if (x + 64 >= count) return;
+  }
+}
+
+void ResampleStrip(const std::uint8_t* strip, int stride, const std::int32_t* base,
+                   const double* t, const CubicDigits* digits, int columns, int lanes,
+                   std::uint8_t* out, int outStride) {
+  if (lanes > 64) {
+    avx512::ResampleStrip(strip, stride, base, t, digits, columns, lanes, out, outStride);
+    return;
+  }
+  // Lanes past `lanes` read the next columns and write into the next output column, which is
+  // written after; the strips have room after their last column.
+  const std::uint64_t used = lanes == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << lanes) - 1);
+  for (int j = 0; j < columns; ++j) {
+    const std::uint8_t* taps = strip + static_cast<std::ptrdiff_t>(base[j]) * stride;
+    std::uint8_t* o = out + static_cast<std::ptrdiff_t>(j) * outStride;
+    const std::uint64_t unsure =
+        Combine64(_mm512_loadu_si512(taps), _mm512_loadu_si512(taps + stride),
+                  _mm512_loadu_si512(taps + 2 * stride), _mm512_loadu_si512(taps + 3 * stride),
+                  Broadcast(digits[j]), o) &
+        (t[j] == 0.0 ? 0 : used);
+    if (unsure != 0) {
+      Settle(unsure, taps, taps + stride, taps + 2 * stride, taps + 3 * stride, t[j], o);
+    }
+  }
+}
+
+}  // namespace avx512vnni
+#pragma GCC pop_options
+
 #endif  // KOB_X86_KERNELS
 
 namespace {
@@ -170,10 +297,12 @@ void Transpose16x16(const std::uint8_t* src, std::size_t srcStride, std::uint8_t
 ResampleKernels Choose() {
 #if KOB_X86_KERNELS
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq")) {
-    return {avx512::CombineRows, avx512::ResampleStrip, "avx512"};
+  const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
+  if (avx512 && __builtin_cpu_supports("avx512vnni")) {
+    return {avx512vnni::CombineRows, avx512vnni::ResampleStrip, "avx512vnni"};
   }
+  if (avx512) return {avx512::CombineRows, avx512::ResampleStrip, "avx512"};
   if (__builtin_cpu_supports("avx2")) return {avx2::CombineRows, avx2::ResampleStrip, "avx2"};
 #endif
   return PortableResampleKernels();

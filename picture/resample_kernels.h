@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -13,9 +14,41 @@ inline std::uint8_t CubicSample(int p0, int p1, int p2, int p3, double t) {
   return static_cast<std::uint8_t>(level < 0 ? 0 : (level > 255 ? 255 : level));
 }
 
+// The four weights of the kernel at fraction t, -t + 2t^2 - t^3, 1 - 2t^2 + t^3, t + t^2 - t^3
+// and -t^2 + t^3, as multiples W_k of 2^-20: W_0, W_2 and W_3 rounded, W_1 = 2^20 minus the
+// others, so that equal taps give their level exactly. Each W_k is written as three signed
+// digits, W_k = d0 x 2^14 + d1 x 2^7 + d2, digit i of tap k in byte k of packed[i]. The integer
+// kernels use them for a first answer that they check (see resample_kernels.cpp).
+struct CubicDigits {
+  std::int32_t packed[3];
+};
+
+inline CubicDigits MakeCubicDigits(double t) {
+  const double t2 = t * t;
+  const double t3 = t2 * t;
+  std::int64_t w[4] = {std::llround((-t + 2 * t2 - t3) * 1048576.0), 0,
+                       std::llround((t + t2 - t3) * 1048576.0), std::llround((-t2 + t3) * 1048576.0)};
+  w[1] = 1048576 - w[0] - w[2] - w[3];
+  CubicDigits digits{};
+  for (int k = 0; k < 4; ++k) {
+    const std::int64_t d0 = (w[k] + 8192) >> 14;
+    const std::int64_t rest = w[k] - d0 * 16384;  // -8192 .. 8191
+    const std::int64_t d1 = (rest + 64) >> 7;
+    const std::int64_t d2 = rest - d1 * 128;  // -64 .. 63
+    const std::int64_t parts[3] = {d0, d1, d2};
+    for (int i = 0; i < 3; ++i) {
+      const std::uint32_t byte = static_cast<std::uint8_t>(parts[i]);
+      digits.packed[i] =
+          static_cast<std::int32_t>(static_cast<std::uint32_t>(digits.packed[i]) | (byte << (8 * k)));
+    }
+  }
+  return digits;
+}
+
 // A strip is kStripRows picture rows stored column by column: column c is kStripRows bytes,
 // one per row. The resampling of a strip then runs along contiguous memory for all its rows.
 inline constexpr int kStripRows = 16;
+inline constexpr int kStripSlack = 64;  // bytes after a strip that a kernel may touch
 
 // The vector kernels, chosen once for the processor. Each gives exactly CubicSample's bytes.
 struct ResampleKernels {
@@ -23,9 +56,12 @@ struct ResampleKernels {
   void (*combineRows)(const std::uint8_t* r0, const std::uint8_t* r1, const std::uint8_t* r2,
                       const std::uint8_t* r3, double t, std::uint8_t* out, int count);
   // Output column j of a strip (at out + j x outStride) from the strip's columns base[j] ..
-  // base[j] + 3 (column c at strip + c x stride) at fraction t[j].
+  // base[j] + 3 (column c at strip + c x stride) at fraction t[j], whose digits are digits[j].
+  // Each output column is written as `lanes` bytes (16 x channels); up to 64 bytes past the
+  // last input and output column may be read or written, so both strips have that much room.
   void (*resampleStrip)(const std::uint8_t* strip, int stride, const std::int32_t* base,
-                        const double* t, int columns, std::uint8_t* out, int outStride);
+                        const double* t, const CubicDigits* digits, int columns, int lanes,
+                        std::uint8_t* out, int outStride);
   const char* name;
 };
 

@@ -86,6 +86,7 @@ struct PictureScaler::Impl {
   std::unique_ptr<std::uint8_t[]> stripOut;
   std::unique_ptr<std::int32_t[]> tapBase;
   std::unique_ptr<double[]> tapFraction;
+  std::unique_ptr<CubicDigits[]> tapDigits;
 
   int progressCounter = 0;
   const ResampleKernels* kernels = &BestResampleKernels();
@@ -114,6 +115,7 @@ void PictureScaler::Impl::FillTaps(int m, double step) {
     const int i = static_cast<int>(x);
     tapBase[j] = i;  // taps i - 1 .. i + 2 are the padded columns i .. i + 3
     tapFraction[j] = x - i;
+    tapDigits[j] = MakeCubicDigits(x - i);
   }
 }
 
@@ -129,10 +131,8 @@ void PictureScaler::Impl::ResampleStrip(const std::uint8_t* src, std::uint8_t* d
   std::memcpy(columns + (n + 1) * pixel, columns + n * pixel, pixel);
   std::memcpy(columns + (n + 2) * pixel, columns + n * pixel, pixel);
   const int stride = static_cast<int>(pixel);
-  for (int ch = 0; ch < channels; ++ch) {
-    kernels->resampleStrip(columns + ch * kStripRows, stride, tapBase.get(), tapFraction.get(), m,
-                           stripOut.get() + ch * kStripRows, stride);
-  }
+  kernels->resampleStrip(columns, stride, tapBase.get(), tapFraction.get(), tapDigits.get(), m,
+                         stride, stripOut.get(), stride);
   TransposeBytes(stripOut.get(), kStripRows, dst + Area(firstRow, m) * channels, Area(m, channels),
                  m * channels, kStripRows);
 }
@@ -188,12 +188,13 @@ bool PictureScaler::Allocate(std::int32_t maxPixel) {
   fresh.tapCapacity = maxPixel / kStripRows + 3;
   fresh.stripBytes = static_cast<std::size_t>(fresh.tapCapacity) * kChannels * kStripRows;
   fresh.planes.reset(new (std::nothrow) std::uint8_t[area * 2 * kChannels]);
-  fresh.stripIn.reset(new (std::nothrow) std::uint8_t[fresh.stripBytes]);
-  fresh.stripOut.reset(new (std::nothrow) std::uint8_t[fresh.stripBytes]);
+  fresh.stripIn.reset(new (std::nothrow) std::uint8_t[fresh.stripBytes + kStripSlack]);
+  fresh.stripOut.reset(new (std::nothrow) std::uint8_t[fresh.stripBytes + kStripSlack]);
   fresh.tapBase.reset(new (std::nothrow) std::int32_t[fresh.tapCapacity]);
   fresh.tapFraction.reset(new (std::nothrow) double[fresh.tapCapacity]);
+  fresh.tapDigits.reset(new (std::nothrow) CubicDigits[fresh.tapCapacity]);
   if (!fresh.planes || !fresh.stripIn || !fresh.stripOut || !fresh.tapBase ||
-      !fresh.tapFraction) {
+      !fresh.tapFraction || !fresh.tapDigits) {
     return false;
   }
   for (int ch = 0; ch < kChannels; ++ch) {

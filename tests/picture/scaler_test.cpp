@@ -210,28 +210,68 @@ TEST_F(ScalerTest, ResampleRowsMatchesThePlainFormulaOnRandomSizes) {
   }
 }
 
-// Every kernel of the processor against the plain formula, over all fractions a pass can meet
-// and taps that overshoot both ways.
+// Taps that exercise every path of the kernels: random levels, sharp edges that overshoot both
+// ways, equal taps (flat areas), and taps one level apart whose results lie a hair below a level.
+Bytes TapRow(int count, int kind, std::mt19937& random) {
+  Bytes row = RandomBytes(count, static_cast<std::uint32_t>(random()));
+  for (auto& b : row) {
+    if (kind == 1) b = (b & 1) ? 255 : 0;
+    if (kind == 2) b = 77;
+    if (kind == 3) b = static_cast<std::uint8_t>(120 + (b & 1));
+  }
+  return row;
+}
+
+double Fraction(int round, std::mt19937& random) {
+  if (round % 7 == 0) return 0.0;
+  if (round % 7 == 1) return std::ldexp(static_cast<double>(random() % 64), -23);  // tiny
+  if (round % 7 == 2) return 0.5;
+  return std::ldexp(static_cast<double>(random() % (1u << 23)), -23);
+}
+
+// Every kernel of the processor against the plain formula, over the fractions a pass can meet.
 TEST(ResampleKernelsTest, VectorKernelsGiveThePlainFormulasBytes) {
   const ResampleKernels& best = BestResampleKernels();
-  const ResampleKernels& portable = PortableResampleKernels();
   std::mt19937 random(3);
-  const int count = 37;
-  for (int round = 0; round < 2000; ++round) {
+  for (int round = 0; round < 3000; ++round) {
+    const int count = (round % 5 == 0) ? 37 : 64 + static_cast<int>(random() % 700);
     Bytes rows[4];
-    for (auto& row : rows) {
-      row = RandomBytes(count, static_cast<std::uint32_t>(random()));
-      if (round % 3 == 0) {
-        for (auto& b : row) b = (b & 1) ? 255 : 0;  // sharp edges overshoot
-      }
-    }
-    const double t = (round == 0) ? 0.0 : std::ldexp(static_cast<double>(random() % (1u << 23)), -23);
-    Bytes a(count), b(count);
+    for (auto& row : rows) row = TapRow(count, round % 4, random);
+    const double t = Fraction(round, random);
+    Bytes a(count);
     best.combineRows(rows[0].data(), rows[1].data(), rows[2].data(), rows[3].data(), t, a.data(), count);
-    portable.combineRows(rows[0].data(), rows[1].data(), rows[2].data(), rows[3].data(), t, b.data(), count);
     for (int x = 0; x < count; ++x) {
-      ASSERT_EQ(a[x], CubicSample(rows[0][x], rows[1][x], rows[2][x], rows[3][x], t)) << best.name;
-      ASSERT_EQ(b[x], a[x]);
+      ASSERT_EQ(a[x], CubicSample(rows[0][x], rows[1][x], rows[2][x], rows[3][x], t))
+          << best.name << " t " << t << " at " << x;
+    }
+  }
+}
+
+TEST(ResampleKernelsTest, StripKernelsGiveThePlainFormulasBytes) {
+  const ResampleKernels& best = BestResampleKernels();
+  std::mt19937 random(4);
+  for (int lanes : {16, 48}) {
+    for (int round = 0; round < 200; ++round) {
+      const int columns = 40, outColumns = 30;
+      Bytes strip = TapRow(columns * lanes + kStripSlack, round % 4, random);
+      std::vector<std::int32_t> base(outColumns);
+      std::vector<double> t(outColumns);
+      std::vector<CubicDigits> digits(outColumns);
+      for (int j = 0; j < outColumns; ++j) {
+        base[j] = static_cast<std::int32_t>(random() % (columns - 3));
+        t[j] = Fraction(round + j, random);
+        digits[j] = MakeCubicDigits(t[j]);
+      }
+      Bytes out(outColumns * lanes + kStripSlack);
+      best.resampleStrip(strip.data(), lanes, base.data(), t.data(), digits.data(), outColumns, lanes,
+                         out.data(), lanes);
+      for (int j = 0; j < outColumns; ++j) {
+        for (int lane = 0; lane < lanes; ++lane) {
+          const std::uint8_t* p = strip.data() + base[j] * lanes + lane;
+          ASSERT_EQ(out[j * lanes + lane], CubicSample(p[0], p[lanes], p[2 * lanes], p[3 * lanes], t[j]))
+              << best.name << " lanes " << lanes << " column " << j << " lane " << lane;
+        }
+      }
     }
   }
 }
