@@ -39,7 +39,7 @@ Resize=1
 MainFrame=20 20 567 440
 INI
 
-HOME="$home" XDG_CONFIG_HOME="$home/.config" xvfb-run -a -s "-screen 0 640x520x24" bash -c '
+HOME="$home" XDG_CONFIG_HOME="$home/.config" xvfb-run -a -s "-screen 0 640x520x24 -dpi 96" bash -c '
   if command -v openbox >/dev/null; then openbox >/dev/null 2>&1 & sleep 1; fi
   "$0" & pid=$!
   sleep 3

@@ -1,5 +1,6 @@
 #include "ui/fonts.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QString>
 
@@ -25,7 +26,10 @@ DialogBaseUnits BaseUnitsOf(const QFont& font) {
   const int letters = metrics.horizontalAdvance(
       QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
   // (sum / 26 + 1) / 2: the average over 52 letters, rounded half up, as the platform does.
-  return DialogBaseUnits{(letters / 26 + 1) / 2, metrics.height()};
+  // The height is the font's em in pixels: the platform's Gothic has no room above or below its
+  // em, the IPA fonts have some, and the form must keep its proportions (it fills the default
+  // window of 567 x 440 as it always did).
+  return DialogBaseUnits{(letters / 26 + 1) / 2, QFontInfo(font).pixelSize()};
 }
 
 }  // namespace kob

@@ -12,7 +12,7 @@ QFont FormFont();
 QFont DialogFont();
 
 // The base units of a font as the platform computes them for a dialog: the average width of the
-// 52 letters A to Z and a to z, rounded, and the font's height.
+// 52 letters A to Z and a to z, rounded, and the font's height (its em in pixels).
 DialogBaseUnits BaseUnitsOf(const QFont& font);
 
 }  // namespace kob

@@ -11,6 +11,7 @@
 #include "picture/jpeg_reader.h"
 #include "ui/control_factory.h"
 #include "ui/fonts.h"
+#include "ui/form_style.h"
 #include "ui/form_template.h"
 #include "ui/preview_pane.h"
 
@@ -37,6 +38,9 @@ CKobView::CKobView(SettingsStore& store, FileSystem& files, Clock& clock, QWidge
   const DialogBaseUnits base = BaseUnitsOf(font());
   setFixedSize(DialogXToPixels(kFormWidthDu, base), DialogYToPixels(kFormHeightDu, base));
   CreateControls(kFormTemplate, this, base);
+  auto* style = new FormStyle;
+  style->setParent(this);  // deleted after the controls, which were made before it
+  for (QComboBox* combo : findChildren<QComboBox*>(Qt::FindDirectChildrenOnly)) combo->setStyle(style);
   pane_ = findChild<PreviewPane*>(QString::number(ToInt(ControlId::PreviewPane)));
 
   window_ = std::make_unique<QtWindowSystem>(this);

@@ -177,8 +177,11 @@ void QtWindowSystem::SetFocus(ControlId control) {
 }
 
 void QtWindowSystem::PushTexts(const FormTexts& texts) {
+  // Shown from their beginning, as the platform's edit fields show a text set into them.
   inputFolder_->setText(ToQString(texts.inputFolder));
+  inputFolder_->setCursorPosition(0);
   outputFolder_->setText(ToQString(texts.outputFolder));
+  outputFolder_->setCursorPosition(0);
   const QSignalBlocker blocker(pattern_);
   const int entry = FindEntryWithPrefix(*pattern_, texts.prefix);
   if (entry >= 0) {
