@@ -48,6 +48,7 @@ inline CubicDigits MakeCubicDigits(double t) {
 // A strip is kStripRows picture rows stored column by column: column c is kStripRows bytes,
 // one per row. The resampling of a strip then runs along contiguous memory for all its rows.
 inline constexpr int kStripRows = 16;
+inline constexpr int kWideStripRows = 64;  // the strips of a whole picture of 64 rows or more
 inline constexpr int kStripSlack = 64;  // bytes after a strip that a kernel may touch
 
 // The vector kernels, chosen once for the processor. Each gives exactly CubicSample's bytes.

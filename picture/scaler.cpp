@@ -96,16 +96,20 @@ struct PictureScaler::Impl {
   }
   void Advance(ProgressBar& progress) { progress.SetProgressPosition(++progressCounter); }
   bool StripsTake(int n, int m, int rows, double step) const;
+  int StripRowsFor(int rows) const { return rows >= kWideStripRows ? kWideStripRows : kStripRows; }
   void FillTaps(int m, double step);
   void ResampleStrip(const std::uint8_t* src, std::uint8_t* dst, int n, int m, int firstRow,
-                     int channels);
+                     int stripRows, int channels);
   void ScaleInterleaved(const std::uint8_t* src, std::uint8_t* dst, int w1, int h1, int w2,
                         int h2, ProgressBar& progress);
 };
 
 bool PictureScaler::Impl::StripsTake(int n, int m, int rows, double step) const {
   // The last output column's first tap must lie inside the row for the padding to suffice.
+  const std::size_t bytes = static_cast<std::size_t>(StripRowsFor(rows)) * kChannels;
   return rows >= kStripRows && n + 3 <= tapCapacity && m <= tapCapacity &&
+         (static_cast<std::size_t>(n) + 3) * bytes <= stripBytes &&
+         static_cast<std::size_t>(m) * bytes <= stripBytes &&
          static_cast<int>((m - 1) * step) <= n - 1;
 }
 
@@ -119,22 +123,26 @@ void PictureScaler::Impl::FillTaps(int m, double step) {
   }
 }
 
-// Rows firstRow .. firstRow + 15 of src (n pixels of `channels` bytes each) resampled to m
-// pixels into the same rows of dst.
+// Rows firstRow .. firstRow + stripRows - 1 of src (n pixels of `channels` bytes each)
+// resampled to m pixels into the same rows of dst.
 void PictureScaler::Impl::ResampleStrip(const std::uint8_t* src, std::uint8_t* dst, int n, int m,
-                                        int firstRow, int channels) {
-  const std::size_t pixel = static_cast<std::size_t>(channels) * kStripRows;  // one column
+                                        int firstRow, int stripRows, int channels) {
+  const std::size_t pixel = static_cast<std::size_t>(channels) * stripRows;  // one pixel column
   std::uint8_t* columns = stripIn.get();
   TransposeBytes(src + Area(firstRow, n) * channels, Area(n, channels), columns + pixel,
-                 kStripRows, kStripRows, n * channels);
+                 static_cast<std::size_t>(stripRows), stripRows, n * channels);
   std::memcpy(columns, columns + pixel, pixel);
   std::memcpy(columns + (n + 1) * pixel, columns + n * pixel, pixel);
   std::memcpy(columns + (n + 2) * pixel, columns + n * pixel, pixel);
+  // A pixel column of up to 64 bytes is one set of lanes; wider ones go channel by channel.
   const int stride = static_cast<int>(pixel);
-  kernels->resampleStrip(columns, stride, tapBase.get(), tapFraction.get(), tapDigits.get(), m,
-                         stride, stripOut.get(), stride);
-  TransposeBytes(stripOut.get(), kStripRows, dst + Area(firstRow, m) * channels, Area(m, channels),
-                 m * channels, kStripRows);
+  const int lanes = stride <= 64 ? stride : stripRows;
+  for (int lane = 0; lane < stride; lane += lanes) {
+    kernels->resampleStrip(columns + lane, stride, tapBase.get(), tapFraction.get(),
+                           tapDigits.get(), m, lanes, stripOut.get() + lane, stride);
+  }
+  TransposeBytes(stripOut.get(), static_cast<std::size_t>(stripRows),
+                 dst + Area(firstRow, m) * channels, Area(m, channels), m * channels, stripRows);
 }
 
 // ScalePicture without planes: the rows pass works on strips of the interleaved picture, and
@@ -145,7 +153,8 @@ void PictureScaler::Impl::ScaleInterleaved(const std::uint8_t* src, std::uint8_t
                                            int h1, int w2, int h2, ProgressBar& progress) {
   std::uint8_t* middle = out[0];  // h1 rows of w2 pixels, within the three output planes
   FillTaps(w2, PassStep(w1, w2));
-  const int strips = (h1 + kStripRows - 1) / kStripRows;
+  const int stripRows = StripRowsFor(h1);
+  const int strips = (h1 + stripRows - 1) / stripRows;
   int reported = 0;
   for (int strip = 0; strip < strips; ++strip) {
     // The bar moves by one for each third of a pass, as it would per channel.
@@ -154,7 +163,8 @@ void PictureScaler::Impl::ScaleInterleaved(const std::uint8_t* src, std::uint8_t
       ++reported;
     }
     // The last strip ends at the last row, overlapping the one before if need be.
-    ResampleStrip(src, middle, w1, w2, std::min(strip * kStripRows, h1 - kStripRows), kChannels);
+    ResampleStrip(src, middle, w1, w2, std::min(strip * stripRows, h1 - stripRows), stripRows,
+                  kChannels);
   }
   while (reported < kChannels) Advance(progress), ++reported;
 
@@ -184,9 +194,12 @@ bool PictureScaler::Allocate(std::int32_t maxPixel) {
   if (maxPixel <= 0) return false;
   Impl fresh;
   const std::size_t area = static_cast<std::size_t>(maxPixel);
-  // A picture of kStripRows rows or more is at most maxPixel / kStripRows wide.
+  // A picture of kStripRows rows or more is at most maxPixel / kStripRows wide, one of
+  // kWideStripRows rows at most maxPixel / kWideStripRows.
   fresh.tapCapacity = maxPixel / kStripRows + 3;
-  fresh.stripBytes = static_cast<std::size_t>(fresh.tapCapacity) * kChannels * kStripRows;
+  fresh.stripBytes = std::max(static_cast<std::size_t>(fresh.tapCapacity) * kStripRows,
+                              static_cast<std::size_t>(maxPixel / kWideStripRows + 3) * kWideStripRows) *
+                     kChannels;
   fresh.planes.reset(new (std::nothrow) std::uint8_t[area * 2 * kChannels]);
   fresh.stripIn.reset(new (std::nothrow) std::uint8_t[fresh.stripBytes + kStripSlack]);
   fresh.stripOut.reset(new (std::nothrow) std::uint8_t[fresh.stripBytes + kStripSlack]);
@@ -286,7 +299,7 @@ bool PictureScaler::ResampleRows(int n, int m, int rows, ProgressBar& progress) 
     if (strips) {
       for (int first = 0; first < rows; first += kStripRows) {
         // The last strip ends at the last row, overlapping the one before if need be.
-        s.ResampleStrip(s.in[ch], s.out[ch], n, m, std::min(first, rows - kStripRows), 1);
+        s.ResampleStrip(s.in[ch], s.out[ch], n, m, std::min(first, rows - kStripRows), kStripRows, 1);
       }
     } else {
       for (int r = 0; r < rows; ++r) {
