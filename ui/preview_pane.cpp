@@ -1,10 +1,13 @@
 #include "ui/preview_pane.h"
 
+#include <cstring>
+
 #include <QPainter>
 
 namespace kob {
 
-PreviewPane::PreviewPane(QWidget* parent) : QFrame(parent) {
+PreviewPane::PreviewPane(QWidget* parent)
+    : QFrame(parent), image_(320, 240, QImage::Format_BGR888) {
   setFrameStyle(QFrame::Box | QFrame::Sunken);  // the etched look: two lines of one pixel
   setLineWidth(1);
   setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -24,21 +27,29 @@ QRect PreviewPane::PreviewRectangle() const {
 }
 
 void PreviewPane::DrawPicture(const BitmapInfoHeader& header, const std::uint8_t* pixels) {
-  if (pixels == nullptr || header.biWidth <= 0 || header.biHeight <= 0) {
-    image_ = QImage();
-  } else {
-    const QImage bottomUp(pixels, header.biWidth, header.biHeight, header.biWidth * 3,
-                          QImage::Format_BGR888);
-    image_ = bottomUp.mirrored(false, true);  // a deep copy, top row first
+  showing_ = pixels != nullptr && header.biWidth > 0 && header.biHeight > 0;
+  if (showing_) {
+    const QSize size(header.biWidth, header.biHeight);
+    if (image_.size() != size) image_ = QImage(size, QImage::Format_BGR888);
+    // The bytes are already blue, green, red: only the row order turns over.
+    const auto rowBytes = static_cast<std::size_t>(header.biWidth) * 3;
+    for (int y = 0; y < header.biHeight; ++y) {
+      std::memcpy(image_.scanLine(header.biHeight - 1 - y), pixels + rowBytes * y, rowBytes);
+    }
   }
   update();
+}
+
+const QImage& PreviewPane::image() const {
+  static const QImage nothing;
+  return showing_ ? image_ : nothing;
 }
 
 void PreviewPane::paintEvent(QPaintEvent* event) {
   {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
-    if (!image_.isNull()) {
+    if (showing_) {
       painter.setRenderHint(QPainter::SmoothPixmapTransform);
       painter.drawImage(PreviewRectangle(), image_);
     }

@@ -24,13 +24,14 @@ class PreviewPane final : public QFrame {
   void DrawPicture(const BitmapInfoHeader& header, const std::uint8_t* pixels);
 
   // What the pane shows, top row first (null when it shows nothing).
-  const QImage& image() const { return image_; }
+  const QImage& image() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QImage image_;
+  QImage image_;  // taken once for the 320 x 240 preview, rows top first
+  bool showing_ = false;
 };
 
 }  // namespace kob

@@ -1,5 +1,6 @@
 #include <sys/resource.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "picture/colour.h"
 #include "picture/jpeg_reader.h"
 #include "picture/picture_buffer.h"
+#include "picture/preview_renderer.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/recording_window_system.h"
 #include "tests/ui/ui_test_support.h"
@@ -67,6 +70,33 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PreviewSamplingTest,
                                            SamplingCase{"portrait_squeezed", 480, 640},
                                            SamplingCase{"one_pixel", 1, 1}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// A run corrects the picture in place; the next computation decodes the selected picture again
+// instead of correcting the corrected one.
+TEST_F(UiTest, AfterARunThePreviewIsComputedFromAFreshDecode) {
+  WriteProfile({"DoGamma=1", "Gamma_R=0"});  // red "1.80"
+  AddPicture("a.jpg", 320, 240);
+  const std::string last = AddPicture("b.jpg", 320, 240);
+  StartAndScan();
+  Click(ControlId::StartAbort);
+  ASSERT_TRUE(WaitFor([this] { return !view().run().running(); }));
+  ASSERT_EQ(view().windowSystem().PictureSelection(), 1);
+  Click(ControlId::SaturationButton);
+  Click(ControlId::SaturationButton);
+
+  RecordingWindowSystem messages;
+  PictureBuffer source;
+  ASSERT_TRUE(source.Allocate(320 * 240));
+  ASSERT_EQ(ReadJpegFile(last, source, true, messages), JpegReadResult::Loaded);
+  const GammaTables tables = BuildGammaTables(1.80, 1.00, 1.00);
+  PreviewRenderer expected;
+  ASSERT_TRUE(expected.Render(source, &tables, nullptr));
+  const QImage& shown = view().previewPane()->image();
+  ASSERT_EQ(shown.size(), QSize(320, 240));
+  for (int y = 0; y < 240; ++y) {
+    ASSERT_EQ(std::memcmp(shown.constScanLine(239 - y), expected.pixels() + y * 960, 960), 0) << y;
+  }
+}
 
 TEST_F(UiTest, WithAnEmptyListNothingIsDrawn) {
   WriteProfile();
