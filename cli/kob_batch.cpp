@@ -163,6 +163,8 @@ int RunKobBatch(int argc, const char* const* argv) {
   if (!parsed.options) return parsed.exitStatus;
   const BatchOptions& options = *parsed.options;
 
+  // A script reading the lines gets each one as its picture is written, not at the end.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   Console console(stdout, stderr, WantsProgressBar(options.quiet));
   ConsoleWindowSystem window(console);
   ConversionSettings settings;
