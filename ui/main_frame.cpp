@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QScrollArea>
 #include <QString>
+#include <QWindow>
 
 #include "ui/app_icon.h"
 #include "ui/kob_view.h"
@@ -37,14 +38,27 @@ CMainFrame::CMainFrame(CKobView* view, const FramePlacement& placement)
 void CMainFrame::ApplyOuterSize() {
   const QSize frame = frameGeometry().size() - geometry().size();
   resize(placement_.width - frame.width(), placement_.height - frame.height());
+  move(placement_.x, placement_.y);
 }
 
 void CMainFrame::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (!sizeAdjusted_) {
-    sizeAdjusted_ = true;
+  if (outerAdjustments_ == 0) {
+    ++outerAdjustments_;
     ApplyOuterSize();
+    windowHandle()->installEventFilter(this);
   }
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  // A window manager gives the window its frame only once it is on the screen: the first
+  // expose is the moment the outer rectangle can be made the stored one.
+  if (watched == windowHandle() && event->type() == QEvent::Expose && outerAdjustments_ == 1) {
+    ++outerAdjustments_;
+    windowHandle()->removeEventFilter(this);
+    QMetaObject::invokeMethod(this, [this] { ApplyOuterSize(); }, Qt::QueuedConnection);
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::paintEvent(QPaintEvent* event) {

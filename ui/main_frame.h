@@ -25,13 +25,14 @@ class CMainFrame final : public QMainWindow {
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ApplyOuterSize();
 
   CKobView* view_;
   FramePlacement placement_;
-  bool sizeAdjusted_ = false;
+  int outerAdjustments_ = 0;
 };
 
 }  // namespace kob
