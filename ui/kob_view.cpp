@@ -40,7 +40,9 @@ CKobView::CKobView(SettingsStore& store, FileSystem& files, Clock& clock, QWidge
   CreateControls(kFormTemplate, this, base);
   auto* style = new FormStyle;
   style->setParent(this);  // deleted after the controls, which were made before it
-  for (QComboBox* combo : findChildren<QComboBox*>(Qt::FindDirectChildrenOnly)) combo->setStyle(style);
+  for (QComboBox* combo : findChildren<QComboBox*>(Qt::FindDirectChildrenOnly)) {
+    combo->setStyle(style);
+  }
   pane_ = findChild<PreviewPane*>(QString::number(ToInt(ControlId::PreviewPane)));
 
   window_ = std::make_unique<QtWindowSystem>(this);

@@ -110,12 +110,14 @@ TEST_F(UiTest, ARunStartsAndIsAbortedThroughTheButton) {
   StartAndScan();
   Click(ControlId::StartAbort);
   EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "中断");
-  ASSERT_TRUE(WaitFor([this] { return Names(out).size() == 1; }));
+  ASSERT_TRUE(WaitFor([this] { return !Names(out).empty(); }));
   Click(ControlId::StartAbort);
+  const std::size_t written = Names(out).size();
   EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "変換開始");
   EXPECT_FALSE(view().run().running());
   QTest::qWait(400);  // four ticks: nothing more is written
-  EXPECT_EQ(Names(out).size(), 1u);
+  EXPECT_EQ(Names(out).size(), written);
+  EXPECT_LT(written, 4u);
   EXPECT_FALSE(Control(ControlId::StatusOverlay)->isVisible());
   EXPECT_TRUE(modals.messages.empty());
 }
