@@ -5,8 +5,9 @@
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define KOB_X86_KERNELS 1
 // GCC 12's AVX-512 intrinsics start from a self-initialised "undefined" vector, which its own
-// -Wmaybe-uninitialized reports wherever they are inlined.
+// -Wuninitialized and -Wmaybe-uninitialized report wherever they are inlined.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 #endif
 
@@ -292,6 +293,53 @@ void Transpose16x16(const std::uint8_t* src, std::size_t srcStride, std::uint8_t
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (first + 3) * dstStride), c3);
   }
 }
+
+// Four 16 x 16 transpositions at once, one in each 128-bit lane of sixteen 64-byte rows.
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw")
+void Transpose16x64(const std::uint8_t* src, std::size_t srcStride, std::uint8_t* dst,
+                    std::size_t dstStride) {
+  __m512i r[16], s[16];
+  for (int i = 0; i < 16; ++i) r[i] = _mm512_loadu_si512(src + i * srcStride);
+  for (int k = 0; k < 8; ++k) {
+    s[k] = _mm512_unpacklo_epi8(r[2 * k], r[2 * k + 1]);
+    s[k + 8] = _mm512_unpackhi_epi8(r[2 * k], r[2 * k + 1]);
+  }
+  for (int h = 0; h < 16; h += 8) {
+    for (int k = 0; k < 4; ++k) {
+      r[h + k] = _mm512_unpacklo_epi16(s[h + 2 * k], s[h + 2 * k + 1]);
+      r[h + k + 4] = _mm512_unpackhi_epi16(s[h + 2 * k], s[h + 2 * k + 1]);
+    }
+  }
+  for (int g = 0; g < 16; g += 4) {
+    s[g] = _mm512_unpacklo_epi32(r[g], r[g + 1]);
+    s[g + 1] = _mm512_unpackhi_epi32(r[g], r[g + 1]);
+    s[g + 2] = _mm512_unpacklo_epi32(r[g + 2], r[g + 3]);
+    s[g + 3] = _mm512_unpackhi_epi32(r[g + 2], r[g + 3]);
+  }
+  for (int g = 0; g < 16; g += 4) {
+    const int first = (g / 8) * 8 + ((g / 4) % 2) * 4;
+    const __m512i c[4] = {_mm512_unpacklo_epi64(s[g], s[g + 2]), _mm512_unpackhi_epi64(s[g], s[g + 2]),
+                          _mm512_unpacklo_epi64(s[g + 1], s[g + 3]),
+                          _mm512_unpackhi_epi64(s[g + 1], s[g + 3])};
+    for (int k = 0; k < 4; ++k) {
+      std::uint8_t* column = dst + (first + k) * dstStride;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(column), _mm512_castsi512_si128(c[k]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(column + 16 * dstStride),
+                       _mm512_extracti32x4_epi32(c[k], 1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(column + 32 * dstStride),
+                       _mm512_extracti32x4_epi32(c[k], 2));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(column + 48 * dstStride),
+                       _mm512_extracti32x4_epi32(c[k], 3));
+    }
+  }
+}
+#pragma GCC pop_options
+
+bool WideTransposes() {
+  static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  return wide;
+}
 #endif
 
 ResampleKernels Choose() {
@@ -322,20 +370,31 @@ const ResampleKernels& BestResampleKernels() {
 
 void TransposeBytes(const std::uint8_t* src, std::size_t srcStride, std::uint8_t* dst,
                     std::size_t dstStride, int rows, int columns) {
-  int r = 0;
+  const int blockRows = rows - rows % 16;
+  int c = 0;
 #if KOB_X86_KERNELS
-  for (; r + 16 <= rows; r += 16) {
-    int c = 0;
-    for (; c + 16 <= columns; c += 16) {
-      Transpose16x16(src + r * srcStride + c, srcStride, dst + c * dstStride + r, dstStride);
-    }
-    for (; c < columns; ++c) {
-      for (int i = r; i < r + 16; ++i) dst[c * dstStride + i] = src[i * srcStride + c];
+  // Column blocks outside, row blocks inside: each output line is completed while it is cached.
+  if (WideTransposes()) {
+    for (; c + 64 <= columns; c += 64) {
+      for (int r = 0; r < blockRows; r += 16) {
+        Transpose16x64(src + r * srcStride + c, srcStride, dst + c * dstStride + r, dstStride);
+      }
     }
   }
+  for (; c + 16 <= columns; c += 16) {
+    for (int r = 0; r < blockRows; r += 16) {
+      Transpose16x16(src + r * srcStride + c, srcStride, dst + c * dstStride + r, dstStride);
+    }
+  }
+#else
+  (void)blockRows;
 #endif
-  for (; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) dst[c * dstStride + r] = src[r * srcStride + c];
+  // What the blocks leave: the last columns of the block rows, then the last rows.
+  for (int r = 0; r < blockRows; ++r) {
+    for (int k = c; k < columns; ++k) dst[k * dstStride + r] = src[r * srcStride + k];
+  }
+  for (int r = blockRows; r < rows; ++r) {
+    for (int k = 0; k < columns; ++k) dst[k * dstStride + r] = src[r * srcStride + k];
   }
 }
 

@@ -277,8 +277,8 @@ TEST(ResampleKernelsTest, StripKernelsGiveThePlainFormulasBytes) {
 }
 
 TEST(ResampleKernelsTest, TransposeBytesOfEverySize) {
-  for (int rows : {1, 15, 16, 17, 33}) {
-    for (int columns : {1, 16, 31, 48}) {
+  for (int rows : {1, 15, 16, 17, 33, 64}) {
+    for (int columns : {1, 16, 31, 48, 64, 130}) {
       const Bytes src = RandomBytes(static_cast<std::size_t>(rows) * columns, rows * 100 + columns);
       Bytes dst(src.size());
       TransposeBytes(src.data(), columns, dst.data(), rows, rows, columns);
