@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -161,6 +162,8 @@ struct DeleteCase {
   std::vector<std::string> left;  // file names left on the card
   int selectedAfter;
 };
+
+void PrintTo(const DeleteCase& c, std::ostream* out) { *out << c.name; }
 
 class DeleteTest : public UiTest, public ::testing::WithParamInterface<DeleteCase> {
  protected:

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,8 @@ struct ToggleCase {
   bool recomputes;
 };
 
+void PrintTo(const ToggleCase& c, std::ostream* out) { *out << ToInt(c.button); }
+
 class ToggleTest : public UiTest, public ::testing::WithParamInterface<ToggleCase> {};
 
 TEST_P(ToggleTest, ButtonFocusesTheListTogglesItsListsAndRecomputesForColourOnly) {
@@ -255,6 +258,8 @@ struct PatternCase {
   const char* stored;
   const char* shown;
 };
+
+void PrintTo(const PatternCase& c, std::ostream* out) { *out << c.stored << " -> " << c.shown; }
 
 class PatternTest : public UiTest, public ::testing::WithParamInterface<PatternCase> {};
 

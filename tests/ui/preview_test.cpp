@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ struct SamplingCase {
   int width;
   int height;
 };
+
+void PrintTo(const SamplingCase& c, std::ostream* out) { *out << c.width << "x" << c.height; }
 
 class PreviewSamplingTest : public UiTest, public ::testing::WithParamInterface<SamplingCase> {};
 
