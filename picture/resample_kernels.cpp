@@ -131,9 +131,9 @@ inline __attribute__((always_inline)) void Combine16(const std::uint8_t* r0,
 // in its 32-bit lane). With p_k = p1 + d_k, V / 2^20 = p1 + sum over k != 1 of W_k / 2^20 x d_k
 // and the formula's exact value is p1 + sum of w_k x d_k, so V / 2^20 is off by at most
 // 2^-21 x S, S = |d_0| + |d_2| + |d_3| (each rounded weight is within 2^-21), and the double
-// arithmetic's own result by less than 1e-12 more. So with e = S / 2 + 1 units of 2^-20 (0 when
-// the taps are equal: V and the formula are then exact), when V - e and V + e lie between the
-// same two multiples of 2^20, floor(V / 2^20) is the floor of the double result, which limited
+// arithmetic's own result by less than 1e-12 more. So with a margin of e = S units of 2^-20
+// (0 when the taps are equal: V and the formula are then exact), when V - e and V + e lie
+// between the same two multiples of 2^20, floor(V / 2^20) is the floor of the double result, which limited
 // to 0..255 is the program's byte; so it is at a fraction of 0, where the weights are exact.
 // Any other lane (about one in 500 of a photograph) is computed again by the formula itself.
 #pragma GCC push_options
@@ -163,7 +163,6 @@ inline __attribute__((always_inline)) std::uint64_t Combine64(__m512i t0, __m512
   const __m512i quads[4] = {_mm512_unpacklo_epi16(lo01, lo23), _mm512_unpackhi_epi16(lo01, lo23),
                             _mm512_unpacklo_epi16(hi01, hi23), _mm512_unpackhi_epi16(hi01, hi23)};
   const __m512i zero = _mm512_setzero_si512();
-  const __m512i one = _mm512_set1_epi32(1);
   const __m512i ones = _mm512_set1_epi8(1);
   const __m512i whole = _mm512_set1_epi32(-(1 << kFractionBits));
   // Byte 1 of each lane (its tap p1) in all four bytes.
@@ -177,8 +176,7 @@ inline __attribute__((always_inline)) std::uint64_t Combine64(__m512i t0, __m512
     levels[q] = _mm512_srai_epi32(v, kFractionBits);
     const __m512i p1 = _mm512_shuffle_epi8(quads[q], centre);
     const __m512i distance = _mm512_sub_epi8(_mm512_max_epu8(quads[q], p1), _mm512_min_epu8(quads[q], p1));
-    const __m512i sum = _mm512_dpbusd_epi32(zero, distance, ones);
-    const __m512i margin = _mm512_add_epi32(_mm512_srli_epi32(sum, 1), _mm512_min_epu32(sum, one));
+    const __m512i margin = _mm512_dpbusd_epi32(zero, distance, ones);  // S, above S / 2 + 0.001
     const __m512i apart = _mm512_xor_si512(_mm512_sub_epi32(v, margin), _mm512_add_epi32(v, margin));
     unsure[q] = _mm512_test_epi32_mask(apart, whole);
   }
