@@ -82,12 +82,36 @@ void AdjustSaturation(std::uint8_t& c1, std::uint8_t& c2, std::uint8_t& c3, doub
   const double q = (1.0 - scaled * f) * v;
   const double t = (1.0 - scaled * (1.0 - f)) * v;
   switch (sector) {
-    case 0: c1 = Truncate255(v); c2 = Truncate255(t); c3 = Truncate255(p); break;
-    case 1: c1 = Truncate255(q); c2 = Truncate255(v); c3 = Truncate255(p); break;
-    case 2: c1 = Truncate255(p); c2 = Truncate255(v); c3 = Truncate255(t); break;
-    case 3: c1 = Truncate255(p); c2 = Truncate255(q); c3 = Truncate255(v); break;
-    case 4: c1 = Truncate255(t); c2 = Truncate255(p); c3 = Truncate255(v); break;
-    default: c1 = Truncate255(v); c2 = Truncate255(p); c3 = Truncate255(q); break;  // 5
+    case 0:
+      c1 = Truncate255(v);
+      c2 = Truncate255(t);
+      c3 = Truncate255(p);
+      break;
+    case 1:
+      c1 = Truncate255(q);
+      c2 = Truncate255(v);
+      c3 = Truncate255(p);
+      break;
+    case 2:
+      c1 = Truncate255(p);
+      c2 = Truncate255(v);
+      c3 = Truncate255(t);
+      break;
+    case 3:
+      c1 = Truncate255(p);
+      c2 = Truncate255(q);
+      c3 = Truncate255(v);
+      break;
+    case 4:
+      c1 = Truncate255(t);
+      c2 = Truncate255(p);
+      c3 = Truncate255(v);
+      break;
+    default:  // 5, the last sector
+      c1 = Truncate255(v);
+      c2 = Truncate255(p);
+      c3 = Truncate255(q);
+      break;
   }
 }
 

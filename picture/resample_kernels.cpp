@@ -66,11 +66,9 @@ inline __attribute__((always_inline)) __m128i Combine8(const std::uint8_t* r0,
   return _mm_packus_epi16(words, words);
 }
 
-inline __attribute__((always_inline)) void Combine16(const std::uint8_t* r0,
-                                                     const std::uint8_t* r1,
-                                                     const std::uint8_t* r2,
-                                                     const std::uint8_t* r3, double t,
-                                                     std::uint8_t* out) {
+inline __attribute__((always_inline)) void Combine16(const std::uint8_t* r0, const std::uint8_t* r1,
+                                                     const std::uint8_t* r2, const std::uint8_t* r3,
+                                                     double t, std::uint8_t* out) {
   const __m256d tt = _mm256_set1_pd(t);
   const __m128i low = Combine8(r0, r1, r2, r3, tt);
   const __m128i high = Combine8(r0 + 8, r1 + 8, r2 + 8, r3 + 8, tt);
@@ -86,16 +84,18 @@ inline __attribute__((always_inline)) void Combine16(const std::uint8_t* r0,
 #pragma GCC target("avx512f,avx512bw,avx512vl,avx512dq")
 namespace avx512 {
 
-inline __attribute__((always_inline)) void Combine16(const std::uint8_t* r0,
-                                                     const std::uint8_t* r1,
-                                                     const std::uint8_t* r2,
-                                                     const std::uint8_t* r3, double t,
-                                                     std::uint8_t* out) {
+inline __attribute__((always_inline)) void Combine16(const std::uint8_t* r0, const std::uint8_t* r1,
+                                                     const std::uint8_t* r2, const std::uint8_t* r3,
+                                                     double t, std::uint8_t* out) {
   const __m512d tt = _mm512_set1_pd(t);
-  const __m512i p0 = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0)));
-  const __m512i p1 = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1)));
-  const __m512i p2 = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r2)));
-  const __m512i p3 = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r3)));
+  const __m512i p0 =
+      _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0)));
+  const __m512i p1 =
+      _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1)));
+  const __m512i p2 =
+      _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r2)));
+  const __m512i p3 =
+      _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r3)));
   const __m512i a = _mm512_add_epi32(_mm512_sub_epi32(_mm512_sub_epi32(p3, p2), p0), p1);
   const __m512i d01 = _mm512_sub_epi32(p0, p1);
   const __m512i b = _mm512_add_epi32(_mm512_sub_epi32(_mm512_add_epi32(d01, d01), p3), p2);
@@ -124,7 +124,6 @@ inline __attribute__((always_inline)) void Combine16(const std::uint8_t* r0,
 }  // namespace avx512
 #pragma GCC pop_options
 
-
 // The integer kernel. Each sample is first found as V = sum of p_k x W_k (the weights of
 // CubicDigits, multiples of 2^-20 that sum to exactly 2^20), with three multiply-add
 // instructions on the weights' digits (the four tap bytes of a lane times signed digits, summed
@@ -133,9 +132,9 @@ inline __attribute__((always_inline)) void Combine16(const std::uint8_t* r0,
 // 2^-21 x S, S = |d_0| + |d_2| + |d_3| (each rounded weight is within 2^-21), and the double
 // arithmetic's own result by less than 1e-12 more. So with a margin of e = S units of 2^-20
 // (0 when the taps are equal: V and the formula are then exact), when V - e and V + e lie
-// between the same two multiples of 2^20, floor(V / 2^20) is the floor of the double result, which limited
-// to 0..255 is the program's byte; so it is at a fraction of 0, where the weights are exact.
-// Any other lane (about one in 500 of a photograph) is computed again by the formula itself.
+// between the same two multiples of 2^20, floor(V / 2^20) is the floor of the double result, which
+// limited to 0..255 is the program's byte; so it is at a fraction of 0, where the weights are
+// exact. Any other lane (about one in 500 of a photograph) is computed again by the formula itself.
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512bw,avx512vl,avx512dq,avx512vnni")
 namespace avx512vnni {
@@ -175,9 +174,11 @@ inline __attribute__((always_inline)) std::uint64_t Combine64(__m512i t0, __m512
     v = _mm512_dpbusd_epi32(_mm512_slli_epi32(v, 7), quads[q], w.d2);
     levels[q] = _mm512_srai_epi32(v, kFractionBits);
     const __m512i p1 = _mm512_shuffle_epi8(quads[q], centre);
-    const __m512i distance = _mm512_sub_epi8(_mm512_max_epu8(quads[q], p1), _mm512_min_epu8(quads[q], p1));
+    const __m512i distance =
+        _mm512_sub_epi8(_mm512_max_epu8(quads[q], p1), _mm512_min_epu8(quads[q], p1));
     const __m512i margin = _mm512_dpbusd_epi32(zero, distance, ones);  // S, above S / 2 + 0.001
-    const __m512i apart = _mm512_xor_si512(_mm512_sub_epi32(v, margin), _mm512_add_epi32(v, margin));
+    const __m512i apart =
+        _mm512_xor_si512(_mm512_sub_epi32(v, margin), _mm512_add_epi32(v, margin));
     unsure[q] = _mm512_test_epi32_mask(apart, whole);
   }
   // Signed then unsigned saturation limit the levels to 0..255, back in lane order.
@@ -186,8 +187,10 @@ inline __attribute__((always_inline)) std::uint64_t Combine64(__m512i t0, __m512
   _mm512_storeu_si512(out, _mm512_packus_epi16(words01, words23));
   if ((unsure[0] | unsure[1] | unsure[2] | unsure[3]) == 0) return 0;
   // The same packs on the masks give them in lane order.
-  const __m512i flags01 = _mm512_packs_epi32(_mm512_movm_epi32(unsure[0]), _mm512_movm_epi32(unsure[1]));
-  const __m512i flags23 = _mm512_packs_epi32(_mm512_movm_epi32(unsure[2]), _mm512_movm_epi32(unsure[3]));
+  const __m512i flags01 =
+      _mm512_packs_epi32(_mm512_movm_epi32(unsure[0]), _mm512_movm_epi32(unsure[1]));
+  const __m512i flags23 =
+      _mm512_packs_epi32(_mm512_movm_epi32(unsure[2]), _mm512_movm_epi32(unsure[3]));
   return _mm512_movepi8_mask(_mm512_packs_epi16(flags01, flags23));
 }
 
@@ -222,9 +225,9 @@ void CombineRows(const std::uint8_t* r0, const std::uint8_t* r1, const std::uint
   }
 }
 
-void ResampleStrip(const std::uint8_t* strip, int stride, const std::int32_t* base,
-                   const double* t, const CubicDigits* digits, int columns, int lanes,
-                   std::uint8_t* out, int outStride) {
+void ResampleStrip(const std::uint8_t* strip, int stride, const std::int32_t* base, const double* t,
+                   const CubicDigits* digits, int columns, int lanes, std::uint8_t* out,
+                   int outStride) {
   if (lanes > 64) {
     avx512::ResampleStrip(strip, stride, base, t, digits, columns, lanes, out, outStride);
     return;
@@ -273,8 +276,8 @@ void Transpose16x16(const std::uint8_t* src, std::size_t srcStride, std::uint8_t
     }
   }
   for (int g = 0; g < 16; g += 4) {
-    s[g] = _mm_unpacklo_epi32(r[g], r[g + 1]);      // 2 columns, rows 0..7
-    s[g + 1] = _mm_unpackhi_epi32(r[g], r[g + 1]);  // the next 2 columns, rows 0..7
+    s[g] = _mm_unpacklo_epi32(r[g], r[g + 1]);          // 2 columns, rows 0..7
+    s[g + 1] = _mm_unpackhi_epi32(r[g], r[g + 1]);      // the next 2 columns, rows 0..7
     s[g + 2] = _mm_unpacklo_epi32(r[g + 2], r[g + 3]);  // 2 columns, rows 8..15
     s[g + 3] = _mm_unpackhi_epi32(r[g + 2], r[g + 3]);
   }
@@ -317,9 +320,9 @@ void Transpose16x64(const std::uint8_t* src, std::size_t srcStride, std::uint8_t
   }
   for (int g = 0; g < 16; g += 4) {
     const int first = (g / 8) * 8 + ((g / 4) % 2) * 4;
-    const __m512i c[4] = {_mm512_unpacklo_epi64(s[g], s[g + 2]), _mm512_unpackhi_epi64(s[g], s[g + 2]),
-                          _mm512_unpacklo_epi64(s[g + 1], s[g + 3]),
-                          _mm512_unpackhi_epi64(s[g + 1], s[g + 3])};
+    const __m512i c[4] = {
+        _mm512_unpacklo_epi64(s[g], s[g + 2]), _mm512_unpackhi_epi64(s[g], s[g + 2]),
+        _mm512_unpacklo_epi64(s[g + 1], s[g + 3]), _mm512_unpackhi_epi64(s[g + 1], s[g + 3])};
     for (int k = 0; k < 4; ++k) {
       std::uint8_t* column = dst + (first + k) * dstStride;
       _mm_storeu_si128(reinterpret_cast<__m128i*>(column), _mm512_castsi512_si128(c[k]));

@@ -27,7 +27,8 @@ inline CubicDigits MakeCubicDigits(double t) {
   const double t2 = t * t;
   const double t3 = t2 * t;
   std::int64_t w[4] = {std::llround((-t + 2 * t2 - t3) * 1048576.0), 0,
-                       std::llround((t + t2 - t3) * 1048576.0), std::llround((-t2 + t3) * 1048576.0)};
+                       std::llround((t + t2 - t3) * 1048576.0),
+                       std::llround((-t2 + t3) * 1048576.0)};
   w[1] = 1048576 - w[0] - w[2] - w[3];
   CubicDigits digits{};
   for (int k = 0; k < 4; ++k) {
@@ -38,8 +39,8 @@ inline CubicDigits MakeCubicDigits(double t) {
     const std::int64_t parts[3] = {d0, d1, d2};
     for (int i = 0; i < 3; ++i) {
       const std::uint32_t byte = static_cast<std::uint8_t>(parts[i]);
-      digits.packed[i] =
-          static_cast<std::int32_t>(static_cast<std::uint32_t>(digits.packed[i]) | (byte << (8 * k)));
+      digits.packed[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(digits.packed[i]) |
+                                                   (byte << (8 * k)));
     }
   }
   return digits;
@@ -49,7 +50,7 @@ inline CubicDigits MakeCubicDigits(double t) {
 // one per row. The resampling of a strip then runs along contiguous memory for all its rows.
 inline constexpr int kStripRows = 16;
 inline constexpr int kWideStripRows = 64;  // the strips of a whole picture of 64 rows or more
-inline constexpr int kStripSlack = 64;  // bytes after a strip that a kernel may touch
+inline constexpr int kStripSlack = 64;     // bytes after a strip that a kernel may touch
 
 // The vector kernels, chosen once for the processor. Each gives exactly CubicSample's bytes.
 struct ResampleKernels {

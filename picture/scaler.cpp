@@ -80,7 +80,7 @@ struct PictureScaler::Impl {
   // of the first pixel column before the row and two of the last after it, so that no tap needs
   // clamping; its output columns; and per output column the first tap and the fraction t.
   // A strip of a whole picture holds its three channels interleaved, as the picture does.
-  int tapCapacity = 0;        // output columns, and input pixel columns with their padding
+  int tapCapacity = 0;         // output columns, and input pixel columns with their padding
   std::size_t stripBytes = 0;  // of each strip buffer
   std::unique_ptr<std::uint8_t[]> stripIn;
   std::unique_ptr<std::uint8_t[]> stripOut;
@@ -100,8 +100,8 @@ struct PictureScaler::Impl {
   void FillTaps(int m, double step);
   void ResampleStrip(const std::uint8_t* src, std::uint8_t* dst, int n, int m, int firstRow,
                      int stripRows, int channels);
-  void ScaleInterleaved(const std::uint8_t* src, std::uint8_t* dst, int w1, int h1, int w2,
-                        int h2, ProgressBar& progress);
+  void ScaleInterleaved(const std::uint8_t* src, std::uint8_t* dst, int w1, int h1, int w2, int h2,
+                        ProgressBar& progress);
 };
 
 bool PictureScaler::Impl::StripsTake(int n, int m, int rows, double step) const {
@@ -166,7 +166,7 @@ void PictureScaler::Impl::ScaleInterleaved(const std::uint8_t* src, std::uint8_t
     ResampleStrip(src, middle, w1, w2, std::min(strip * stripRows, h1 - stripRows), stripRows,
                   kChannels);
   }
-  while (reported < kChannels) Advance(progress), ++reported;
+  for (; reported < kChannels; ++reported) Advance(progress);
 
   const double step = PassStep(h1, h2);
   const int rowBytes = w2 * kChannels;
@@ -183,7 +183,7 @@ void PictureScaler::Impl::ScaleInterleaved(const std::uint8_t* src, std::uint8_t
     kernels->combineRows(row(i - 1), row(i), row(i + 1), row(i + 2), t, dst + Area(y, rowBytes),
                          rowBytes);
   }
-  while (reported < kChannels) Advance(progress), ++reported;
+  for (; reported < kChannels; ++reported) Advance(progress);
 }
 
 PictureScaler::PictureScaler() : impl_(std::make_unique<Impl>()) {}
@@ -197,17 +197,18 @@ bool PictureScaler::Allocate(std::int32_t maxPixel) {
   // A picture of kStripRows rows or more is at most maxPixel / kStripRows wide, one of
   // kWideStripRows rows at most maxPixel / kWideStripRows.
   fresh.tapCapacity = maxPixel / kStripRows + 3;
-  fresh.stripBytes = std::max(static_cast<std::size_t>(fresh.tapCapacity) * kStripRows,
-                              static_cast<std::size_t>(maxPixel / kWideStripRows + 3) * kWideStripRows) *
-                     kChannels;
+  fresh.stripBytes =
+      std::max(static_cast<std::size_t>(fresh.tapCapacity) * kStripRows,
+               static_cast<std::size_t>(maxPixel / kWideStripRows + 3) * kWideStripRows) *
+      kChannels;
   fresh.planes.reset(new (std::nothrow) std::uint8_t[area * 2 * kChannels]);
   fresh.stripIn.reset(new (std::nothrow) std::uint8_t[fresh.stripBytes + kStripSlack]);
   fresh.stripOut.reset(new (std::nothrow) std::uint8_t[fresh.stripBytes + kStripSlack]);
   fresh.tapBase.reset(new (std::nothrow) std::int32_t[fresh.tapCapacity]);
   fresh.tapFraction.reset(new (std::nothrow) double[fresh.tapCapacity]);
   fresh.tapDigits.reset(new (std::nothrow) CubicDigits[fresh.tapCapacity]);
-  if (!fresh.planes || !fresh.stripIn || !fresh.stripOut || !fresh.tapBase ||
-      !fresh.tapFraction || !fresh.tapDigits) {
+  if (!fresh.planes || !fresh.stripIn || !fresh.stripOut || !fresh.tapBase || !fresh.tapFraction ||
+      !fresh.tapDigits) {
     return false;
   }
   for (int ch = 0; ch < kChannels; ++ch) {
@@ -258,8 +259,8 @@ PictureSize PictureScaler::ReduceToWidth(PictureBuffer& source, PictureBuffer& o
   return current;
 }
 
-bool PictureScaler::ScalePicture(const std::uint8_t* src, std::uint8_t* dst, int w1, int h1,
-                                 int w2, int h2, ProgressBar& progress) {
+bool PictureScaler::ScalePicture(const std::uint8_t* src, std::uint8_t* dst, int w1, int h1, int w2,
+                                 int h2, ProgressBar& progress) {
   Impl& s = *impl_;
   if (!s.Fits(w1, h1) || !s.Fits(w2, h1) || !s.Fits(w2, h2)) return false;
   if (s.StripsTake(w1, w2, h1, PassStep(w1, w2))) {
@@ -299,7 +300,8 @@ bool PictureScaler::ResampleRows(int n, int m, int rows, ProgressBar& progress) 
     if (strips) {
       for (int first = 0; first < rows; first += kStripRows) {
         // The last strip ends at the last row, overlapping the one before if need be.
-        s.ResampleStrip(s.in[ch], s.out[ch], n, m, std::min(first, rows - kStripRows), kStripRows, 1);
+        s.ResampleStrip(s.in[ch], s.out[ch], n, m, std::min(first, rows - kStripRows), kStripRows,
+                        1);
       }
     } else {
       for (int r = 0; r < rows; ++r) {

@@ -1,3 +1,5 @@
+#include "picture/colour.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "picture/colour.h"
 #include "ui/settings/conversion_settings.h"
 
 namespace kob {
@@ -24,9 +25,9 @@ TEST(BuildGammaTablesTest, EntriesOfTheExampleValues) {
     double gamma;
     int index, entry;
   } cases[] = {
-      {1.80, 1, 11},  {1.80, 64, 118}, {1.80, 128, 173}, {1.80, 192, 217}, {1.80, 254, 254},
-      {0.70, 1, 0},   {0.70, 64, 35},  {0.70, 128, 95},  {0.70, 192, 170}, {0.70, 254, 253},
-      {1.20, 64, 80}, {1.20, 128, 143},
+      {1.80, 1, 11},    {1.80, 64, 118},  {1.80, 128, 173}, {1.80, 192, 217},
+      {1.80, 254, 254}, {0.70, 1, 0},     {0.70, 64, 35},   {0.70, 128, 95},
+      {0.70, 192, 170}, {0.70, 254, 253}, {1.20, 64, 80},   {1.20, 128, 143},
   };
   for (const auto& c : cases) {
     const GammaTables tables = BuildGammaTables(c.gamma, 1.0, 1.0);
@@ -48,8 +49,8 @@ TEST(BuildGammaTablesTest, EveryLineOfTheListKeepsBlackAndWhite) {
 
 // The truncation makes gamma 1.00 lower these levels by one; every other level is kept.
 TEST(BuildGammaTablesTest, GammaOneIsNotTheIdentity) {
-  const std::vector<int> lowered = {33,  37,  41,  45,  49,  53,  57,  61,  66,  74,  82,  90,
-                                    98,  106, 114, 122, 132, 148, 164, 180, 196, 212, 228, 244};
+  const std::vector<int> lowered = {33, 37,  41,  45,  49,  53,  57,  61,  66,  74,  82,  90,
+                                    98, 106, 114, 122, 132, 148, 164, 180, 196, 212, 228, 244};
   const GammaTables tables = BuildGammaTables(1.0, 1.0, 1.0);
   std::vector<int> found;
   for (int i = 0; i < 256; ++i) {
@@ -68,8 +69,8 @@ TEST(ApplyGammaToPictureTest, EachChannelTakesItsOwnTable) {
   ASSERT_TRUE(picture.Allocate(256));
   InitPictureHeader(picture.header, 16, 16, 24);
   for (int k = 0; k < 256; ++k) {
-    picture.pixels()[3 * k] = static_cast<std::uint8_t>(k);            // blue
-    picture.pixels()[3 * k + 1] = static_cast<std::uint8_t>(255 - k);  // green
+    picture.pixels()[3 * k] = static_cast<std::uint8_t>(k);             // blue
+    picture.pixels()[3 * k + 1] = static_cast<std::uint8_t>(255 - k);   // green
     picture.pixels()[3 * k + 2] = static_cast<std::uint8_t>(k ^ 0x5A);  // red
   }
   const Bytes before(picture.pixels(), picture.pixels() + 256 * 3);
@@ -111,12 +112,16 @@ std::array<int, 3> Adjusted(std::array<int, 3> c, double factor) {
 
 TEST(AdjustSaturationTest, TheExampleColours) {
   const SaturationCase cases[] = {
-      {{200, 100, 50}, 1.00, {200, 100, 50}},  {{200, 100, 50}, 0.50, {200, 150, 125}},
-      {{200, 100, 50}, 2.00, {200, 66, 0}},    {{255, 0, 0}, 0.20, {255, 204, 204}},
-      {{200, 150, 150}, 2.00, {200, 100, 100}}, {{200, 150, 150}, 5.00, {200, 0, 0}},
+      {{200, 100, 50}, 1.00, {200, 100, 50}},
+      {{200, 100, 50}, 0.50, {200, 150, 125}},
+      {{200, 100, 50}, 2.00, {200, 66, 0}},
+      {{255, 0, 0}, 0.20, {255, 204, 204}},
+      {{200, 150, 150}, 2.00, {200, 100, 100}},
+      {{200, 150, 150}, 5.00, {200, 0, 0}},
       {{100, 150, 200}, 2.00, {0, 100, 200}},
       // Factor 1.00 is not an exact identity.
-      {{201, 100, 50}, 1.00, {201, 99, 49}},   {{180, 120, 60}, 1.00, {179, 120, 60}},
+      {{201, 100, 50}, 1.00, {201, 99, 49}},
+      {{180, 120, 60}, 1.00, {179, 120, 60}},
       {{120, 80, 40}, 1.00, {120, 80, 40}},
   };
   for (const auto& c : cases) {

@@ -1,3 +1,5 @@
+#include "picture/preview_renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,7 +10,6 @@
 
 #include "picture/colour.h"
 #include "picture/jpeg_reader.h"
-#include "picture/preview_renderer.h"
 #include "tests/support/recording_window_system.h"
 
 namespace kob {
@@ -75,7 +76,8 @@ class PreviewRendererTest : public ::testing::Test {
     ASSERT_TRUE(source.Allocate(width * height));
     InitPictureHeader(source.header, width, height, 24);
     std::mt19937 random(seed);
-    for (int k = 0; k < width * height * 3; ++k) source.pixels()[k] = static_cast<std::uint8_t>(random());
+    for (int k = 0; k < width * height * 3; ++k)
+      source.pixels()[k] = static_cast<std::uint8_t>(random());
   }
   Bgr Preview(int x, int y) const { return At(renderer.pixels(), kW, x, y); }
   Bgr Source(int x, int y) const { return At(source.pixels(), source.width(), x, y); }
@@ -131,7 +133,8 @@ TEST_F(PreviewRendererTest, GammaTakesEachChannelsTable) {
   for (int y = 0; y < kH; y += 7) {
     for (int x = 0; x < kW; x += 5) {
       const Bgr s = Source(2 * x, 2 * y);
-      ASSERT_EQ(Preview(x, y), (Bgr{tables.blue[s.blue], tables.green[s.green], tables.red[s.red]}));
+      ASSERT_EQ(Preview(x, y),
+                (Bgr{tables.blue[s.blue], tables.green[s.green], tables.red[s.red]}));
     }
   }
 }
@@ -144,13 +147,15 @@ TEST_F(PreviewRendererTest, ColoursOfOneCellShareTheFirstOnesResult) {
     std::uint8_t* p = source.pixels();
     const Bgr grey{100, 100, 100}, tinted{102, 101, 103};
     const Bgr first = greyFirst ? grey : tinted, second = greyFirst ? tinted : grey;
-    for (const auto& [k, c] : {std::pair{0, first}, std::pair{1, second}, std::pair{kW * 5 + 9, second}}) {
+    for (const auto& [k, c] :
+         {std::pair{0, first}, std::pair{1, second}, std::pair{kW * 5 + 9, second}}) {
       p[3 * k] = static_cast<std::uint8_t>(c.blue);
       p[3 * k + 1] = static_cast<std::uint8_t>(c.green);
       p[3 * k + 2] = static_cast<std::uint8_t>(c.red);
     }
     ASSERT_TRUE(renderer.Render(source, nullptr, &factor));
-    std::uint8_t r = static_cast<std::uint8_t>(first.red), g = static_cast<std::uint8_t>(first.green),
+    std::uint8_t r = static_cast<std::uint8_t>(first.red),
+                 g = static_cast<std::uint8_t>(first.green),
                  b = static_cast<std::uint8_t>(first.blue);
     AdjustSaturation(r, g, b, factor);  // red first, as the preview passes it
     const Bgr expected{b, g, r};

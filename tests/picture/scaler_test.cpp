@@ -1,3 +1,5 @@
+#include "picture/scaler.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 
 #include "picture/jpeg_reader.h"
 #include "picture/resample_kernels.h"
-#include "picture/scaler.h"
 #include "tests/support/recording_window_system.h"
 
 namespace kob {
@@ -70,7 +71,8 @@ Bytes ReferenceScale(const Bytes& src, int w1, int h1, int w2, int h2) {
     }
     const Bytes columns = ReferenceResampleRows(transposed, h1, h2, w2);
     for (int y = 0; y < h2; ++y) {
-      for (int x = 0; x < w2; ++x) dst[(static_cast<std::size_t>(y) * w2 + x) * 3 + ch] = columns[x * h2 + y];
+      for (int x = 0; x < w2; ++x)
+        dst[(static_cast<std::size_t>(y) * w2 + x) * 3 + ch] = columns[x * h2 + y];
     }
   }
   return dst;
@@ -115,7 +117,8 @@ class ScalerTest : public ::testing::Test {
     InitPictureHeader(source.header, width, height, 24);
   }
   Bytes Output(PictureSize size) const {
-    return {output.pixels(), output.pixels() + static_cast<std::size_t>(size.width) * size.height * 3};
+    return {output.pixels(),
+            output.pixels() + static_cast<std::size_t>(size.width) * size.height * 3};
   }
 
   PictureScaler scaler;
@@ -131,12 +134,13 @@ TEST(ReadTargetWidthTest, ReadsTheLeadingNumberOfTheLine) {
     const char* line;
     int width;
   } cases[] = {
-      {"800x600", 800}, {"640x480", 640}, {"480x360", 480}, {"400x300", 400},
-      {"320x240", 320}, {"240x180", 240}, {"160x120", 160},
-      {"x160", 160},       // the x becomes a blank, which %d skips
-      {"  320x240", 320},  {"+640", 640}, {"-5", -5},
-      {"", 0},             // no line text: no number
-      {"abc", 0},          {"99999999999", 2147483647},
+      {"800x600", 800},   {"640x480", 640},
+      {"480x360", 480},   {"400x300", 400},
+      {"320x240", 320},   {"240x180", 240},
+      {"160x120", 160},   {"x160", 160},  // the x becomes a blank, which %d skips
+      {"  320x240", 320}, {"+640", 640},
+      {"-5", -5},         {"", 0},  // no line text: no number
+      {"abc", 0},         {"99999999999", 2147483647},
   };
   for (const auto& c : cases) EXPECT_EQ(ReadTargetWidth(c.line), c.width) << c.line;
 }
@@ -151,11 +155,11 @@ TEST(ReducedHeightTest, FourThreeFollowsTheLadderOtherPicturesKeepTheirProportio
   const struct {
     int width, height, newWidth, expected;
   } cases[] = {
-      {1024, 768, 800, 600}, {640, 480, 320, 240}, {1025, 768, 800, 600},  // 1025 x 3 / 4 = 768
-      {480, 640, 400, 533},  {1280, 720, 800, 450}, {1280, 720, 320, 180},
-      {1000, 1, 800, 1},     // at least one row
+      {1024, 768, 800, 600},    {640, 480, 320, 240},  {1025, 768, 800, 600},  // 1025 x 3 / 4 = 768
+      {480, 640, 400, 533},     {1280, 720, 800, 450}, {1280, 720, 320, 180},
+      {1000, 1, 800, 1},         // at least one row
       {46340, 46340, 800, 800},  // the product needs 64 bits
-      {0, 480, 320, 0},      {640, 0, 320, 0},
+      {0, 480, 320, 0},         {640, 0, 320, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ReducedHeight(c.width, c.height, c.newWidth), c.expected)
@@ -239,7 +243,8 @@ TEST(ResampleKernelsTest, VectorKernelsGiveThePlainFormulasBytes) {
     for (auto& row : rows) row = TapRow(count, round % 4, random);
     const double t = Fraction(round, random);
     Bytes a(count);
-    best.combineRows(rows[0].data(), rows[1].data(), rows[2].data(), rows[3].data(), t, a.data(), count);
+    best.combineRows(rows[0].data(), rows[1].data(), rows[2].data(), rows[3].data(), t, a.data(),
+                     count);
     for (int x = 0; x < count; ++x) {
       ASSERT_EQ(a[x], CubicSample(rows[0][x], rows[1][x], rows[2][x], rows[3][x], t))
           << best.name << " t " << t << " at " << x;
@@ -263,12 +268,13 @@ TEST(ResampleKernelsTest, StripKernelsGiveThePlainFormulasBytes) {
         digits[j] = MakeCubicDigits(t[j]);
       }
       Bytes out(outColumns * lanes + kStripSlack);
-      best.resampleStrip(strip.data(), lanes, base.data(), t.data(), digits.data(), outColumns, lanes,
-                         out.data(), lanes);
+      best.resampleStrip(strip.data(), lanes, base.data(), t.data(), digits.data(), outColumns,
+                         lanes, out.data(), lanes);
       for (int j = 0; j < outColumns; ++j) {
         for (int lane = 0; lane < lanes; ++lane) {
           const std::uint8_t* p = strip.data() + base[j] * lanes + lane;
-          ASSERT_EQ(out[j * lanes + lane], CubicSample(p[0], p[lanes], p[2 * lanes], p[3 * lanes], t[j]))
+          ASSERT_EQ(out[j * lanes + lane],
+                    CubicSample(p[0], p[lanes], p[2 * lanes], p[3 * lanes], t[j]))
               << best.name << " lanes " << lanes << " column " << j << " lane " << lane;
         }
       }
@@ -301,7 +307,8 @@ TEST_F(ScalerTest, ScalePictureMatchesThePlainStepsOnRandomPictures) {
     const Bytes src = RandomBytes(static_cast<std::size_t>(w1) * h1 * 3, round);
     Bytes dst(static_cast<std::size_t>(w2) * h2 * 3);
     ASSERT_TRUE(scaler.ScalePicture(src.data(), dst.data(), w1, h1, w2, h2, window));
-    ASSERT_EQ(dst, ReferenceScale(src, w1, h1, w2, h2)) << w1 << "x" << h1 << " -> " << w2 << "x" << h2;
+    ASSERT_EQ(dst, ReferenceScale(src, w1, h1, w2, h2))
+        << w1 << "x" << h1 << " -> " << w2 << "x" << h2;
   }
 }
 
@@ -343,7 +350,8 @@ class LadderTest : public ScalerTest, public ::testing::WithParamInterface<Ladde
 
 TEST_P(LadderTest, StepsProgressAndSizeFollowTheLadder) {
   const LadderCase& c = GetParam();
-  const Bytes pixels = RandomBytes(static_cast<std::size_t>(c.width) * c.height * 3, c.width + c.target);
+  const Bytes pixels =
+      RandomBytes(static_cast<std::size_t>(c.width) * c.height * 3, c.width + c.target);
   Load(pixels, c.width, c.height);
   const PictureSize size = scaler.ReduceToWidth(source, output, c.target, window);
   EXPECT_EQ(size.width, c.resultWidth);
@@ -366,8 +374,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LadderCase{640, 480, 160, 5, 160, 120},
                       LadderCase{1024, 768, 320, 5, 320, 240},
                       LadderCase{1024, 768, 800, 1, 800, 600},
-                      LadderCase{801, 601, 160, 7, 160, 120},   // 801 x 3 / 4 = 600: not 4:3
-                      LadderCase{480, 640, 320, 2, 320, 426},   // portrait: every row kept
+                      LadderCase{801, 601, 160, 7, 160, 120},  // 801 x 3 / 4 = 600: not 4:3
+                      LadderCase{480, 640, 320, 2, 320, 426},  // portrait: every row kept
                       LadderCase{1000, 750, 400, 4, 400, 300},
                       LadderCase{1024, 576, 320, 5, 320, 180},  // 16:9 stays 16:9
                       LadderCase{1000, 10, 240, 6, 240, 1}),    // fewer rows than a strip
@@ -419,7 +427,8 @@ TEST_F(ScalerTest, UniformColourAndBottomLeftPixelSurviveEveryStep) {
     pixels = RandomBytes(1024 * 768 * 3, target);
     Load(pixels, 1024, 768);
     size = scaler.ReduceToWidth(source, output, target, window);
-    EXPECT_EQ(Bytes(output.pixels(), output.pixels() + 3), Bytes(pixels.begin(), pixels.begin() + 3));
+    EXPECT_EQ(Bytes(output.pixels(), output.pixels() + 3),
+              Bytes(pixels.begin(), pixels.begin() + 3));
   }
 }
 
