@@ -122,6 +122,33 @@ TEST_F(FolderTest, TheOutputFolderTakesTheChoiceOrGoesBackToTheStoredOne) {
   EXPECT_EQ(requests[1].second, chosen);
 }
 
+TEST_F(FolderTest, AfterADeletionTheInputButtonRescansWithoutTheChooser) {
+  WriteProfile();
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) AddPicture(name);
+  StartWithChooser();
+  modals.onConfirm = [](DeleteConfirmDialog& dialog) { dialog.yesButton()->click(); };
+  QTest::keyClick(PictureList(), Qt::Key_Delete);
+  ASSERT_EQ(PictureList()->count(), 2);
+  ClickLine(1);
+  Click(ControlId::BrowseInput);
+  EXPECT_TRUE(requests.empty()) << "the deleted file's time was part of the signature";
+  EXPECT_EQ(PictureList()->count(), 2);
+  EXPECT_EQ(view().windowSystem().PictureSelection(), 0);
+}
+
+TEST_F(FolderTest, AChosenFolderIsStoredAsReturnedWithOrWithoutItsSeparator) {
+  WriteProfile();
+  StartWithChooser();
+  const std::string other = root / "other";
+  std::filesystem::create_directories(other);
+  WriteTestJpeg(other + "/x.jpg", 40, 30, GradientPixel);
+  answers = {other + "/"};
+  Click(ControlId::BrowseInput);
+  EXPECT_EQ(Text(ControlId::InputFolder), other + "/");
+  EXPECT_EQ(PictureList()->count(), 1);
+  EXPECT_EQ(view().sourceList().path(0), other + "/x.jpg");
+}
+
 // The real chooser: Qt's folder dialog, in Japanese, titled with the prompt, on the current folder.
 TEST_F(UiTest, TheFolderChooserIsQtsDialogInJapanese) {
   WriteProfile();
