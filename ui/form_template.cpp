@@ -58,7 +58,7 @@ const std::array<ControlTemplate, 5> kAboutTemplate = {{
   {kAboutIconId, ControlKind::StaticFrame, "", 11, 17, 21, 20, kNoStyle},
   {kNoControlId, ControlKind::StaticText, "KOB  -  Jpeg to Jpeg Converter", 40, 15, 127, 8, kNoStyle},
   {kNoControlId, ControlKind::StaticText, "ver.0.1", 42, 30, 22, 8, kNoStyle},
-  {kNoControlId, ControlKind::StaticText, "Linux 版  Qt 6 / libjpeg-turbo", 65, 30, 110, 8, kNoStyle},
+  {kNoControlId, ControlKind::StaticText, "(Linux 版  Qt 6, libjpeg-turbo)", 65, 30, 110, 8, kNoStyle},
   {1, ControlKind::PushButton, "OK", 180, 15, 25, 25, kTabStop},
 }};
 // clang-format on

@@ -145,6 +145,7 @@ TEST_F(FormTest, FirstStartWithoutProfileShowsTheDefaults) {
   EXPECT_EQ(frame().frameGeometry(), QRect(10, 10, 567, 440));
   EXPECT_EQ(ToStd(frame().windowTitle()), kMainFrameCaption);
   EXPECT_EQ(qobject_cast<QMainWindow*>(&frame())->menuWidget(), nullptr);
+  EXPECT_FALSE(frame().windowIcon().pixmap(32, 32).isNull()) << "the icon is built in";
   EXPECT_TRUE(modals.messages.empty());
   EXPECT_FALSE(std::filesystem::exists(profile)) << "nothing is written before the end";
 }
