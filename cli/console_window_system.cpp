@@ -1,9 +1,26 @@
 #include "cli/console_window_system.h"
 
+#include <cctype>
+
 #include "cli/console.h"
 #include "ui/settings/conversion_settings.h"
 
 namespace kob {
+
+namespace {
+
+bool BeginsWithIgnoringCase(std::string_view entry, std::string_view text) {
+  if (text.size() > entry.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(entry[i])) !=
+        std::toupper(static_cast<unsigned char>(text[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 ConsoleWindowSystem::ConsoleWindowSystem(Console& console) : console_(console) {}
 
@@ -81,7 +98,19 @@ void ConsoleWindowSystem::ShowControl(ControlId, bool) {}
 void ConsoleWindowSystem::EnableControl(ControlId, bool) {}
 void ConsoleWindowSystem::SetFocus(ControlId) {}
 
-void ConsoleWindowSystem::PushTexts(const FormTexts& texts) { texts_ = texts; }
+// As the window's pattern drop-down takes a pushed text: the first entry that begins with it,
+// letter case ignored, is selected and shown; a text that begins none is shown as it is.
+void ConsoleWindowSystem::PushTexts(const FormTexts& texts) {
+  texts_ = texts;
+  listSelections_[ControlId::PatternList] = -1;
+  for (std::size_t i = 0; i < kPatternList.size(); ++i) {
+    if (BeginsWithIgnoringCase(kPatternList[i], texts.prefix)) {
+      listSelections_[ControlId::PatternList] = static_cast<int>(i);
+      texts_.prefix = kPatternList[i];
+      return;
+    }
+  }
+}
 FormTexts ConsoleWindowSystem::PullTexts() { return texts_; }
 
 void ConsoleWindowSystem::DrawPicture(const BitmapInfoHeader&, const std::uint8_t*) {}

@@ -71,6 +71,10 @@ bool ReadProfile(const BatchOptions& options, ConversionSettings& settings,
   }
   SettingsStore store(profile);
   store.LoadSettings(settings, window);
+  // The window shows the stored texts and converts with what it shows: its pattern drop-down
+  // turns a stored beginning of a pattern ("YYMMDD", "yy-mm") into that pattern.
+  window.PushTexts(FormTexts{settings.inputFolder, settings.outputFolder, settings.prefix});
+  settings.prefix = window.PullTexts().prefix;
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -333,6 +334,34 @@ TEST_F(KobBatchTest, ProfileOptionReadsThatFileInstead) {
   EXPECT_EQ(FolderNames(out), std::vector<std::string>{"other001.jpg"});
   EXPECT_EQ(CommentSettings(out + "/other001.jpg"), "R=1.00 G=1.00 B=1.00 S=1.00 Q=95  ");
   EXPECT_EQ(ReadBytes(other), before);
+}
+
+TEST_F(KobBatchTest, AStoredPatternIsTakenAsTheWindowsDropDownShowsIt) {
+  PlaceCorpus("valid_baseline_420_640x480.jpg", "a.jpg");
+  struct Case {
+    const char* stored;
+    std::vector<std::string> args;
+    const char* name;  // the output's file name, as a regular expression
+  };
+  const Case cases[] = {
+      {"YYMMDD", {}, R"(\d{6}01\.jpg)"},
+      {"yy-mm-dd-###", {}, R"(\d\d-\d\d-\d\d-001\.jpg)"},
+      {"#", {}, R"(001\.jpg)"},
+      {"", {}, R"(001\.jpg)"},
+      {"trip", {}, R"(trip001\.jpg)"},
+      // Typed on the command line, as typed into the drop-down: used as it stands.
+      {"###", {"-p", "YYMMDD"}, R"(YYMMDD001\.jpg)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    WriteProfile(home + "/.config/kob.ini", std::string("[Folder]\nPrefix=") + c.stored + "\n");
+    const ProcessResult result = Run(With(With(Folders(out), {"--dry-run"}), c.args));
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    const std::vector<std::string> lines = Lines(result.out);
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string name = fs::path(lines[0].substr(lines[0].find(" -> ") + 4)).filename();
+    EXPECT_TRUE(std::regex_match(name, std::regex(c.name))) << name;
+  }
 }
 
 TEST_F(KobBatchTest, AProfileThatCannotBeReadStopsTheRunAndIsKept) {
