@@ -240,6 +240,7 @@ TEST_F(RunTest, ConversionAppliesGammaThenSaturationAndRecordsTheLists) {
   EXPECT_TRUE(JpegComment(written)->ends_with(comment));
   EXPECT_EQ(window.overlayTexts, (std::vector<std::string>{"彩度変換中", "画像出力中"}));
   EXPECT_GE(window.pullCount, 2);  // the gamma tables are built after the form's data exchange
+  EXPECT_TRUE(clock.pauses.empty());  // only a copy pauses the window
 
   // The same parts in the same order, by hand, give the same file.
   PictureBuffer picture;
@@ -390,6 +391,33 @@ TEST_F(RunTest, TheResizeButtonBetweenTheStepsAppliesFromTheNextPicture) {
   EXPECT_EQ(ReadBytes(Out("002.jpg")), Source(1));
 }
 
+TEST_F(RunTest, TheListsAndThePatternAreReadAgainByTheWriteStep) {
+  AddPictures(1);
+  Begin();
+  StartAt(0);
+  Tick();
+  // Between the two steps the user turns the quality on and another pattern is taken in.
+  settings.doQuality = 1;
+  window.SelectListText(ControlId::QualityList, "95");
+  settings.prefix = "trip";
+  Tick();
+  ASSERT_EQ(Outputs(), std::vector<std::string>{"trip001.jpg"});
+  const std::optional<std::string> comment = JpegComment(ReadBytes(Out("trip001.jpg")));
+  ASSERT_TRUE(comment);
+  EXPECT_TRUE(comment->ends_with(" S=1.00 Q=95  ")) << *comment;
+}
+
+TEST_F(RunTest, ASelectionChangeWithoutASelectedLineOnlyClearsTheRequest) {
+  AddPictures(2);
+  Begin();
+  window.SetPictureSelection(-1);
+  run.RequestSelectionChange();
+  Tick();
+  EXPECT_FALSE(run.selectionChanged());
+  EXPECT_EQ(host.selected, std::vector<int>{0});  // the first tick's alone
+  EXPECT_EQ(host.browseInputCount, 0);
+}
+
 TEST_F(RunTest, AnEmptyListSavesAndCreatesTheFolderAndNothingElse) {
   Begin();
   ASSERT_FALSE(std::filesystem::exists(output));
@@ -491,7 +519,11 @@ TEST_F(RunTest, DamagedPicturesAreSkipped) {
   Begin();
   StartAt(0);
   RunToEnd();
-  EXPECT_GE(window.messages.size(), 4u);
+  // One read message for each damaged picture, naming it, and nothing written under its name.
+  EXPECT_EQ(window.messages, (std::vector<std::string>{ReadMessage(list.path(1)),
+                                                       ReadMessage(list.path(2)),
+                                                       ReadMessage(list.path(3)),
+                                                       ReadMessage(list.path(4))}));
   ASSERT_EQ(Outputs(), (std::vector<std::string>{"001.jpg", "002.jpg"}));
   EXPECT_EQ(JpegSize(ReadBytes(Out("001.jpg"))), std::make_pair(1024, 768));
   EXPECT_EQ(JpegSize(ReadBytes(Out("002.jpg"))), std::make_pair(640, 480));
