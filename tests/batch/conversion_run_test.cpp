@@ -153,6 +153,7 @@ TEST_F(RunTest, AllOptionsOffGivesByteCopiesWithTheSourceTimes) {
 TEST_F(RunTest, EachStepLeavesThePreviewToDecodeAgain) {
   AddPictures(1);
   Begin();
+  window.pointerHistory.clear();
   StartAt(0);
   Tick();
   EXPECT_TRUE(run.prepared());
@@ -161,6 +162,10 @@ TEST_F(RunTest, EachStepLeavesThePreviewToDecodeAgain) {
   Tick();
   EXPECT_EQ(host.needReloadHistory, (std::vector<bool>{false, true, true}));
   EXPECT_FALSE(run.running());
+  // The decode shows the wait pointer; each step then the small hourglass until it is done.
+  using enum PointerShape;
+  EXPECT_EQ(window.pointerHistory,
+            (std::vector<PointerShape>{Wait, Arrow, AppStarting, Arrow, AppStarting, Arrow}));
 }
 
 struct SizeCase {
@@ -297,7 +302,10 @@ TEST_F(RunTest, AbortBetweenTheStepsDropsThePreparedPicture) {
   StartAt(2);
   Tick();
   ASSERT_TRUE(run.prepared());
+  window.focus.reset();
   run.OnStartAbort();
+  EXPECT_EQ(host.saveCount, 2);  // an abort saves the settings too
+  EXPECT_EQ(window.focus, ControlId::PictureList);
   EXPECT_FALSE(run.running());
   EXPECT_FALSE(run.prepared());
   EXPECT_EQ(window.controlTexts[ControlId::StartAbort], kStart);
