@@ -121,8 +121,11 @@ void ConvertPictures(std::span<const BatchPicture> pictures, const BatchSettings
     report.index = static_cast<int>(k);
     report.sourcePath = picture.sourcePath;
     PictureMessages messages(report.messages);
-    const std::optional<PreparedPicture> prepared = PreparePicture(
-        picture.sourcePath, picture.date, settings.prepare, buffers, messages, progress, {});
+    // Only the decode can refuse a picture, so a dry run does no more than decode it.
+    const std::optional<PreparedPicture> prepared =
+        PreparePicture(picture.sourcePath, picture.date,
+                       settings.dryRun ? PrepareOptions{} : settings.prepare, buffers, messages,
+                       progress, {});
 
     std::unique_lock lock(shared.mutex);
     shared.Prepared(k, prepared.has_value());
@@ -135,8 +138,11 @@ void ConvertPictures(std::span<const BatchPicture> pictures, const BatchSettings
     lock.unlock();
 
     report.outputPath = name.path;
-    if (name.handedOutBefore) {
+    // The writer never replaces a file, so a name that exists (a fallback name) would fail.
+    if (name.handedOutBefore || (settings.dryRun && files.Exists(name.path))) {
       ShowFormattedMessage(messages, "J６iファイル【%s】を作成できませんでした", name.path.c_str());
+    } else if (settings.dryRun) {
+      report.written = true;
     } else {
       const WriteResult result = WritePicture(*prepared, name.path, settings.write, buffers, files,
                                               messages, [](const std::string&) {}, clock);
@@ -177,15 +183,6 @@ std::vector<BatchPicture> PicturesOf(const SourceList& list) {
   pictures.reserve(static_cast<std::size_t>(list.count()));
   for (int i = 0; i < list.count(); ++i) pictures.push_back({list.path(i), list.date(i)});
   return pictures;
-}
-
-std::vector<std::string> NamePictures(std::span<const BatchPicture> pictures,
-                                      const BatchSettings& settings) {
-  RunNames names(settings);
-  std::vector<std::string> paths;
-  paths.reserve(pictures.size());
-  for (const BatchPicture& picture : pictures) paths.push_back(names.Next(picture.date).path);
-  return paths;
 }
 
 BatchSummary RunBatch(std::span<const BatchPicture> pictures, const BatchSettings& settings,

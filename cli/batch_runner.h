@@ -22,6 +22,9 @@ struct BatchSettings {
   std::string prefix;
   PrepareOptions prepare;
   WriteOptions write;
+  // Every picture read and named as the run would, none written: the pictures that cannot be
+  // read take no name, so the names are those the run would give.
+  bool dryRun = false;
 };
 BatchSettings MakeBatchSettings(const ConversionSettings& settings, const WindowSystem& window);
 
@@ -52,11 +55,6 @@ struct BatchSummary {
   int failed = 0;
   int notStarted = 0;  // left when a stop was requested
 };
-
-// The names a run would give, in list order, without writing: every name the folder already
-// holds is skipped, and so is every name handed out before in the run.
-std::vector<std::string> NamePictures(std::span<const BatchPicture> pictures,
-                                      const BatchSettings& settings);
 
 // Converts the pictures on one thread per buffer set. A picture is named, in list order, as soon
 // as it and every picture before it are prepared, so the names (and so the bytes) are those of a

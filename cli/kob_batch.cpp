@@ -112,34 +112,42 @@ std::vector<std::unique_ptr<WorkBuffers>> AllocateBuffers(int jobs, int pictures
   return buffers;
 }
 
-int DryRun(const std::vector<BatchPicture>& pictures, const BatchSettings& batch,
-           Console& console) {
-  const std::vector<std::string> names = NamePictures(pictures, batch);
-  for (std::size_t i = 0; i < pictures.size(); ++i) {
-    console.PrintLine(pictures[i].sourcePath + " -> " + names[i]);
+// As the window does, a MaxPixel the machine cannot give falls back to the default capacity.
+std::vector<std::unique_ptr<WorkBuffers>> AllocateBuffersOrDefault(int jobs, int pictures,
+                                                                   std::int32_t maxPixel) {
+  std::vector<std::unique_ptr<WorkBuffers>> buffers = AllocateBuffers(jobs, pictures, maxPixel);
+  if (buffers.empty() && maxPixel != kDefaultMaxPixel) {
+    buffers = AllocateBuffers(jobs, pictures, kDefaultMaxPixel);
   }
-  return kExitAllWritten;
+  return buffers;
 }
 
+void PrintReport(const PictureReport& report, bool dryRun, Console& console) {
+  for (const std::string& message : report.messages) console.PrintMessage(message);
+  if (report.written) {
+    console.PrintLine(report.sourcePath + " -> " + report.outputPath);
+    return;
+  }
+  // Not every message names its picture ("このサイズの…" does not): say which one it was.
+  console.PrintMessage(std::string(dryRun ? "kob-batch: would not be written: "
+                                          : "kob-batch: not written: ") +
+                       report.sourcePath);
+}
+
+// Converts the pictures, or with batch.dryRun reads and names them as the conversion would.
 int Convert(const std::vector<BatchPicture>& pictures, const BatchSettings& batch, int jobs,
             std::int32_t maxPixel, Console& console) {
   if (pictures.empty()) return kExitAllWritten;
   const std::vector<std::unique_ptr<WorkBuffers>> buffers =
-      AllocateBuffers(jobs, static_cast<int>(pictures.size()), maxPixel);
+      AllocateBuffersOrDefault(jobs, static_cast<int>(pictures.size()), maxPixel);
   if (buffers.empty()) {
     console.PrintMessage("kob-batch: not enough memory for pictures of " +
-                         std::to_string(maxPixel) + " pixels");
+                         std::to_string(kDefaultMaxPixel) + " pixels");
     return kExitSomeFailed;
   }
   BatchCallbacks callbacks;
-  callbacks.report = [&console](const PictureReport& report) {
-    for (const std::string& message : report.messages) console.PrintMessage(message);
-    if (report.written) {
-      console.PrintLine(report.sourcePath + " -> " + report.outputPath);
-    } else {
-      // Not every message names its picture ("このサイズの…" does not): say which one it was.
-      console.PrintMessage("kob-batch: not written: " + report.sourcePath);
-    }
+  callbacks.report = [&console, &batch](const PictureReport& report) {
+    PrintReport(report, batch.dryRun, console);
   };
   callbacks.progress = [&console](int done, int total) { console.SetProgress(done, total); };
   callbacks.stopRequested = &stopRequested;
@@ -147,17 +155,18 @@ int Convert(const std::vector<BatchPicture>& pictures, const BatchSettings& batc
   CatchStopSignals();
   const BatchSummary summary = RunBatch(pictures, batch, buffers, callbacks);
   console.EndProgress();
+  const std::string total = std::to_string(pictures.size());
   if (summary.notStarted > 0) {
     console.PrintMessage("kob-batch: stopped; " + std::to_string(summary.notStarted) + " of " +
-                         std::to_string(pictures.size()) + " pictures were not converted");
+                         total + " pictures were not converted");
     EndByStopSignal();
   }
-  if (summary.failed == 0 && summary.notStarted == 0) return kExitAllWritten;
   if (summary.failed > 0) {
-    console.PrintMessage("kob-batch: " + std::to_string(summary.failed) + " of " +
-                         std::to_string(pictures.size()) + " pictures were not written");
+    console.PrintMessage("kob-batch: " + std::to_string(summary.failed) + " of " + total +
+                         (batch.dryRun ? " pictures would not be written"
+                                       : " pictures were not written"));
   }
-  return kExitSomeFailed;
+  return summary.failed == 0 && summary.notStarted == 0 ? kExitAllWritten : kExitSomeFailed;
 }
 
 }  // namespace
@@ -197,11 +206,10 @@ int RunKobBatch(int argc, const char* const* argv) {
   ScanPictures(list, settings.inputFolder, files, window);
   const bool cut = ListWasCut(list, settings.inputFolder, files);
   const std::vector<BatchPicture> pictures = PicturesOf(list);
-  const BatchSettings batch = MakeBatchSettings(settings, window);
+  BatchSettings batch = MakeBatchSettings(settings, window);
+  batch.dryRun = options.dryRun;
 
-  const int status = options.dryRun
-                         ? DryRun(pictures, batch, console)
-                         : Convert(pictures, batch, options.jobs, settings.maxPixel, console);
+  const int status = Convert(pictures, batch, options.jobs, settings.maxPixel, console);
   if (cut) {
     console.PrintMessage("kob-batch: the input folder holds more than " +
                          std::to_string(kMaxPictures) + " pictures; the others were left out");

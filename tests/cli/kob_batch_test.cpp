@@ -403,6 +403,28 @@ TEST_F(KobBatchTest, DryRunPrintsTheRunsLinesAndWritesNothing) {
             (std::vector<std::string>{"001.jpg", "002.jpg", "003.jpg", "004.jpg"}));
 }
 
+// The pictures that cannot be read take no name in the run, so the dry run must read them too.
+TEST_F(KobBatchTest, DryRunGivesTheNamesAndStatusOfTheRunWhenPicturesCannotBeRead) {
+  PlaceCorpus("random_bytes.jpg", "a.jpg");
+  PlaceCorpus("valid_baseline_420_640x480.jpg", "b.jpg");
+  PlaceCorpus("valid_1025x768.jpg", "c.jpg");
+  PlaceCorpus("valid_greyscale.jpg", "d.jpg");
+  const std::vector<std::string> args = With(Folders(out), {"-p", "###", "-q", "90", "-j", "3"});
+
+  const ProcessResult dry = Run(With(args, {"--dry-run"}));
+  EXPECT_EQ(dry.exitStatus, 1);
+  EXPECT_EQ(Lines(dry.out), (std::vector<std::string>{card + "/b.jpg -> " + out + "/001.jpg",
+                                                      card + "/d.jpg -> " + out + "/002.jpg"}));
+  EXPECT_TRUE(Contains(dry.err, "JPEGファイル【" + card + "/a.jpg】を読み込めませんでした"))
+      << dry.err;
+  EXPECT_TRUE(Contains(dry.err, "このサイズの画像ファイルはサポートしていません")) << dry.err;
+  EXPECT_TRUE(Contains(dry.err, "kob-batch: 2 of 4 pictures would not be written")) << dry.err;
+  EXPECT_FALSE(fs::exists(out));
+
+  const ProcessResult real = Run(args);
+  EXPECT_EQ(real.exitStatus, 1);
+  EXPECT_EQ(real.out, dry.out);
+}
 TEST_F(KobBatchTest, MoreThan999PicturesAreReportedAsNotAllConverted) {
   const std::vector<std::uint8_t> tiny = ReadBytes(CorpusFile("valid_1x1.jpg"));
   for (int i = 0; i < 1000; ++i) {
@@ -550,6 +572,21 @@ TEST_F(KobBatchTest, AnInterruptFinishesThePicturesUnderWayAndLeavesNothingParti
     ASSERT_TRUE(written) << names[i];
     EXPECT_EQ(written->width, 320);
   }
+}
+
+TEST_F(KobBatchTest, AMaxPixelTheMachineCannotGiveFallsBackToTheDefault) {
+  const std::string fits = PlaceCorpus("valid_1024x768.jpg", "a.jpg");
+  PlaceCorpus("valid_1025x768.jpg", "b.jpg");
+  WriteProfile(home + "/.config/kob.ini", "[Options]\nMaxPixel=2000000000\n");
+  // An address space of about 1 GB cannot hold two areas of 2000000000 pixels.
+  const ProcessResult result = RunProcess(
+      "/bin/sh",
+      With({"-c", "ulimit -v 1000000 && exec \"$0\" \"$@\"", KOB_BATCH_EXE},
+           With(Folders(out), {"-p", "###", "-q", "75"})),
+      home);
+  EXPECT_EQ(result.exitStatus, 1) << result.err;
+  EXPECT_EQ(Lines(result.out), std::vector<std::string>{fits + " -> " + out + "/001.jpg"});
+  EXPECT_TRUE(Contains(result.err, "このサイズの画像ファイルはサポートしていません")) << result.err;
 }
 
 // --- names already taken -----------------------------------------------------------------------
