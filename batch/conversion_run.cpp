@@ -102,8 +102,11 @@ void ConversionRun::OnStartAbort() {
   if (sel < 0 || sel >= list_.count()) return;
   nextIndex_ = sel;
   // A click just after a run ended (its last line selected) must not convert that picture again.
-  if (list_.count() - sel == 1 && lastWriteDone_ &&
-      clock_.NowSeconds() < *lastWriteDone_ + kRestartGuardSeconds) {
+  // A clock set back since the last write is no such click: the button would stay dead for as
+  // long as the clock was set back.
+  const std::int64_t now = clock_.NowSeconds();
+  if (list_.count() - sel == 1 && lastWriteDone_ && now >= *lastWriteDone_ &&
+      now < *lastWriteDone_ + kRestartGuardSeconds) {
     return;
   }
   running_ = true;

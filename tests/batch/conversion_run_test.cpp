@@ -357,6 +357,18 @@ TEST_F(RunTest, AClickWithinTwoSecondsOfTheEndDoesNotRestart) {
   EXPECT_EQ(ReadBytes(Out("002.jpg")), Source(1));
 }
 
+TEST_F(RunTest, AClockSetBackAfterARunDoesNotBlockTheLastLine) {
+  AddPictures(2);
+  Begin();
+  StartAt(1);
+  RunToEnd();
+  clock.AdvanceSeconds(-3600);  // the system clock corrected by an hour
+  run.OnStartAbort();
+  ASSERT_TRUE(run.running());
+  RunToEnd();
+  EXPECT_EQ(Outputs(), (std::vector<std::string>{"001.jpg", "002.jpg"}));
+}
+
 TEST_F(RunTest, TheTwoSecondRuleHoldsOnlyForTheLastLine) {
   AddPictures(2);
   Begin();
