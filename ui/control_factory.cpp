@@ -78,6 +78,12 @@ QWidget* CreateWidget(const ControlTemplate& control, QWidget* parent) {
   return new QWidget(parent);
 }
 
+// The platform's group boxes and labels let the mouse through: a group box lies above the
+// controls it encloses (it comes later in template order) and must not take their clicks.
+bool LetsTheMouseThrough(ControlKind kind) {
+  return kind == ControlKind::GroupBox || kind == ControlKind::StaticText;
+}
+
 Qt::FocusPolicy FocusPolicyOf(const ControlTemplate& control) {
   switch (control.kind) {
     case ControlKind::GroupBox:
@@ -97,6 +103,7 @@ QWidget* CreateControl(const ControlTemplate& control, QWidget* parent,
   QWidget* widget = CreateWidget(control, parent);
   if (control.id != kNoControlId) widget->setObjectName(QString::number(control.id));
   widget->setFocusPolicy(FocusPolicyOf(control));
+  if (LetsTheMouseThrough(control.kind)) widget->setAttribute(Qt::WA_TransparentForMouseEvents);
 
   const int x = DialogXToPixels(control.x, base);
   const int y = DialogYToPixels(control.y, base);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
@@ -101,6 +102,34 @@ TEST_F(FormTest, EveryControlOfTemplate101IsInPlaceInTemplateOrder) {
     }
   }
   EXPECT_EQ(titles, groups);
+}
+
+// A group box lies above the controls it encloses (it comes later in template order); like the
+// platform's, it lets the mouse through to them, as do the labels.
+TEST_F(FormTest, TheMouseReachesTheControlsInsideTheGroupBoxes) {
+  WriteProfile({"DoGamma=1", "DoSaido=1", "DoResize=1", "DoQuality=1"});
+  Start();
+  for (const ControlTemplate& control : kFormTemplate) {
+    // The pane leaves its presses to the form; the status overlay is hidden.
+    if (control.id == kNoControlId || control.id == ToInt(ControlId::PreviewPane)) continue;
+    if (control.id == ToInt(ControlId::StatusOverlay)) continue;
+    SCOPED_TRACE(control.id);
+    QWidget* widget = Control(static_cast<ControlId>(control.id));
+    QWidget* hit = view().childAt(widget->geometry().center());
+    EXPECT_TRUE(hit == widget || widget->isAncestorOf(hit))
+        << (hit != nullptr ? hit->metaObject()->className() : "nothing");
+  }
+
+  // A click through the window into the input folder field, then a typed letter.
+  auto* input = qobject_cast<QLineEdit*>(Control(ControlId::InputFolder));
+  const qsizetype length = input->text().size();
+  frame().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame()));
+  QTest::mouseClick(frame().windowHandle(), Qt::LeftButton, {},
+                    input->mapTo(&frame(), input->rect().center()));
+  EXPECT_EQ(QApplication::focusWidget(), input);
+  QTest::keyClick(frame().windowHandle(), Qt::Key_X);
+  EXPECT_EQ(input->text().size(), length + 1);
 }
 
 TEST_F(FormTest, TheListsHoldTheFixedEntriesInOrder) {
