@@ -554,15 +554,12 @@ TEST_F(KobBatchTest, AnInterruptFinishesThePicturesUnderWayAndLeavesNothingParti
   const ProcessResult result =
       RunProcess(KOB_BATCH_EXE,
                  With(Folders(out), {"-p", "###", "-g", "1.2,1,1", "-r", "320x240", "-j", "2"}),
-                 home, 60);
-  // Ctrl+C may come after the last picture on a fast machine; either way nothing is partial.
-  if (result.signal != 0) {
-    EXPECT_EQ(result.signal, SIGINT);
-    EXPECT_TRUE(Contains(result.err, "kob-batch: stopped; ")) << result.err;
-  } else {
-    EXPECT_EQ(result.exitStatus, 0) << result.err;
-  }
+                 home, 1);
+  // Ended by the signal, as the shell expects of an interrupted command.
+  EXPECT_EQ(result.signal, SIGINT) << result.err;
+  EXPECT_TRUE(Contains(result.err, "kob-batch: stopped; ")) << result.err;
   const std::vector<std::string> names = FolderNames(out);
+  EXPECT_LT(names.size(), 40u);
   EXPECT_EQ(Lines(result.out).size(), names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
     char expected[32];

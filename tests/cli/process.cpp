@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -44,10 +45,24 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return pointers;
 }
 
+// Waits until the child's standard output holds lines lines, or the child has ended.
+void WaitForLines(const std::string& outPath, pid_t pid, int lines) {
+  for (;;) {
+    const std::string out = ReadText(outPath);
+    if (std::count(out.begin(), out.end(), '\n') >= lines) return;
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == pid) {
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 }  // namespace
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& home, int interruptAfter) {
+                         const std::string& home, int interruptAfterLines) {
   const std::string outPath = home + "/.stdout";
   const std::string errPath = home + "/.stderr";
   posix_spawn_file_actions_t actions;
@@ -73,8 +88,8 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     result.err = std::string("cannot start ") + program + ": " + std::strerror(spawned);
     return result;
   }
-  if (interruptAfter >= 0) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(interruptAfter));
+  if (interruptAfterLines >= 0) {
+    WaitForLines(outPath, pid, interruptAfterLines);
     kill(pid, SIGINT);
   }
   int status = 0;

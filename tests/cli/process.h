@@ -14,8 +14,9 @@ struct ProcessResult {
 
 // Runs program with args, standard input from /dev/null, with HOME and XDG_CONFIG_HOME set to
 // home and home/.config, so that it can never read or write the user's own profile. With
-// interruptAfter (milliseconds) given, it gets SIGINT then, as from Ctrl+C.
+// interruptAfterLines given, it gets SIGINT, as from Ctrl+C, as soon as it has written that many
+// lines to standard output.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& home, int interruptAfter = -1);
+                         const std::string& home, int interruptAfterLines = -1);
 
 }  // namespace kob::test
