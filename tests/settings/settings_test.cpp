@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -690,6 +691,34 @@ TEST_F(SettingsTest, ListWithoutSelectionIsWrittenAsMinusOne) {
   EXPECT_EQ(settings_.resize, -1);
   EXPECT_NE(ReadBytes(ProfilePath()).find("\nResize=-1\n"), std::string::npos);
   EXPECT_EQ(Reload().resize, 1) << "and reads back as the default entry";
+}
+
+// ---- the fixed lists ----
+
+// The stored indices mean these texts in every profile ever written: an entry out of place or
+// mistyped would change every user's settings.
+TEST(FixedListsTest, HoldTheFormsEntriesInTheirOrder) {
+  const auto texts = [](std::span<const std::string_view> list) {
+    return std::vector<std::string>(list.begin(), list.end());
+  };
+  EXPECT_EQ(texts(kGammaList),
+            (std::vector<std::string>{"1.80", "1.75", "1.70", "1.65", "1.60", "1.55",
+                                      "1.50", "1.45", "1.40", "1.35", "1.30", "1.25",
+                                      "1.20", "1.15", "1.10", "1.05", "1.00", "0.95",
+                                      "0.90", "0.85", "0.80", "0.75", "0.70"}));
+  EXPECT_EQ(texts(kSaturationList),
+            (std::vector<std::string>{"5.00", "4.00", "3.00", "2.50", "2.00", "1.90",
+                                      "1.80", "1.70", "1.60", "1.50", "1.40", "1.30",
+                                      "1.20", "1.10", "1.00", "0.90", "0.80", "0.70",
+                                      "0.60", "0.50", "0.40", "0.30", "0.20"}));
+  EXPECT_EQ(texts(kSizeList), (std::vector<std::string>{"800x600", "640x480", "480x360",
+                                                        "400x300", "320x240", "240x180",
+                                                        "160x120"}));
+  EXPECT_EQ(texts(kQualityList), (std::vector<std::string>{"95", "90", "85", "80", "75", "70",
+                                                           "60", "50", "30", "10"}));
+  EXPECT_EQ(texts(kPatternList),
+            (std::vector<std::string>{"###", "YYMMDD##", "YYMMDD-###", "YYMMDD-HHMM",
+                                      "YYMMDD-HHMMSS", "YY-MM-DD-###"}));
 }
 
 // ---- where the profile lives ----
