@@ -1,6 +1,11 @@
 #include "ui/form_style.h"
 
+#include <algorithm>
+
+#include <QPainter>
+#include <QRegion>
 #include <QStyleOptionComplex>
+#include <qdrawutil.h>
 
 namespace kob {
 
@@ -15,9 +20,22 @@ FormStyle::FormStyle() = default;  // over the application's own style
 
 QRect FormStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
                                 SubControl subControl, const QWidget* widget) const {
-  if (control != CC_ComboBox) {
-    return QProxyStyle::subControlRect(control, option, subControl, widget);
+  if (control == CC_ComboBox) return ComboBoxRect(option, subControl, widget);
+  if (control == CC_GroupBox) return GroupBoxRect(option, subControl, widget);
+  return QProxyStyle::subControlRect(control, option, subControl, widget);
+}
+
+void FormStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                   QPainter* painter, const QWidget* widget) const {
+  if (control == CC_GroupBox && qstyleoption_cast<const QStyleOptionGroupBox*>(option)) {
+    DrawGroupBox(option, painter, widget);
+    return;
   }
+  QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+QRect FormStyle::ComboBoxRect(const QStyleOptionComplex* option, SubControl subControl,
+                              const QWidget* widget) const {
   const QRect box = option->rect;
   switch (subControl) {
     case SC_ComboBoxArrow:
@@ -30,7 +48,52 @@ QRect FormStyle::subControlRect(ComplexControl control, const QStyleOptionComple
                               box.width() - 2 * kFrame - kArrowWidth - 1,
                               box.height() - 2 * kFrame));
     default:
-      return QProxyStyle::subControlRect(control, option, subControl, widget);
+      return QProxyStyle::subControlRect(CC_ComboBox, option, subControl, widget);
+  }
+}
+
+// The platform's group box: the title on the top line, one character width in from the left or
+// centred, and the frame's top line through the middle of the title's height.
+QRect FormStyle::GroupBoxRect(const QStyleOptionComplex* option, SubControl subControl,
+                              const QWidget* widget) const {
+  const auto* group = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+  if (group == nullptr) return QProxyStyle::subControlRect(CC_GroupBox, option, subControl, widget);
+  const QRect box = option->rect;
+  const int textHeight = option->fontMetrics.height();
+  switch (subControl) {
+    case SC_GroupBoxFrame:
+      return box.adjusted(0, textHeight / 2, 0, 0);
+    case SC_GroupBoxLabel: {
+      const int indent = option->fontMetrics.averageCharWidth();
+      const int width = std::min(box.width() - 2 * indent,
+                                 option->fontMetrics.horizontalAdvance(group->text) + 4);
+      const int left = (group->textAlignment & Qt::AlignHCenter)
+                           ? box.left() + (box.width() - width) / 2
+                           : box.left() + indent;
+      return visualRect(option->direction, box, QRect(left, box.top(), width, textHeight));
+    }
+    case SC_GroupBoxContents:
+      return box.adjusted(kFrame, textHeight, -kFrame, -kFrame);
+    default:
+      return QProxyStyle::subControlRect(CC_GroupBox, option, subControl, widget);
+  }
+}
+
+void FormStyle::DrawGroupBox(const QStyleOptionComplex* option, QPainter* painter,
+                             const QWidget* widget) const {
+  const auto* group = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+  const QRect label = GroupBoxRect(option, SC_GroupBoxLabel, widget);
+  painter->save();
+  QRegion around(option->rect);
+  if (!group->text.isEmpty()) around -= QRegion(label);
+  painter->setClipRegion(around);
+  // An etched line: a dark one with a light one beside it.
+  qDrawShadeRect(painter, GroupBoxRect(option, SC_GroupBoxFrame, widget), option->palette, true,
+                 1, 0);
+  painter->restore();
+  if (!group->text.isEmpty()) {
+    drawItemText(painter, label, Qt::AlignCenter | Qt::TextShowMnemonic, option->palette,
+                 (option->state & State_Enabled) != 0, group->text, QPalette::WindowText);
   }
 }
 

@@ -5,13 +5,25 @@
 namespace kob {
 
 // The platform's look where the template's sizes need it: a drop-down of 32 dialog units shows
-// "1.00" beside its arrow, so the arrow and the frame of a drop-down are kept narrow.
+// "1.00" beside its arrow, so the arrow and the frame of a drop-down are kept narrow; a group
+// box's frame runs through the middle of its title, so the controls placed just below the title
+// lie inside the frame, not across its top line.
 class FormStyle final : public QProxyStyle {
  public:
   FormStyle();
 
   QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option,
                        SubControl subControl, const QWidget* widget) const override;
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                          QPainter* painter, const QWidget* widget) const override;
+
+ private:
+  QRect ComboBoxRect(const QStyleOptionComplex* option, SubControl subControl,
+                     const QWidget* widget) const;
+  QRect GroupBoxRect(const QStyleOptionComplex* option, SubControl subControl,
+                     const QWidget* widget) const;
+  void DrawGroupBox(const QStyleOptionComplex* option, QPainter* painter,
+                    const QWidget* widget) const;
 };
 
 }  // namespace kob

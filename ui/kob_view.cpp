@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QString>
@@ -42,6 +43,9 @@ CKobView::CKobView(SettingsStore& store, FileSystem& files, Clock& clock, QWidge
   style->setParent(this);  // deleted after the controls, which were made before it
   for (QComboBox* combo : findChildren<QComboBox*>(Qt::FindDirectChildrenOnly)) {
     combo->setStyle(style);
+  }
+  for (QGroupBox* group : findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
+    group->setStyle(style);
   }
   pane_ = findChild<PreviewPane*>(QString::number(ToInt(ControlId::PreviewPane)));
 

@@ -132,6 +132,37 @@ TEST_F(FormTest, TheMouseReachesTheControlsInsideTheGroupBoxes) {
   EXPECT_EQ(input->text().size(), length + 1);
 }
 
+// By the top edge alone below: a drop-down's template height is that of its open list.
+bool Encloses(const ControlTemplate& outer, const ControlTemplate& inner) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+         inner.y <= outer.y + outer.height;
+}
+
+// The platform draws a group box's top line through the middle of its title: the controls placed
+// just below the title lie inside the frame, not across its top line.
+TEST_F(FormTest, AGroupBoxsTopLineRunsThroughItsTitleAboveTheControlsItEncloses) {
+  WriteProfile();
+  Start();
+  const QList<QGroupBox*> groups = view().findChildren<QGroupBox*>();
+  int group = 0;
+  for (const ControlTemplate& box : kFormTemplate) {
+    if (box.kind != ControlKind::GroupBox) continue;
+    SCOPED_TRACE(box.text);
+    ASSERT_LT(group, groups.size());
+    QGroupBox* widget = groups[group++];
+    const QImage image = widget->grab().toImage();
+    int topLine = 0;  // the first row where the frame's left line begins
+    while (topLine < image.height() && image.pixel(0, topLine) == image.pixel(0, 0)) ++topLine;
+    EXPECT_LT(topLine, widget->fontMetrics().height()) << "the line crosses the title";
+    for (const ControlTemplate& inner : kFormTemplate) {
+      if (inner.id == kNoControlId || !Encloses(box, inner)) continue;
+      QWidget* control = Control(static_cast<ControlId>(inner.id));
+      EXPECT_LT(widget->y() + topLine, control->y()) << inner.id;
+    }
+  }
+  EXPECT_EQ(group, 3);
+}
+
 TEST_F(FormTest, TheListsHoldTheFixedEntriesInOrder) {
   WriteProfile();
   Start();
