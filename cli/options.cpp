@@ -116,8 +116,8 @@ struct Parser {
     inputOption->check(NonEmpty());
     outputOption->check(NonEmpty());
     app.add_option("-p,--pattern", pattern,
-                   "a naming pattern (###, YYMMDD##, YYMMDD-###, YYMMDD-HHMM, YYMMDD-HHMMSS, "
-                   "YY-MM-DD-###) or a typed prefix")
+                   "a naming pattern (###, YYMMDD##, YYMMDD-###, YYMMDD-HHMM,\n"
+                   "YYMMDD-HHMMSS, YY-MM-DD-###) or a typed prefix")
         ->type_name("TEXT")
         ->check(PrefixCheck());
     CLI::Option* gammaOption =
