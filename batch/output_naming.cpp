@@ -1,6 +1,5 @@
 #include "batch/output_naming.h"
 
-
 #include "picture/format_text.h"
 #include "platform/text_compare.h"
 
