@@ -116,6 +116,11 @@ QWidget* CreateControl(const ControlTemplate& control, QWidget* parent,
     combo->setMaxVisibleItems(std::max(1, (height - boxHeight) / lineHeight));
     height = boxHeight;
   }
+  if (control.kind == ControlKind::StaticText) {
+    // The IPA fonts' lines are taller than the em that the dialog units come from: a label keeps
+    // a whole line, or its descenders are cut off.
+    height = std::max(height, widget->fontMetrics().height());
+  }
   widget->setGeometry(x, y, width, height);
   return widget;
 }

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 
 #include "batch/source_list.h"
 #include "tests/ui/ui_test_support.h"
+#include "ui/about_box.h"
+#include "ui/delete_confirm_dialog.h"
 #include "ui/fonts.h"
 #include "ui/form_template.h"
 #include "ui/main_frame.h"
@@ -161,6 +164,23 @@ TEST_F(FormTest, AGroupBoxsTopLineRunsThroughItsTitleAboveTheControlsItEncloses)
     }
   }
   EXPECT_EQ(group, 3);
+}
+
+// The IPA fonts' lines are taller than their em, from which the dialog units come: a label of
+// the template's height would cut off the descenders ("Jpeg" in the About box).
+TEST_F(FormTest, EveryLabelIsTallEnoughForALineOfItsFont) {
+  WriteProfile();
+  Start();
+  AboutBox about(&frame());
+  DeleteConfirmDialog confirm(&frame());
+  for (QWidget* window : std::initializer_list<QWidget*>{&view(), &about, &confirm}) {
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+      if (label->text().isEmpty()) continue;  // the icon
+      SCOPED_TRACE(ToStd(label->text()));
+      EXPECT_GE(label->height(), label->fontMetrics().height());
+      EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    }
+  }
 }
 
 TEST_F(FormTest, TheListsHoldTheFixedEntriesInOrder) {
