@@ -123,6 +123,20 @@ TEST_F(RunTest, FirstTickScansSelectsLineZeroAndShowsIt) {
   EXPECT_EQ(host.selected, std::vector<int>{0});
 }
 
+TEST_F(RunTest, ATickInsideTheLimitMessageOfTheFirstScanDoesNotScanAgain) {
+  for (int i = 0; i < kMaxPictures + 1; ++i) {
+    ASSERT_TRUE(test::WriteBytes(input + "/" + test::Numbered("F", i), {0xFF}));
+  }
+  int depth = 0;
+  window.onMessage = [&](const std::string&) {
+    if (++depth == 1) run.OnTimer();  // the nested loop's tick
+  };
+  Begin();
+  EXPECT_EQ(window.messages, std::vector<std::string>{"一度に変換できる画像は９９９個までです"});
+  EXPECT_EQ(list.count(), kMaxPictures);
+  EXPECT_EQ(window.pictureSelection, 0);
+}
+
 TEST_F(RunTest, AllOptionsOffGivesByteCopiesWithTheSourceTimes) {
   AddPictures({k640, k1024, "valid_greyscale.jpg"});
   Begin();
