@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -196,9 +198,11 @@ int RunKobBatch(int argc, const char* const* argv) {
   }
   if (!options.dryRun && !files.IsFolder(settings.outputFolder) &&
       !files.MakeFolder(settings.outputFolder)) {
+    // The window's text names one cause only; the system's own reason says which it was.
+    const std::string reason = std::strerror(errno);
     console.PrintMessage(kNotCreatable);
     console.PrintMessage("kob-batch: the output folder cannot be created: " +
-                         settings.outputFolder);
+                         settings.outputFolder + " (" + reason + ")");
     return kExitUsage;
   }
 

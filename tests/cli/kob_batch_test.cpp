@@ -254,7 +254,15 @@ TEST_F(KobBatchTest, AnOutputFolderThatCannotBeMadeEndsWithStatus2) {
   EXPECT_EQ(result.exitStatus, 2);
   EXPECT_TRUE(Contains(result.err, "親フォルダがないため、このフォルダを作成できません"))
       << result.err;
+  EXPECT_TRUE(Contains(result.err, "(No such file or directory)")) << result.err;
   EXPECT_FALSE(fs::exists(root / "missing"));
+
+  // A file where the folder should be: the same message, with the reason that tells them apart.
+  ASSERT_TRUE(WriteBytes(root / "file", {'f'}));
+  const ProcessResult onFile = Run(Folders(root / "file"));
+  EXPECT_EQ(onFile.exitStatus, 2);
+  EXPECT_TRUE(Contains(onFile.err, "cannot be created: " + (root / "file") + " (File exists)"))
+      << onFile.err;
 }
 
 TEST_F(KobBatchTest, AMissingOutputFolderIsMadeAndAnEmptyCardWritesNothing) {
