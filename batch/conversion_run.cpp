@@ -10,6 +10,12 @@ constexpr const char* kStartText = "変換開始";
 constexpr const char* kAbortText = "中断";
 constexpr std::int64_t kRestartGuardSeconds = 2;
 
+std::string ParentFolder(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace
 
 ConversionRun::ConversionRun(WindowSystem& window, FileSystem& files, Clock& clock,
@@ -43,18 +49,12 @@ void ConversionRun::OnTimer() {
     WriteStep(preparedIndex_);
     prepared_ = false;
     preparedPicture_.reset();
-    if (nextIndex_ >= list_.count()) {
-      nextIndex_ = 0;
-      running_ = false;
-      window_.SetControlText(ControlId::StartAbort, kStartText);
-    }
+    if (nextIndex_ >= list_.count()) EndRun();
     return;
   }
   if (nextIndex_ >= list_.count()) {
     // A rescan emptied the list, or shortened it, under the run: nothing is left to prepare.
-    nextIndex_ = 0;
-    running_ = false;
-    window_.SetControlText(ControlId::StartAbort, kStartText);
+    EndRun();
     return;
   }
   const int index = nextIndex_;
@@ -64,9 +64,21 @@ void ConversionRun::OnTimer() {
     preparedPicture_.reset();
     return;
   }
+  if (!preparedPicture_ && !files_.IsFolder(ParentFolder(list_.path(index)))) {
+    // The card was taken out: its one read message said so, and every later picture would only
+    // bring another one.
+    EndRun();
+    return;
+  }
   prepared_ = true;
   preparedIndex_ = index;
   nextIndex_ = index + 1;
+}
+
+void ConversionRun::EndRun() {
+  nextIndex_ = 0;
+  running_ = false;
+  window_.SetControlText(ControlId::StartAbort, kStartText);
 }
 
 void ConversionRun::OnPictureSelChange() {

@@ -64,6 +64,8 @@ class ConversionRun {
   const std::optional<PreparedPicture>& preparedPicture() const { return preparedPicture_; }
 
  private:
+  void EndRun();  // the last picture done, or nothing left to convert: the button reads "変換開始"
+
   WindowSystem& window_;
   FileSystem& files_;
   Clock& clock_;

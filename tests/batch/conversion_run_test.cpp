@@ -534,6 +534,21 @@ TEST_F(RunTest, APictureVanishedBeforeItsPrepareStepIsSkipped) {
   EXPECT_EQ(JpegSize(ReadBytes(Out("002.jpg"))), std::make_pair(640, 480));
 }
 
+TEST_F(RunTest, ACardTakenOutDuringARunEndsItAfterOneMessage) {
+  settings.doQuality = 1;
+  AddPictures({k640, k640, k640, k640});
+  Begin();
+  StartAt(0);
+  Tick();  // prepare 0
+  Tick();  // write 0
+  const std::string next = list.path(1);
+  std::filesystem::remove_all(input);
+  RunToEnd();
+  EXPECT_EQ(window.messages, std::vector<std::string>{ReadMessage(next)});
+  EXPECT_EQ(window.controlTexts[ControlId::StartAbort], "変換開始");
+  EXPECT_EQ(Outputs(), std::vector<std::string>{"001.jpg"});
+}
+
 TEST_F(RunTest, APictureTooLargeForTheBuffersIsSkippedAndTheRunGoesOn) {
   maxPixel = 640 * 480;
   AddPictures({k640, k1024, k640});
