@@ -210,6 +210,10 @@ int RunKobBatch(int argc, const char* const* argv) {
   ScanPictures(list, settings.inputFolder, files, window);
   const bool cut = ListWasCut(list, settings.inputFolder, files);
   const std::vector<BatchPicture> pictures = PicturesOf(list);
+  // Nothing to do is no failure, but a folder one level above the pictures looks just like it.
+  if (pictures.empty()) {
+    console.PrintMessage("kob-batch: no pictures (*.jpg) in " + settings.inputFolder);
+  }
   BatchSettings batch = MakeBatchSettings(settings, window);
   batch.dryRun = options.dryRun;
 

@@ -269,6 +269,7 @@ TEST_F(KobBatchTest, AMissingOutputFolderIsMadeAndAnEmptyCardWritesNothing) {
   const ProcessResult result = Run(Folders(out));
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "kob-batch: no pictures (*.jpg) in " + card + "\n");
   EXPECT_TRUE(fs::is_directory(out));
   EXPECT_TRUE(FolderNames(out).empty());
 }
