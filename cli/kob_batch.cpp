@@ -171,6 +171,29 @@ int Convert(const std::vector<BatchPicture>& pictures, const BatchSettings& batc
   return summary.failed == 0 && summary.notStarted == 0 ? kExitAllWritten : kExitSomeFailed;
 }
 
+// The input folder must be readable; the output folder is made when missing (not for a dry run).
+bool PrepareFolders(const ConversionSettings& settings, bool dryRun, FileSystem& files,
+                    Console& console) {
+  if (!files.IsFolder(settings.inputFolder)) {
+    console.PrintMessage("kob-batch: no such input folder: " + settings.inputFolder);
+    return false;
+  }
+  // The scan lists an unreadable folder as empty; here that would pass for a card without pictures.
+  if (access(settings.inputFolder.c_str(), R_OK | X_OK) != 0) {
+    console.PrintMessage("kob-batch: cannot read the input folder: " + settings.inputFolder);
+    return false;
+  }
+  if (dryRun || files.IsFolder(settings.outputFolder) || files.MakeFolder(settings.outputFolder)) {
+    return true;
+  }
+  // The window's text names one cause only; the system's own reason says which it was.
+  const std::string reason = std::strerror(errno);
+  console.PrintMessage(kNotCreatable);
+  console.PrintMessage("kob-batch: the output folder cannot be created: " +
+                       settings.outputFolder + " (" + reason + ")");
+  return false;
+}
+
 }  // namespace
 
 int RunKobBatch(int argc, const char* const* argv) {
@@ -187,24 +210,7 @@ int RunKobBatch(int argc, const char* const* argv) {
   ApplyOptions(options, settings, window);
 
   LinuxFileSystem files;
-  if (!files.IsFolder(settings.inputFolder)) {
-    console.PrintMessage("kob-batch: no such input folder: " + settings.inputFolder);
-    return kExitUsage;
-  }
-  // The scan lists an unreadable folder as empty; here that would pass for a card without pictures.
-  if (access(settings.inputFolder.c_str(), R_OK | X_OK) != 0) {
-    console.PrintMessage("kob-batch: cannot read the input folder: " + settings.inputFolder);
-    return kExitUsage;
-  }
-  if (!options.dryRun && !files.IsFolder(settings.outputFolder) &&
-      !files.MakeFolder(settings.outputFolder)) {
-    // The window's text names one cause only; the system's own reason says which it was.
-    const std::string reason = std::strerror(errno);
-    console.PrintMessage(kNotCreatable);
-    console.PrintMessage("kob-batch: the output folder cannot be created: " +
-                         settings.outputFolder + " (" + reason + ")");
-    return kExitUsage;
-  }
+  if (!PrepareFolders(settings, options.dryRun, files, console)) return kExitUsage;
 
   SourceList list;
   ScanPictures(list, settings.inputFolder, files, window);
