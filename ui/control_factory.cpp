@@ -112,8 +112,10 @@ QWidget* CreateControl(const ControlTemplate& control, QWidget* parent,
   if (auto* combo = qobject_cast<QComboBox*>(widget)) {
     // A drop-down's template height is that of its open list; the closed box is one line high.
     const int boxHeight = std::min(height, combo->sizeHint().height());
-    const int lineHeight = std::max(1, combo->fontMetrics().height() + 2);
-    combo->setMaxVisibleItems(std::max(1, (height - boxHeight) / lineHeight));
+    // One entry of the open list is a line of the font; the list's border takes a pixel above
+    // and below.
+    const int lineHeight = std::max(1, combo->fontMetrics().height());
+    combo->setMaxVisibleItems(std::max(1, (height - boxHeight - 2) / lineHeight));
     height = boxHeight;
   }
   if (control.kind == ControlKind::StaticText) {

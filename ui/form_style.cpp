@@ -34,6 +34,13 @@ void FormStyle::drawComplexControl(ComplexControl control, const QStyleOptionCom
   QProxyStyle::drawComplexControl(control, option, painter, widget);
 }
 
+int FormStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                         QStyleHintReturn* returnData) const {
+  // Not a menu laid over the box, which ignores the list's height of the template.
+  if (hint == SH_ComboBox_Popup) return 0;
+  return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
 QRect FormStyle::ComboBoxRect(const QStyleOptionComplex* option, SubControl subControl,
                               const QWidget* widget) const {
   const QRect box = option->rect;

@@ -5,7 +5,8 @@
 namespace kob {
 
 // The platform's look where the template's sizes need it: a drop-down of 32 dialog units shows
-// "1.00" beside its arrow, so the arrow and the frame of a drop-down are kept narrow; a group
+// "1.00" beside its arrow, so the arrow and the frame of a drop-down are kept narrow; a
+// drop-down's list opens below it, no higher than its template rectangle, and scrolls; a group
 // box's frame runs through the middle of its title, so the controls placed just below the title
 // lie inside the frame, not across its top line.
 class FormStyle final : public QProxyStyle {
@@ -16,6 +17,8 @@ class FormStyle final : public QProxyStyle {
                        SubControl subControl, const QWidget* widget) const override;
   void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                           QPainter* painter, const QWidget* widget) const override;
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override;
 
  private:
   QRect ComboBoxRect(const QStyleOptionComplex* option, SubControl subControl,

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <initializer_list>
 #include <ostream>
@@ -10,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -180,6 +182,30 @@ TEST_F(FormTest, EveryLabelIsTallEnoughForALineOfItsFont) {
       EXPECT_GE(label->height(), label->fontMetrics().height());
       EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
     }
+  }
+}
+
+// A drop-down opens its list below the box, within the template's drop-down rectangle, which is
+// high enough for all its entries, as on the platform (the gamma list has 23).
+TEST_F(FormTest, ADropDownOpensBelowItsBoxWithinTheTemplatesHeight) {
+  WriteProfile({"DoGamma=1"});
+  Start();
+  const DialogBaseUnits base = BaseUnitsOf(view().font());
+  for (const ControlId id : {ControlId::GammaRedList, ControlId::SizeList, ControlId::PatternList}) {
+    SCOPED_TRACE(ToInt(id));
+    QComboBox* combo = DropDown(id);
+    combo->setEnabled(true);
+    combo->showPopup();
+    QWidget* popup = combo->view()->window();
+    ASSERT_TRUE(WaitFor([popup] { return popup->isVisible(); }));
+    const QPoint below = combo->mapToGlobal(QPoint(0, combo->height()));
+    EXPECT_GE(popup->geometry().top(), below.y() - 1);
+    const ControlTemplate& control = *std::find_if(
+        kFormTemplate.begin(), kFormTemplate.end(),
+        [id](const ControlTemplate& c) { return c.id == ToInt(id); });
+    EXPECT_LE(combo->height() + popup->height(), DialogYToPixels(control.height, base));
+    EXPECT_GE(combo->maxVisibleItems(), combo->count());
+    combo->hidePopup();
   }
 }
 
