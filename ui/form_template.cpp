@@ -30,7 +30,7 @@ const std::array<ControlTemplate, 27> kFormTemplate = {{
   {kNoControlId, ControlKind::GroupBox, "出 力 形 式", 161,  44, 100,  46, kCentred | kGroup},
   {1000, ControlKind::Edit,         "",                19,  22,  77,  14, kBorder | kHorizontalScroll},
   {1001, ControlKind::Edit,         "",               131,  22, 107,  14, kBorder | kHorizontalScroll},
-  {1023, ControlKind::DropDownEdit, "",               276,  22,  77,  71, kHorizontalScroll | kVerticalScroll | kOemConvert},
+  {1023, ControlKind::DropDownEdit, "",               276,  22,  77,  71, kHorizontalScroll | kOemConvert},
   {kNoControlId, ControlKind::GroupBox, "",             9,   2, 355,  40, kNoStyle},
   {1027, ControlKind::PushButton,   "γ補正 (ＲＧＢ)",   19,  55,  90,  13, kPlainButton},
   {1028, ControlKind::PushButton,   "彩度",           114,  55,  31,  13, kPlainButton},
