@@ -103,7 +103,9 @@ struct Parser {
     app.set_version_flag("--version", std::string("kob-batch ") + KOB_VERSION);
     app.footer(
         "Exit status: 0 when every picture was written, 1 when any picture was not, 2 for a\n"
-        "usage error, a missing input folder or a profile that cannot be read.\nThe profile is " +
+        "usage error, an input folder that is missing or cannot be read, an output folder that\n"
+        "cannot be made, or a profile that cannot be read; a dry run ends as the run would.\n"
+        "The profile is " +
         DefaultProfilePath() + " unless --profile is given.");
     AddOptions();
   }
@@ -163,7 +165,7 @@ struct Parser {
                        std::to_string(options.jobs) + ")")
         ->type_name("N")
         ->check(CLI::Range(1, kMaxJobs));
-    app.add_flag("-n,--dry-run", options.dryRun, "print what would be written, write nothing");
+    app.add_flag("-n,--dry-run", options.dryRun, "read every picture, print what would be written, write nothing");
     app.add_flag("--quiet", options.quiet, "no progress bar");
   }
 
