@@ -343,31 +343,33 @@ bool WideTransposes() {
 }
 #endif
 
-ResampleKernels Choose() {
+std::vector<ResampleKernels> Runnable() {
+  std::vector<ResampleKernels> sets{{portable::CombineRows, portable::ResampleStrip, "portable"}};
 #if KOB_X86_KERNELS
   __builtin_cpu_init();
   const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                       __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
-  if (avx512 && __builtin_cpu_supports("avx512vnni")) {
-    return {avx512vnni::CombineRows, avx512vnni::ResampleStrip, "avx512vnni"};
+  if (__builtin_cpu_supports("avx2")) {
+    sets.push_back({avx2::CombineRows, avx2::ResampleStrip, "avx2"});
   }
-  if (avx512) return {avx512::CombineRows, avx512::ResampleStrip, "avx512"};
-  if (__builtin_cpu_supports("avx2")) return {avx2::CombineRows, avx2::ResampleStrip, "avx2"};
+  if (avx512) sets.push_back({avx512::CombineRows, avx512::ResampleStrip, "avx512"});
+  if (avx512 && __builtin_cpu_supports("avx512vnni")) {
+    sets.push_back({avx512vnni::CombineRows, avx512vnni::ResampleStrip, "avx512vnni"});
+  }
 #endif
-  return PortableResampleKernels();
+  return sets;
 }
 
 }  // namespace
 
-const ResampleKernels& PortableResampleKernels() {
-  static const ResampleKernels kernels{portable::CombineRows, portable::ResampleStrip, "portable"};
-  return kernels;
+const std::vector<ResampleKernels>& RunnableResampleKernels() {
+  static const std::vector<ResampleKernels> sets = Runnable();
+  return sets;
 }
 
-const ResampleKernels& BestResampleKernels() {
-  static const ResampleKernels kernels = Choose();
-  return kernels;
-}
+const ResampleKernels& PortableResampleKernels() { return RunnableResampleKernels().front(); }
+
+const ResampleKernels& BestResampleKernels() { return RunnableResampleKernels().back(); }
 
 void TransposeBytes(const std::uint8_t* src, std::size_t srcStride, std::uint8_t* dst,
                     std::size_t dstStride, int rows, int columns) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace kob {
 
@@ -69,6 +70,9 @@ struct ResampleKernels {
 
 const ResampleKernels& BestResampleKernels();
 const ResampleKernels& PortableResampleKernels();
+// Every kernel set this processor can run, the portable one first and the best last: the tests
+// hold each of them to the plain formula, not only the one this machine would choose.
+const std::vector<ResampleKernels>& RunnableResampleKernels();
 
 // Transposes rows x columns bytes (row stride srcStride) into columns x rows (stride dstStride).
 void TransposeBytes(const std::uint8_t* src, std::size_t srcStride, std::uint8_t* dst,

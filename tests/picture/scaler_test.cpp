@@ -233,49 +233,60 @@ double Fraction(int round, std::mt19937& random) {
   return std::ldexp(static_cast<double>(random() % (1u << 23)), -23);
 }
 
-// Every kernel of the processor against the plain formula, over the fractions a pass can meet.
+// Every kernel set the processor can run, not only the one it would choose, against the plain
+// formula, over the fractions a pass can meet.
 TEST(ResampleKernelsTest, VectorKernelsGiveThePlainFormulasBytes) {
-  const ResampleKernels& best = BestResampleKernels();
-  std::mt19937 random(3);
-  for (int round = 0; round < 3000; ++round) {
-    const int count = (round % 5 == 0) ? 37 : 64 + static_cast<int>(random() % 700);
-    Bytes rows[4];
-    for (auto& row : rows) row = TapRow(count, round % 4, random);
-    const double t = Fraction(round, random);
-    Bytes a(count);
-    best.combineRows(rows[0].data(), rows[1].data(), rows[2].data(), rows[3].data(), t, a.data(),
-                     count);
-    for (int x = 0; x < count; ++x) {
-      ASSERT_EQ(a[x], CubicSample(rows[0][x], rows[1][x], rows[2][x], rows[3][x], t))
-          << best.name << " t " << t << " at " << x;
+  for (const ResampleKernels& kernels : RunnableResampleKernels()) {
+    std::mt19937 random(3);
+    for (int round = 0; round < 3000; ++round) {
+      const int count = (round % 5 == 0) ? 37 : 64 + static_cast<int>(random() % 700);
+      Bytes rows[4];
+      for (auto& row : rows) row = TapRow(count, round % 4, random);
+      const double t = Fraction(round, random);
+      Bytes a(count);
+      kernels.combineRows(rows[0].data(), rows[1].data(), rows[2].data(), rows[3].data(), t,
+                          a.data(), count);
+      for (int x = 0; x < count; ++x) {
+        ASSERT_EQ(a[x], CubicSample(rows[0][x], rows[1][x], rows[2][x], rows[3][x], t))
+            << kernels.name << " t " << t << " at " << x;
+      }
     }
   }
 }
 
+// The strip shapes of the passes: a plane strip (16 lanes), a picture strip of 16 rows (48 lanes
+// in one call) and one of 64 rows (192 bytes a column, taken 64 lanes a call).
 TEST(ResampleKernelsTest, StripKernelsGiveThePlainFormulasBytes) {
-  const ResampleKernels& best = BestResampleKernels();
-  std::mt19937 random(4);
-  for (int lanes : {16, 48}) {
-    for (int round = 0; round < 200; ++round) {
-      const int columns = 40, outColumns = 30;
-      Bytes strip = TapRow(columns * lanes + kStripSlack, round % 4, random);
-      std::vector<std::int32_t> base(outColumns);
-      std::vector<double> t(outColumns);
-      std::vector<CubicDigits> digits(outColumns);
-      for (int j = 0; j < outColumns; ++j) {
-        base[j] = static_cast<std::int32_t>(random() % (columns - 3));
-        t[j] = Fraction(round + j, random);
-        digits[j] = MakeCubicDigits(t[j]);
-      }
-      Bytes out(outColumns * lanes + kStripSlack);
-      best.resampleStrip(strip.data(), lanes, base.data(), t.data(), digits.data(), outColumns,
-                         lanes, out.data(), lanes);
-      for (int j = 0; j < outColumns; ++j) {
-        for (int lane = 0; lane < lanes; ++lane) {
-          const std::uint8_t* p = strip.data() + base[j] * lanes + lane;
-          ASSERT_EQ(out[j * lanes + lane],
-                    CubicSample(p[0], p[lanes], p[2 * lanes], p[3 * lanes], t[j]))
-              << best.name << " lanes " << lanes << " column " << j << " lane " << lane;
+  struct Shape {
+    int stride, lanes;
+  };
+  for (const ResampleKernels& kernels : RunnableResampleKernels()) {
+    std::mt19937 random(4);
+    for (const Shape shape : {Shape{16, 16}, Shape{48, 48}, Shape{192, 64}}) {
+      const int stride = shape.stride;
+      for (int round = 0; round < 200; ++round) {
+        const int columns = 40, outColumns = 30;
+        Bytes strip = TapRow(columns * stride + kStripSlack, round % 4, random);
+        std::vector<std::int32_t> base(outColumns);
+        std::vector<double> t(outColumns);
+        std::vector<CubicDigits> digits(outColumns);
+        for (int j = 0; j < outColumns; ++j) {
+          base[j] = static_cast<std::int32_t>(random() % (columns - 3));
+          t[j] = Fraction(round + j, random);
+          digits[j] = MakeCubicDigits(t[j]);
+        }
+        Bytes out(outColumns * stride + kStripSlack);
+        for (int lane = 0; lane < stride; lane += shape.lanes) {
+          kernels.resampleStrip(strip.data() + lane, stride, base.data(), t.data(), digits.data(),
+                                outColumns, shape.lanes, out.data() + lane, stride);
+        }
+        for (int j = 0; j < outColumns; ++j) {
+          for (int lane = 0; lane < stride; ++lane) {
+            const std::uint8_t* p = strip.data() + base[j] * stride + lane;
+            ASSERT_EQ(out[j * stride + lane],
+                      CubicSample(p[0], p[stride], p[2 * stride], p[3 * stride], t[j]))
+                << kernels.name << " stride " << stride << " column " << j << " lane " << lane;
+          }
         }
       }
     }
