@@ -69,6 +69,22 @@ TEST_F(FolderTest, ChoosingTheSameFolderOrCancellingChangesNothing) {
   EXPECT_EQ(Text(ControlId::InputFolder), card);
 }
 
+// A press that stops because the folder is the same pushes nothing: a folder typed into the
+// field stays there, and the chooser opened on the stored folder, not on the typed one.
+TEST_F(FolderTest, ATypedInputFolderStaysWhenTheChooserIsCancelled) {
+  WriteProfile();
+  AddPicture("a.jpg");
+  StartWithChooser();
+  const std::string typed = root / "typed";
+  Type(ControlId::InputFolder, typed);
+  answers = {std::nullopt};
+  Click(ControlId::BrowseInput);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].second, card);
+  EXPECT_EQ(Text(ControlId::InputFolder), typed);
+  EXPECT_EQ(PictureList()->count(), 1);
+}
+
 TEST_F(FolderTest, AChangedCardIsRescannedWithoutTheChooser) {
   WriteProfile();
   AddPicture("b.jpg");

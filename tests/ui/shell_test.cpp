@@ -122,6 +122,32 @@ TEST_F(UiTest, ARunStartsAndIsAbortedThroughTheButton) {
   EXPECT_TRUE(modals.messages.empty());
 }
 
+// No control is disabled during a run: an option still toggles its lists, and the exit button
+// ends the program at once, with what was written kept and nothing written afterwards.
+TEST_F(UiTest, DuringARunTheOptionsStillToggleAndExitEndsAtOnce) {
+  WriteProfile({"DoResize=1", "Resize=6"});
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}) AddPicture(name, 640, 480);
+  StartAndScan();
+  Click(ControlId::StartAbort);
+  ASSERT_TRUE(WaitFor([this] { return !Names(out).empty(); }));
+  ASSERT_TRUE(view().run().running());
+  Click(ControlId::GammaButton);
+  EXPECT_EQ(view().settings().doGamma, 1);
+  EXPECT_TRUE(Control(ControlId::GammaRedList)->isEnabled());
+  Click(ControlId::ResizeButton);
+  EXPECT_FALSE(Control(ControlId::SizeList)->isEnabled());
+  EXPECT_TRUE(view().run().running());
+
+  QTimer::singleShot(0, [this] { Click(ControlId::Exit); });
+  EXPECT_EQ(QApplication::exec(), 0);
+  const std::size_t written = Names(out).size();
+  EXPECT_LT(written, 5u);
+  QTest::qWait(400);  // four periods of the timer
+  EXPECT_EQ(Names(out).size(), written);
+  EXPECT_EQ(Count(ProfileText(), "DoGamma=1\n"), 1) << ProfileText();
+  EXPECT_EQ(Count(ProfileText(), "DoResize=0\n"), 1) << ProfileText();
+}
+
 TEST_F(UiTest, ARunFromTheSelectedLineConvertsToTheEnd) {
   WriteProfile();  // all options off: byte copies
   for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) AddPicture(name);
