@@ -251,6 +251,24 @@ TEST_F(SettingsTest, KeepsEverythingElseByteForByte) {
   EXPECT_EQ(ReadBytes(ProfilePath()), expected);
 }
 
+TEST_F(SettingsTest, AKeyWrittenTwiceIsReadFromItsFirstEntryAndKeptTwice) {
+  WriteBytes(ProfilePath(),
+             "[Folder]\nInput=/first\nMine=one\nInput=/second\nMine=two\nOutput=/out\n");
+  Load();
+  EXPECT_EQ(settings_.inputFolder, "/first");
+  EXPECT_EQ(profile_.GetProfileString("Folder", "Mine", ""), "one");
+
+  window_.texts.inputFolder = "/new";
+  store_.SaveSettings(settings_, window_);
+  const std::string saved = ReadBytes(ProfilePath());
+  // The later entries are kept (next to the first): they were never read and stay as written.
+  EXPECT_EQ(saved.rfind("[Folder]\nInput=/new\nInput=/second\nMine=one\nMine=two\nOutput=/out\n",
+                        0),
+            0u)
+      << saved;
+  EXPECT_EQ(Reload().inputFolder, "/new");
+}
+
 TEST_F(SettingsTest, KeepsCommentsTheParserAloneWouldDrop) {
   struct Case {
     const char* file;

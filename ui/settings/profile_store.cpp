@@ -273,7 +273,8 @@ bool IsStorableText(const std::string& text) {
 struct ProfileStore::Impl {
   explicit Impl(std::string profilePath) : path(std::move(profilePath)) {
     ini.SetUnicode(true);
-    ini.SetMultiKey(false);
+    // A key written twice by hand is kept twice; the first one is the one read, as on Windows.
+    ini.SetMultiKey(true);
     ini.SetMultiLine(false);
     ini.SetSpaces(false);
     ini.SetQuotes(false);
@@ -367,7 +368,11 @@ void ProfileStore::WriteProfileString(const std::string& section, const std::str
                                       const std::string& text) {
   impl_->EnsureLoaded();
   if (!IsStorableText(text)) return;
+  // As on Windows, only the first entry of a key written twice by hand takes the value, in its
+  // place and spelling; the parser does that when it allows one entry a key, and keeps the rest.
+  impl_->ini.SetMultiKey(false);
   impl_->ini.SetValue(section.c_str(), key.c_str(), text.c_str());
+  impl_->ini.SetMultiKey(true);
 }
 
 void ProfileStore::WriteProfileInt(const std::string& section, const std::string& key,
