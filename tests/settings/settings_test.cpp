@@ -494,6 +494,23 @@ TEST_F(SettingsTest, LinkedProfileStaysALink) {
   EXPECT_NE(ReadBytes(folder_ / "dotfiles/kob.ini").find("Input=/new\n"), std::string::npos);
 }
 
+TEST_F(SettingsTest, LinkToAProfileNotYetMadeStaysALink) {
+  ASSERT_EQ(mkdir((folder_ / "dotfiles").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((folder_ / "config").c_str(), 0755), 0);
+  const std::string link = folder_ / "config/kob.ini";
+  ASSERT_EQ(symlink("../dotfiles/kob.ini", link.c_str()), 0);
+
+  ProfileStore profile(link);
+  SettingsStore store(profile);
+  store.LoadSettings(settings_, window_);
+  EXPECT_EQ(settings_.prefix, "YY-MM-DD-###");
+  window_.texts = {"/new", "/out", "###"};
+  store.SaveSettings(settings_, window_);
+  EXPECT_TRUE(window_.messages.empty());
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_NE(ReadBytes(folder_ / "dotfiles/kob.ini").find("Input=/new\n"), std::string::npos);
+}
+
 TEST_F(SettingsTest, SaveBeforeLoadWritesNothing) {
   WriteBytes(ProfilePath(), "[Folder]\nInput=/card\n");
   store_.SaveSettings(settings_, window_);

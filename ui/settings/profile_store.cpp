@@ -181,21 +181,30 @@ int ReadProfileInteger(std::string_view text) {
   return static_cast<int>(value);
 }
 
-// The file a save replaces: the target of a symbolic link (a profile kept with the user's other
-// settings elsewhere stays a link), or the path itself.
-std::string ResolvedTarget(const std::string& path) {
-  char* resolved = realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) return path;
-  std::string target = resolved;
-  std::free(resolved);
-  return target;
-}
-
 std::string ParentFolder(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+// The file a save replaces: the target of a symbolic link (a profile kept with the user's other
+// settings elsewhere stays a link, also before its target exists), or the path itself.
+std::string ResolvedTarget(const std::string& path) {
+  if (char* resolved = realpath(path.c_str(), nullptr); resolved != nullptr) {
+    std::string target = resolved;
+    std::free(resolved);
+    return target;
+  }
+  std::string target = path;
+  for (int depth = 0; depth < 40; ++depth) {  // the kernel's own limit on links followed
+    char link[PATH_MAX];
+    const ssize_t length = readlink(target.c_str(), link, sizeof link - 1);
+    if (length < 0) return target;
+    const std::string next(link, static_cast<std::size_t>(length));
+    target = next.starts_with('/') ? next : ParentFolder(target) + "/" + next;
+  }
+  return path;
 }
 
 // Makes every missing folder of path, private to the user as XDG base folders are.
