@@ -137,7 +137,14 @@ void CKobView::paintEvent(QPaintEvent* event) {
 void CKobView::AfterPaint() {
   afterPaintQueued_ = false;
   if (destroyed_) return;
-  if (!initialised_) Initialise();
+  if (!initialised_) {
+    // A message of the first load paints the form from its own event loop: such a paint waits
+    // for the initialisation under way instead of running it a second time.
+    if (initialising_) return;
+    initialising_ = true;
+    Initialise();
+    initialising_ = false;
+  }
   RefreshPreview(true);
 }
 

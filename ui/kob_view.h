@@ -107,6 +107,7 @@ class CKobView final : public QWidget, public RunHost {
 
   QRect previewRectangle_;
   bool initialised_ = false;
+  bool initialising_ = false;
   bool needReload_ = false;
   bool previewEmpty_ = true;  // the last computation had no picture to sample
   bool afterPaintQueued_ = false;

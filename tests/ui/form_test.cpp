@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -272,6 +273,27 @@ TEST_F(FormTest, TheFirstTickFillsTheListAndShowsLineZero) {
   EXPECT_EQ(frame().focusWidget(), PictureList());
   EXPECT_EQ(ListLines().size(), 3u);
   EXPECT_EQ(ListLines()[0], PictureLine(view().sourceList().path(0), view().sourceList().date(0)));
+}
+
+// The first load reports a damaged profile in a message box, whose own event loop paints the
+// form: that paint must not start the initialisation a second time, nor anything after the load
+// (the timer, the scan) before the user has read the message.
+TEST_F(FormTest, TheFirstLoadsMessageHoldsTheRestOfTheInitialisation) {
+  {
+    std::ofstream file(profile, std::ios::binary);
+    file << std::string("\x01\x02\x00\xff", 4) << "not a profile";
+  }
+  bool tickedDuringMessage = true;
+  modals.onMessage = [&](const std::string&) {
+    view().update();
+    QTest::qWait(250);  // two periods of the timer, had it been started
+    tickedDuringMessage = view().run().firstTickDone();
+  };
+  Start();
+  ASSERT_EQ(modals.messages.size(), 1u);
+  EXPECT_FALSE(tickedDuringMessage);
+  EXPECT_TRUE(WaitFor([this] { return view().run().firstTickDone(); }));
+  EXPECT_EQ(modals.messages.size(), 1u);
 }
 
 struct ToggleCase {
