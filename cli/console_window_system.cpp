@@ -111,6 +111,7 @@ void ConsoleWindowSystem::PushTexts(const FormTexts& texts) {
     }
   }
 }
+
 FormTexts ConsoleWindowSystem::PullTexts() { return texts_; }
 
 void ConsoleWindowSystem::DrawPicture(const BitmapInfoHeader&, const std::uint8_t*) {}
