@@ -171,6 +171,13 @@ int Convert(const std::vector<BatchPicture>& pictures, const BatchSettings& batc
   return summary.failed == 0 && summary.notStarted == 0 ? kExitAllWritten : kExitSomeFailed;
 }
 
+std::string ParentFolderOf(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  const std::size_t slash = folder.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : folder.substr(0, slash);
+}
+
 // The input folder must be readable; the output folder is made when missing (not for a dry run).
 bool PrepareFolders(const ConversionSettings& settings, bool dryRun, FileSystem& files,
                     Console& console) {
@@ -183,7 +190,12 @@ bool PrepareFolders(const ConversionSettings& settings, bool dryRun, FileSystem&
     console.PrintMessage("kob-batch: cannot read the input folder: " + settings.inputFolder);
     return false;
   }
-  if (dryRun || files.IsFolder(settings.outputFolder) || files.MakeFolder(settings.outputFolder)) {
+  if (files.IsFolder(settings.outputFolder)) return true;
+  if (dryRun) {
+    // Made only by the run, as one folder in an existing one.
+    if (files.IsFolder(ParentFolderOf(settings.outputFolder))) return true;
+    errno = ENOENT;
+  } else if (files.MakeFolder(settings.outputFolder)) {
     return true;
   }
   // The window's text names one cause only; the system's own reason says which it was.

@@ -401,9 +401,15 @@ TEST_F(KobBatchTest, DryRunPrintsTheRunsLinesAndWritesNothing) {
                                                       b + " -> " + out + "/003.jpg",
                                                       a + " -> " + out + "/004.jpg"}));
   EXPECT_EQ(FolderNames(out), std::vector<std::string>{"001.jpg"});
-  const ProcessResult dryMissing = Run({"-i", card, "-o", root / "none", "-n"});
+  const ProcessResult dryMissing = Run({"-i", card, "-o", root / "none/", "-n"});
   EXPECT_EQ(dryMissing.exitStatus, 0) << dryMissing.err;
   EXPECT_FALSE(fs::exists(root / "none"));
+  // One the run could not make either: the run's message and status.
+  const ProcessResult dryDeep = Run({"-i", card, "-o", root / "none/deeper", "-n"});
+  EXPECT_EQ(dryDeep.exitStatus, 2);
+  EXPECT_TRUE(Contains(dryDeep.err, "親フォルダがないため、このフォルダを作成できません"))
+      << dryDeep.err;
+  EXPECT_EQ(dryDeep.out, "");
 
   const ProcessResult real = Run(args);
   ASSERT_EQ(real.exitStatus, 0) << real.err;
