@@ -15,4 +15,14 @@ void PictureListBox::keyPressEvent(QKeyEvent* event) {
   QListWidget::keyPressEvent(event);
 }
 
+QItemSelectionModel::SelectionFlags PictureListBox::selectionCommand(const QModelIndex& index,
+                                                                    const QEvent* event) const {
+  if (!index.isValid()) return QItemSelectionModel::NoUpdate;
+  const QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
+  if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)) {
+    return QItemSelectionModel::ClearAndSelect;
+  }
+  return command;
+}
+
 }  // namespace kob

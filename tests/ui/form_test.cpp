@@ -296,6 +296,25 @@ TEST_F(FormTest, TheFirstLoadsMessageHoldsTheRestOfTheInitialisation) {
   EXPECT_EQ(modals.messages.size(), 1u);
 }
 
+// The picture list is a single-selection list of the platform: the user moves its selection but
+// never takes it away, so the start button always has a line to start from.
+TEST_F(FormTest, TheUserCannotLeaveThePictureListWithoutASelection) {
+  WriteProfile();
+  AddPicture("a.jpg");
+  AddPicture("b.jpg");
+  StartAndScan();
+  QListWidget* list = PictureList();
+  const QPoint line0 = list->visualItemRect(list->item(0)).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, line0);
+  EXPECT_EQ(view().windowSystem().PictureSelection(), 0);
+  const QPoint belowTheLines(line0.x(), list->viewport()->height() - 2);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, belowTheLines);
+  EXPECT_EQ(view().windowSystem().PictureSelection(), 0);
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(view().windowSystem().PictureSelection(), 1);
+}
+
 struct ToggleCase {
   ControlId button;
   std::vector<ControlId> lists;
