@@ -108,6 +108,14 @@ TEST_F(FormTest, EveryControlOfTemplate101IsInPlaceInTemplateOrder) {
     }
   }
   EXPECT_EQ(titles, groups);
+
+  std::vector<std::string> labels;
+  for (QLabel* label : view().findChildren<QLabel*>()) {
+    labels.push_back(ToStd(label->text()));
+    EXPECT_TRUE(label->alignment() & Qt::AlignHCenter);
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"ｶｰﾄﾞﾒﾃﾞｨｱﾄﾞﾗｲﾌﾞ", "変換ﾌｧｲﾙ格納ﾌｫﾙﾀﾞ",
+                                              "ﾌｧｲﾙ名先頭文字"}));
 }
 
 // A group box lies above the controls it encloses (it comes later in template order); like the
