@@ -36,7 +36,7 @@ class CKobView final : public QWidget, public RunHost {
   // The one form of the process, while it exists (PictureListBox reaches it through this).
   static CKobView* instance();
 
-  // The preview pane (Part of the run's host).
+  // The preview pane, as the run's host.
   void SelectPicture(int index) override;
   void RefreshPreview(bool redrawOnly) override;
   void SetNeedReload(bool needReload) override { needReload_ = needReload; }
