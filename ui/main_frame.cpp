@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollArea>
 #include <QString>
 #include <QWindow>
@@ -18,10 +20,27 @@ const QString& Caption() {
   return caption;
 }
 
+constexpr int kVisibleEdge = 32;  // pixels of the window, each way, that a screen must show
+
+// A placement stored on a screen that is gone (a monitor unplugged, a smaller display) moves to
+// the primary screen's corner with its size kept: the window never opens out of sight.
+FramePlacement OnAScreen(FramePlacement placement) {
+  const QRect window(placement.x, placement.y, placement.width, placement.height);
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect shown = screen->availableGeometry().intersected(window);
+    if (shown.width() >= kVisibleEdge && shown.height() >= kVisibleEdge) return placement;
+  }
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary == nullptr) return placement;
+  placement.x = primary->availableGeometry().x();
+  placement.y = primary->availableGeometry().y();
+  return placement;
+}
+
 }  // namespace
 
 CMainFrame::CMainFrame(CKobView* view, const FramePlacement& placement)
-    : view_(view), placement_(placement) {
+    : view_(view), placement_(OnAScreen(placement)) {
   setWindowTitle(Caption());
   setWindowIcon(AppIcon());
   // A window smaller than the form scrolls it, as a form view does.

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -81,6 +82,17 @@ TEST_F(UiTest, TheCloseBoxSavesOnceAndTheWindowReopensWhereItWas) {
   ASSERT_TRUE(WaitFor([this] { return frame().frameGeometry() == QRect(100, 50, 600, 450); }))
       << frame().frameGeometry().x() << "," << frame().frameGeometry().y() << " "
       << frame().frameGeometry().width() << "x" << frame().frameGeometry().height();
+}
+
+// A placement stored on a screen that is gone (a second monitor unplugged) would open the window
+// where nobody can see it: it opens on the screen instead, with its stored size.
+TEST_F(UiTest, APlacementOffEveryScreenOpensOnTheScreen) {
+  WriteProfile({}, "", "[Position]\nMainFrame=5000 4000 567 440\n");
+  Start();
+  const QRect screen = frame().screen()->availableGeometry();
+  ASSERT_TRUE(WaitFor([&] { return screen.contains(frame().frameGeometry().topLeft()); }))
+      << frame().frameGeometry().x() << "," << frame().frameGeometry().y();
+  EXPECT_EQ(frame().frameGeometry().size(), QSize(567, 440));
 }
 
 TEST_F(UiTest, F1OpensTheAboutBox) {
