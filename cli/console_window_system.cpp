@@ -121,6 +121,6 @@ std::optional<std::string> ConsoleWindowSystem::BrowseFolder(const std::string&,
                                                              const std::string&) {
   return std::nullopt;
 }
-bool ConsoleWindowSystem::ConfirmDelete() { return false; }
+bool ConsoleWindowSystem::ConfirmDelete(const std::string& /*unshownPicture*/) { return false; }
 
 }  // namespace kob

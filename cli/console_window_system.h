@@ -46,7 +46,7 @@ class ConsoleWindowSystem final : public WindowSystem {
   void DrawPicture(const BitmapInfoHeader& header, const std::uint8_t* pixels) override;
   std::optional<std::string> BrowseFolder(const std::string& prompt,
                                           const std::string& startFolder) override;
-  bool ConfirmDelete() override;
+  bool ConfirmDelete(const std::string& unshownPicture) override;
 
   // The lines of list 1018, as the scan left them.
   const std::vector<std::string>& pictureLines() const { return pictureLines_; }

@@ -51,8 +51,10 @@ class WindowSystem : public UserMessages, public ProgressBar {
   // The modal folder chooser, opening on startFolder with prompt as its title; nullopt if cancelled.
   virtual std::optional<std::string> BrowseFolder(const std::string& prompt,
                                                   const std::string& startFolder) = 0;
-  // The modal confirmation of template 132: true only for "はい(&Y)".
-  virtual bool ConfirmDelete() = 0;
+  // The modal confirmation of template 132: true only for "はい(&Y)". unshownPicture is empty
+  // when the preview shows the picture to delete; otherwise it is that picture's path, which the
+  // question then names, since the pane shows another picture.
+  virtual bool ConfirmDelete(const std::string& unshownPicture) = 0;
 };
 
 // The text of the selected line of a drop-down list, or nullopt when no line is selected.

@@ -1,5 +1,8 @@
 #include "ui/delete_confirm_dialog.h"
 
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QPushButton>
 
 #include "ui/control_factory.h"
@@ -7,17 +10,37 @@
 
 namespace kob {
 
-DeleteConfirmDialog::DeleteConfirmDialog(QWidget* parent)
+namespace {
+
+constexpr int kUnshownLineDu = 12;  // the extra line that names a picture the preview does not show
+
+}  // namespace
+
+DeleteConfirmDialog::DeleteConfirmDialog(QWidget* parent, const QString& unshownPicture)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint) {
   setWindowTitle(QStringLiteral("確認"));
   setFont(DialogFont());
   const DialogBaseUnits base = BaseUnitsOf(font());
-  setFixedSize(DialogXToPixels(kConfirmWidthDu, base), DialogYToPixels(kConfirmHeightDu, base));
+  const int extraHeight = unshownPicture.isEmpty() ? 0 : kUnshownLineDu;
+  setFixedSize(DialogXToPixels(kConfirmWidthDu, base),
+               DialogYToPixels(kConfirmHeightDu + extraHeight, base));
   CreateControls(kConfirmTemplate, this, base);
 
   yes_ = findChild<QPushButton*>(QStringLiteral("1"));
   no_ = findChild<QPushButton*>(QStringLiteral("2"));
+  if (!unshownPicture.isEmpty()) {
+    const int shift = DialogYToPixels(extraHeight, base);
+    for (QPushButton* button : {yes_, no_}) button->move(button->x(), button->y() + shift);
+    unshown_ = new QLabel(this);
+    const QRect line(DialogXToPixels(9, base), DialogYToPixels(21, base),
+                     DialogXToPixels(88, base), DialogYToPixels(10, base));
+    unshown_->setGeometry(line);
+    // The file's own name is what the list shows; the whole path is kept in the tool tip.
+    const QString name = QFileInfo(unshownPicture).fileName();
+    unshown_->setText(QFontMetrics(unshown_->font()).elidedText(name, Qt::ElideMiddle, line.width()));
+    unshown_->setToolTip(unshownPicture);
+  }
   for (QPushButton* button : {yes_, no_}) {
     button->setAutoDefault(false);
     button->setDefault(false);

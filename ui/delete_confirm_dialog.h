@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QPushButton;
 
 namespace kob {
@@ -9,19 +10,24 @@ namespace kob {
 // Dialog template 132: "このファイルを消去しますか？" with "はい(&Y)" and "いいえ(&N)". Neither
 // button is a default button, so Enter answers nothing; yes comes only from "はい(&Y)" (a click,
 // Space on it, or Alt+Y). Escape and the close box answer no. The focus starts on "いいえ(&N)".
+// The question stands for the picture the preview shows. When the preview could not show the
+// picture to delete (too large, damaged), unshownPicture names it on a line of its own, so that
+// nobody deletes one picture while looking at another.
 class DeleteConfirmDialog final : public QDialog {
  public:
-  explicit DeleteConfirmDialog(QWidget* parent);
+  explicit DeleteConfirmDialog(QWidget* parent, const QString& unshownPicture = {});
 
   // Runs the dialog modally; true for yes.
   bool Ask();
 
   QPushButton* yesButton() const { return yes_; }
   QPushButton* noButton() const { return no_; }
+  QLabel* unshownPictureLabel() const { return unshown_; }  // null when the preview shows it
 
  private:
   QPushButton* yes_ = nullptr;
   QPushButton* no_ = nullptr;
+  QLabel* unshown_ = nullptr;
 };
 
 }  // namespace kob

@@ -223,6 +223,7 @@ void CKobView::SelectPicture(int index) {
   if (result == JpegReadResult::TooLarge) {
     ShowFormattedMessage(*window_, "このサイズの画像ファイルはサポートしていません");
   }
+  previewShowsSelection_ = result == JpegReadResult::Loaded;
   needReload_ = false;
   RefreshPreview(false);
 }
@@ -231,9 +232,10 @@ void CKobView::RefreshPreview(bool redrawOnly) {
   if (sourceList_.count() <= 0) return;
   if (needReload_) {
     const int selected = window_->PictureSelection();
-    if (selected >= 0 && selected < sourceList_.count()) {
-      ReadJpegFile(sourceList_.path(selected), buffers_.sourcePicture, true, *window_);
-    }
+    previewShowsSelection_ =
+        selected >= 0 && selected < sourceList_.count() &&
+        ReadJpegFile(sourceList_.path(selected), buffers_.sourcePicture, true, *window_) ==
+            JpegReadResult::Loaded;
     needReload_ = false;
   }
   if (!redrawOnly) ComputePreview();
@@ -311,7 +313,9 @@ void CKobView::mousePressEvent(QMouseEvent* event) {
 
 void CKobView::DeletePicture() {
   if (!IsListIdle()) return;
-  if (!window_->ConfirmDelete()) return;
+  const int shown = window_->PictureSelection();
+  const bool unshown = !previewShowsSelection_ && shown >= 0 && shown < sourceList_.count();
+  if (!window_->ConfirmDelete(unshown ? sourceList_.path(shown) : std::string())) return;
   int sel = window_->PictureSelection();
   if (sel < 0 || sel >= sourceList_.count()) return;
 
@@ -324,6 +328,7 @@ void CKobView::DeletePicture() {
   }
   window_->DeletePictureLine(sel);
   sourceList_.RemoveEntry(sel);
+  previewShowsSelection_ = false;  // the pane shows the deleted picture until the next tick
   if (sel == sourceList_.count()) --sel;
   window_->SetPictureSelection(sel);
   run_->RequestSelectionChange();

@@ -39,7 +39,11 @@ class CKobView final : public QWidget, public RunHost {
   // The preview pane, as the run's host.
   void SelectPicture(int index) override;
   void RefreshPreview(bool redrawOnly) override;
-  void SetNeedReload(bool needReload) override { needReload_ = needReload; }
+  // Cleared by whoever has just decoded the selected picture, so the pane then shows it.
+  void SetNeedReload(bool needReload) override {
+    needReload_ = needReload;
+    if (!needReload) previewShowsSelection_ = true;
+  }
   void SaveSettings() override;
 
   // The folders and the deletion.
@@ -110,6 +114,8 @@ class CKobView final : public QWidget, public RunHost {
   bool initialising_ = false;
   bool needReload_ = false;
   bool previewEmpty_ = true;  // the last computation had no picture to sample
+  // The pane shows the selected picture: a deletion confirms the picture the user is looking at.
+  bool previewShowsSelection_ = false;
   bool afterPaintQueued_ = false;
   bool destroyed_ = false;
   int previewComputations_ = 0;

@@ -206,8 +206,8 @@ std::optional<std::string> QtWindowSystem::BrowseFolder(const std::string& promp
   return chooser_(form_->window(), prompt, startFolder);
 }
 
-bool QtWindowSystem::ConfirmDelete() {
-  DeleteConfirmDialog dialog(form_->window());
+bool QtWindowSystem::ConfirmDelete(const std::string& unshownPicture) {
+  DeleteConfirmDialog dialog(form_->window(), ToQString(unshownPicture));
   return dialog.Ask();
 }
 

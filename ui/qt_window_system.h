@@ -56,7 +56,7 @@ class QtWindowSystem final : public WindowSystem {
   void DrawPicture(const BitmapInfoHeader& header, const std::uint8_t* pixels) override;
   std::optional<std::string> BrowseFolder(const std::string& prompt,
                                           const std::string& startFolder) override;
-  bool ConfirmDelete() override;
+  bool ConfirmDelete(const std::string& unshownPicture) override;
 
   // The chooser behind BrowseFolder; ChooseFolderWithDialog unless replaced.
   void SetFolderChooser(FolderChooser chooser) { chooser_ = std::move(chooser); }

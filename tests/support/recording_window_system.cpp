@@ -130,8 +130,9 @@ std::optional<std::string> RecordingWindowSystem::BrowseFolder(const std::string
   return browseAnswer;
 }
 
-bool RecordingWindowSystem::ConfirmDelete() {
+bool RecordingWindowSystem::ConfirmDelete(const std::string& unshownPicture) {
   ++confirmCount;
+  confirmUnshown.push_back(unshownPicture);
   return confirmAnswer;
 }
 

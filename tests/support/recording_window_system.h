@@ -43,7 +43,7 @@ class RecordingWindowSystem : public WindowSystem {
   void DrawPicture(const BitmapInfoHeader& header, const std::uint8_t* pixels) override;
   std::optional<std::string> BrowseFolder(const std::string& prompt,
                                           const std::string& startFolder) override;
-  bool ConfirmDelete() override;
+  bool ConfirmDelete(const std::string& unshownPicture) override;
 
   // Selects the entry of list whose text is text; fails the test when there is none.
   void SelectListText(ControlId list, const std::string& text);
@@ -78,6 +78,7 @@ class RecordingWindowSystem : public WindowSystem {
   std::vector<std::pair<std::string, std::string>> browseRequests;  // prompt, start folder
   bool confirmAnswer = false;
   int confirmCount = 0;
+  std::vector<std::string> confirmUnshown;  // the argument of every confirmation
   std::function<void(const std::string&)> onMessage;  // runs inside ShowMessage
 };
 

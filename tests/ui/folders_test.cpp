@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -294,6 +295,35 @@ TEST_F(UiTest, TheQuestionHasTheTemplatesTextsAndNoDefaultButton) {
   EXPECT_TRUE(checked);
   EXPECT_EQ(PictureList()->count(), 1);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(card), {}), 1);
+}
+
+// After a picture that cannot be shown (damaged, too large) the pane keeps the one before: the
+// question then names the file it would delete, and the shown picture is never the one removed.
+TEST_F(UiTest, TheQuestionNamesAPictureThePaneCannotShow) {
+  WriteProfile();
+  AddPicture("a.jpg");
+  const std::string damaged = AddCorpusPicture("random_bytes.jpg", "b.jpg");
+  StartAndScan();
+  std::string named;
+  bool templateQuestion = false;
+  modals.onConfirm = [&](DeleteConfirmDialog& dialog) {
+    templateQuestion = dialog.unshownPictureLabel() == nullptr;
+    if (!templateQuestion) named = ToStd(dialog.unshownPictureLabel()->toolTip());
+    QTest::mouseClick(dialog.noButton(), Qt::LeftButton);
+  };
+  QTest::keyClick(PictureList(), Qt::Key_Delete);  // a.jpg shown and selected
+  EXPECT_TRUE(templateQuestion);
+
+  ClickLine(1);  // b.jpg cannot be shown: the pane keeps a.jpg
+  ASSERT_EQ(modals.messages.size(), 1u);
+  QTest::keyClick(PictureList(), Qt::Key_Delete);
+  EXPECT_FALSE(templateQuestion);
+  EXPECT_EQ(named, damaged);
+
+  ClickLine(0);
+  QTest::keyClick(PictureList(), Qt::Key_Delete);
+  EXPECT_TRUE(templateQuestion);
+  EXPECT_EQ(modals.confirmCount, 3);
 }
 
 // Alt+Y, the mnemonic of "はい(&Y)", answers yes. The offscreen platform now and then drops a
