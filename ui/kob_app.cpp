@@ -8,6 +8,7 @@
 #include "ui/about_box.h"
 #include "ui/kob_view.h"
 #include "ui/main_frame.h"
+#include "ui/quit_signals.h"
 
 namespace kob {
 
@@ -31,6 +32,7 @@ bool CKobApp::InitInstance() {
   auto* about = new QShortcut(QKeySequence(Qt::Key_F1), frame_.get());
   connect(about, &QShortcut::activated, this, [this] { OnAppAbout(); });
 
+  new QuitSignals(frame_.get());
   frame_->show();
   return true;
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -82,6 +83,17 @@ TEST_F(UiTest, TheCloseBoxSavesOnceAndTheWindowReopensWhereItWas) {
   ASSERT_TRUE(WaitFor([this] { return frame().frameGeometry() == QRect(100, 50, 600, 450); }))
       << frame().frameGeometry().x() << "," << frame().frameGeometry().y() << " "
       << frame().frameGeometry().width() << "x" << frame().frameGeometry().height();
+}
+
+// A logout's SIGTERM (or a closed terminal's SIGHUP) closes the window as its close box does.
+TEST_F(UiTest, ALogoutsSignalSavesOnceAsTheCloseBoxDoes) {
+  WriteProfile();
+  StartAndScan();
+  ASSERT_EQ(Count(ProfileText(), "MainFrame="), 0);
+  QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_EQ(view().destroyRoutineRuns(), 1);
+  EXPECT_EQ(Count(ProfileText(), "MainFrame="), 1) << ProfileText();
 }
 
 // A placement stored on a screen that is gone (a second monitor unplugged) would open the window
