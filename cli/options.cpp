@@ -154,7 +154,8 @@ struct Parser {
     app.add_flag("--no-saturation", options.noSaturation, "no saturation change")
         ->excludes(saturationOption);
     app.add_flag("--no-size", options.noSize, "no reduction")->excludes(sizeOption);
-    app.add_flag("--no-quality", options.noQuality, "no quality of its own (75 where a picture is re-encoded)")
+    app.add_flag("--no-quality", options.noQuality,
+                 "no quality of its own (75 where a picture is re-encoded)")
         ->excludes(qualityOption);
     app.add_option("--profile", profile,
                    "read the settings from FILE instead of the user's profile")
