@@ -133,8 +133,10 @@ inline __attribute__((always_inline)) void Combine16(const std::uint8_t* r0, con
 // arithmetic's own result by less than 1e-12 more. So with a margin of e = S units of 2^-20
 // (0 when the taps are equal: V and the formula are then exact), when V - e and V + e lie
 // between the same two multiples of 2^20, floor(V / 2^20) is the floor of the double result, which
-// limited to 0..255 is the program's byte; so it is at a fraction of 0, where the weights are
-// exact. Any other lane (about one in 500 of a photograph) is computed again by the formula itself.
+// limited to 0..255 is the program's byte. A lane at a fraction of 0 needs no check: its weights
+// are exact. Any other lane (about one in a hundred of a photograph's, most in the columns and
+// rows a hair short of a whole input position) is computed again by the formula itself, in
+// double vectors for its whole group of sixteen lanes.
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512bw,avx512vl,avx512dq,avx512vnni")
 namespace avx512vnni {
@@ -150,28 +152,54 @@ inline __attribute__((always_inline)) Weights Broadcast(const CubicDigits& digit
           _mm512_set1_epi32(digits.packed[2])};
 }
 
-// Sixty-four samples from four vectors of taps, lane by lane, into out. Returns the lanes whose
-// first answer is not certain, as a mask in lane order.
-inline __attribute__((always_inline)) std::uint64_t Combine64(__m512i t0, __m512i t1, __m512i t2,
-                                                              __m512i t3, const Weights& w,
-                                                              std::uint8_t* out) {
-  // The four tap bytes of each lane side by side in a 32-bit lane; the packs below undo the
-  // order these unpacks give.
-  const __m512i lo01 = _mm512_unpacklo_epi8(t0, t1), hi01 = _mm512_unpackhi_epi8(t0, t1);
-  const __m512i lo23 = _mm512_unpacklo_epi8(t2, t3), hi23 = _mm512_unpackhi_epi8(t2, t3);
-  const __m512i quads[4] = {_mm512_unpacklo_epi16(lo01, lo23), _mm512_unpackhi_epi16(lo01, lo23),
-                            _mm512_unpacklo_epi16(hi01, hi23), _mm512_unpackhi_epi16(hi01, hi23)};
+// The formula itself, in the order CubicSample computes it, on sixteen lanes of four tap bytes,
+// lanes 0..7 at the fractions of low and lanes 8..15 at those of high; the levels truncated.
+inline __attribute__((always_inline)) __m512i Formula(__m512i quad, __m512d low, __m512d high) {
+  const __m512i byte = _mm512_set1_epi32(0xFF);
+  const __m512i p0 = _mm512_and_si512(quad, byte);
+  const __m512i p1 = _mm512_and_si512(_mm512_srli_epi32(quad, 8), byte);
+  const __m512i p2 = _mm512_and_si512(_mm512_srli_epi32(quad, 16), byte);
+  const __m512i p3 = _mm512_srli_epi32(quad, 24);
+  const __m512i a = _mm512_add_epi32(_mm512_sub_epi32(_mm512_sub_epi32(p3, p2), p0), p1);
+  const __m512i d01 = _mm512_sub_epi32(p0, p1);
+  const __m512i b = _mm512_add_epi32(_mm512_sub_epi32(_mm512_add_epi32(d01, d01), p3), p2);
+  const __m512i c = _mm512_sub_epi32(p2, p0);
+  __m256i half[2];
+  for (int h = 0; h < 2; ++h) {
+    const __m512d tt = h ? high : low;
+    const __m256i ah = h ? _mm512_extracti64x4_epi64(a, 1) : _mm512_castsi512_si256(a);
+    const __m256i bh = h ? _mm512_extracti64x4_epi64(b, 1) : _mm512_castsi512_si256(b);
+    const __m256i ch = h ? _mm512_extracti64x4_epi64(c, 1) : _mm512_castsi512_si256(c);
+    const __m256i dh = h ? _mm512_extracti64x4_epi64(p1, 1) : _mm512_castsi512_si256(p1);
+    __m512d v = _mm512_mul_pd(_mm512_cvtepi32_pd(ah), tt);
+    v = _mm512_add_pd(v, _mm512_cvtepi32_pd(bh));
+    v = _mm512_mul_pd(v, tt);
+    v = _mm512_add_pd(v, _mm512_cvtepi32_pd(ch));
+    v = _mm512_mul_pd(v, tt);
+    v = _mm512_add_pd(v, _mm512_cvtepi32_pd(dh));
+    half[h] = _mm512_cvttpd_epi32(v);
+  }
+  return _mm512_inserti64x4(_mm512_castsi256_si512(half[0]), half[1], 1);
+}
+
+// Sixty-four samples from four groups of sixteen lanes, each lane's four tap bytes side by side
+// in its 32-bit lane and group q weighted by w[q], into out: the packs put lane l of group q at
+// byte 16 x (l / 4) + 4 x q + l % 4. unsure[q] receives the lanes of checked[q] whose first
+// answer is not certain; the caller has their group computed again by the formula (FixGroup).
+inline __attribute__((always_inline)) void CombineQuads(const __m512i (&quads)[4],
+                                                        const Weights (&w)[4],
+                                                        const __mmask16 (&checked)[4],
+                                                        std::uint8_t* out, __mmask16 (&unsure)[4]) {
   const __m512i zero = _mm512_setzero_si512();
   const __m512i ones = _mm512_set1_epi8(1);
   const __m512i whole = _mm512_set1_epi32(-(1 << kFractionBits));
   // Byte 1 of each lane (its tap p1) in all four bytes.
   const __m512i centre = _mm512_set4_epi32(0x0D0D0D0D, 0x09090909, 0x05050505, 0x01010101);
   __m512i levels[4];
-  __mmask16 unsure[4];
   for (int q = 0; q < 4; ++q) {
-    __m512i v = _mm512_dpbusd_epi32(zero, quads[q], w.d0);
-    v = _mm512_dpbusd_epi32(_mm512_slli_epi32(v, 7), quads[q], w.d1);
-    v = _mm512_dpbusd_epi32(_mm512_slli_epi32(v, 7), quads[q], w.d2);
+    __m512i v = _mm512_dpbusd_epi32(zero, quads[q], w[q].d0);
+    v = _mm512_dpbusd_epi32(_mm512_slli_epi32(v, 7), quads[q], w[q].d1);
+    v = _mm512_dpbusd_epi32(_mm512_slli_epi32(v, 7), quads[q], w[q].d2);
     levels[q] = _mm512_srai_epi32(v, kFractionBits);
     const __m512i p1 = _mm512_shuffle_epi8(quads[q], centre);
     const __m512i distance =
@@ -179,31 +207,59 @@ inline __attribute__((always_inline)) std::uint64_t Combine64(__m512i t0, __m512
     const __m512i margin = _mm512_dpbusd_epi32(zero, distance, ones);  // S, above S / 2 + 0.001
     const __m512i apart =
         _mm512_xor_si512(_mm512_sub_epi32(v, margin), _mm512_add_epi32(v, margin));
-    unsure[q] = _mm512_test_epi32_mask(apart, whole);
+    unsure[q] = _mm512_mask_test_epi32_mask(checked[q], apart, whole);
   }
   // Signed then unsigned saturation limit the levels to 0..255, back in lane order.
   const __m512i words01 = _mm512_packs_epi32(levels[0], levels[1]);
   const __m512i words23 = _mm512_packs_epi32(levels[2], levels[3]);
   _mm512_storeu_si512(out, _mm512_packus_epi16(words01, words23));
-  if ((unsure[0] | unsure[1] | unsure[2] | unsure[3]) == 0) return 0;
-  // The same packs on the masks give them in lane order.
-  const __m512i flags01 =
-      _mm512_packs_epi32(_mm512_movm_epi32(unsure[0]), _mm512_movm_epi32(unsure[1]));
-  const __m512i flags23 =
-      _mm512_packs_epi32(_mm512_movm_epi32(unsure[2]), _mm512_movm_epi32(unsure[3]));
-  return _mm512_movepi8_mask(_mm512_packs_epi16(flags01, flags23));
 }
 
-// The unsure lanes again, one by one, by the formula itself.
-inline __attribute__((always_inline)) void Settle(std::uint64_t unsure, const std::uint8_t* r0,
-                                                  const std::uint8_t* r1, const std::uint8_t* r2,
-                                                  const std::uint8_t* r3, double t,
-                                                  std::uint8_t* out) {
-  for (; unsure != 0; unsure &= unsure - 1) {
-    const int lane = __builtin_ctzll(unsure);
-    out[lane] = CubicSample(r0[lane], r1[lane], r2[lane], r3[lane], t);
+// Group q of the 64 bytes at out (as CombineQuads places it) rewritten with the formula's levels
+// of its sixteen lanes, lanes 0..7 at the fractions of low and 8..15 at those of high.
+inline __attribute__((always_inline)) void FixGroup(__m512i quad, __m512d low, __m512d high, int q,
+                                                    std::uint8_t* out) {
+  const __m512i levels = _mm512_max_epi32(Formula(quad, low, high), _mm512_setzero_si512());
+  const __m512i bytes = _mm512_castsi128_si512(_mm512_cvtusepi32_epi8(levels));
+  // Lanes 4i .. 4i + 3 are the four bytes of 32-bit word 4i + q of the block.
+  const __m512i spread = _mm512_set_epi32(3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 0, 0, 0, 0);
+  _mm512_mask_storeu_epi32(out, static_cast<__mmask16>(0x1111 << q),
+                           _mm512_permutexvar_epi32(spread, bytes));
+}
+
+// The four groups of lanes of four vectors of taps, each lane's tap bytes side by side in its
+// 32-bit lane, in the order CombineQuads's packs undo.
+inline __attribute__((always_inline)) void Interleave(__m512i t0, __m512i t1, __m512i t2,
+                                                      __m512i t3, __m512i (&quads)[4]) {
+  const __m512i lo01 = _mm512_unpacklo_epi8(t0, t1), hi01 = _mm512_unpackhi_epi8(t0, t1);
+  const __m512i lo23 = _mm512_unpacklo_epi8(t2, t3), hi23 = _mm512_unpackhi_epi8(t2, t3);
+  quads[0] = _mm512_unpacklo_epi16(lo01, lo23);
+  quads[1] = _mm512_unpackhi_epi16(lo01, lo23);
+  quads[2] = _mm512_unpacklo_epi16(hi01, hi23);
+  quads[3] = _mm512_unpackhi_epi16(hi01, hi23);
+}
+
+inline __attribute__((always_inline)) void LoadQuads(const std::uint8_t* r0, const std::uint8_t* r1,
+                                                     const std::uint8_t* r2, const std::uint8_t* r3,
+                                                     __m512i (&quads)[4]) {
+  Interleave(_mm512_loadu_si512(r0), _mm512_loadu_si512(r1), _mm512_loadu_si512(r2),
+             _mm512_loadu_si512(r3), quads);
+}
+
+// The groups' lanes that fall on the first `lanes` bytes of a Combine64, none at a fraction of 0.
+inline void CheckedLanes(int lanes, double t, __mmask16 (&checked)[4]) {
+  for (int q = 0; q < 4; ++q) {
+    unsigned mask = 0;
+    for (int place = 0; place < 16; ++place) {
+      if (16 * (place >> 2) + 4 * q + (place & 3) < lanes) mask |= 1u << place;
+    }
+    checked[q] = static_cast<__mmask16>(t == 0.0 ? 0 : mask);
   }
 }
+
+// Blocks of 64 bytes whose unsure groups are noted, without a branch, and computed again
+// together after them: which groups need it follows no pattern a branch predictor could learn.
+constexpr int kNoteBlocks = 16;
 
 void CombineRows(const std::uint8_t* r0, const std::uint8_t* r1, const std::uint8_t* r2,
                  const std::uint8_t* r3, double t, std::uint8_t* out, int count) {
@@ -212,16 +268,33 @@ void CombineRows(const std::uint8_t* r0, const std::uint8_t* r1, const std::uint
     return;
   }
   const Weights w = Broadcast(MakeCubicDigits(t));
-  const std::uint64_t checked = (t == 0.0) ? 0 : ~std::uint64_t{0};
-  for (int x = 0;; x += 64) {
-    // The last 64 again, overlapping: the inputs are other rows, so equal bytes are rewritten.
-    if (x + 64 > count) x = count - 64;
-    const std::uint64_t unsure =
-        Combine64(_mm512_loadu_si512(r0 + x), _mm512_loadu_si512(r1 + x),
-                  _mm512_loadu_si512(r2 + x), _mm512_loadu_si512(r3 + x), w, out + x) &
-        checked;
-    if (unsure != 0) Settle(unsure, r0 + x, r1 + x, r2 + x, r3 + x, t, out + x);
-    if (x + 64 >= count) return;
+  const Weights all[4] = {w, w, w, w};
+  const __m512d tt = _mm512_set1_pd(t);
+  __mmask16 checked[4];
+  CheckedLanes(64, t, checked);
+  const int last = count - 64;
+  for (int start = 0; start <= last; start += 64 * kNoteBlocks) {
+    int noted[4 * kNoteBlocks];
+    int notes = 0;
+    for (int x = start; x < start + 64 * kNoteBlocks; x += 64) {
+      // The last 64 again, overlapping: the inputs are other rows, so equal bytes are rewritten.
+      const int at = x < last ? x : last;
+      __m512i quads[4];
+      __mmask16 unsure[4];
+      LoadQuads(r0 + at, r1 + at, r2 + at, r3 + at, quads);
+      CombineQuads(quads, all, checked, out + at, unsure);
+      for (int q = 0; q < 4; ++q) {
+        noted[notes] = 4 * (at - start) + q;
+        notes += unsure[q] != 0;
+      }
+      if (at == last) break;
+    }
+    for (int k = 0; k < notes; ++k) {
+      const int at = start + (noted[k] >> 2), q = noted[k] & 3;
+      __m512i quads[4];
+      LoadQuads(r0 + at, r1 + at, r2 + at, r3 + at, quads);
+      FixGroup(quads[q], tt, tt, q, out + at);
+    }
   }
 }
 
@@ -234,22 +307,87 @@ void ResampleStrip(const std::uint8_t* strip, int stride, const std::int32_t* ba
   }
   // Lanes past `lanes` read the next columns and write into the next output column, which is
   // written after; the strips have room after their last column.
-  const std::uint64_t used = lanes == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << lanes) - 1);
+  __mmask16 used[4], none[4];
+  CheckedLanes(lanes, 1.0, used);
+  CheckedLanes(lanes, 0.0, none);
   for (int j = 0; j < columns; ++j) {
     const std::uint8_t* taps = strip + static_cast<std::ptrdiff_t>(base[j]) * stride;
     std::uint8_t* o = out + static_cast<std::ptrdiff_t>(j) * outStride;
-    const std::uint64_t unsure =
-        Combine64(_mm512_loadu_si512(taps), _mm512_loadu_si512(taps + stride),
-                  _mm512_loadu_si512(taps + 2 * stride), _mm512_loadu_si512(taps + 3 * stride),
-                  Broadcast(digits[j]), o) &
-        (t[j] == 0.0 ? 0 : used);
-    if (unsure != 0) {
-      Settle(unsure, taps, taps + stride, taps + 2 * stride, taps + 3 * stride, t[j], o);
+    const Weights w = Broadcast(digits[j]);
+    const Weights all[4] = {w, w, w, w};
+    __m512i quads[4];
+    __mmask16 unsure[4];
+    LoadQuads(taps, taps + stride, taps + 2 * stride, taps + 3 * stride, quads);
+    CombineQuads(quads, all, t[j] == 0.0 ? none : used, o, unsure);
+    for (int q = 0; q < 4; ++q) {
+      if (unsure[q] != 0) FixGroup(quads[q], _mm512_set1_pd(t[j]), _mm512_set1_pd(t[j]), q, o);
     }
   }
 }
 
 }  // namespace avx512vnni
+#pragma GCC pop_options
+
+// The integer kernel on rows of interleaved pixels: each group of sixteen lanes picks its taps out
+// of the 128-byte window with one two-vector byte permutation, and carries its own weights.
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw,avx512vl,avx512dq,avx512vnni,avx512vbmi")
+namespace avx512vbmi {
+
+// Rows taken together for each block, so that its tables stay in registers while their input
+// and output rows stay in the first-level cache.
+constexpr int kRowGroup = 16;
+
+inline __attribute__((always_inline)) void PickQuads(const std::uint8_t* window,
+                                                     const __m512i (&index)[4],
+                                                     __m512i (&quads)[4]) {
+  const __m512i low = _mm512_loadu_si512(window);
+  const __m512i high = _mm512_loadu_si512(window + 64);
+  for (int q = 0; q < 4; ++q) quads[q] = _mm512_permutex2var_epi8(low, index[q], high);
+}
+
+void ResampleRows(const std::uint8_t* src, std::ptrdiff_t srcBytes, int rows,
+                  const RowBlock* blocks, int blockCount, std::uint8_t* dst,
+                  std::ptrdiff_t dstBytes) {
+  for (int group = 0; group < rows; group += kRowGroup) {
+    const int groupEnd = group + kRowGroup < rows ? group + kRowGroup : rows;
+    for (int b = 0; b < blockCount; ++b) {
+      const RowBlock& block = blocks[b];
+      __m512i index[4];
+      avx512vnni::Weights w[4];
+      __mmask16 checked[4];
+      for (int q = 0; q < 4; ++q) {
+        index[q] = _mm512_load_si512(block.index[q]);
+        w[q] = {_mm512_load_si512(block.digits[q][0]), _mm512_load_si512(block.digits[q][1]),
+                _mm512_load_si512(block.digits[q][2])};
+        checked[q] = block.checked[q];
+      }
+      // As in CombineRows, the unsure groups are noted and computed again after the rows.
+      int noted[4 * kRowGroup];
+      int notes = 0;
+      for (int r = group; r < groupEnd; ++r) {
+        __m512i quads[4];
+        __mmask16 unsure[4];
+        PickQuads(src + r * srcBytes + block.window, index, quads);
+        avx512vnni::CombineQuads(quads, w, checked, dst + r * dstBytes + block.first, unsure);
+        for (int q = 0; q < 4; ++q) {
+          noted[notes] = 4 * (r - group) + q;
+          notes += unsure[q] != 0;
+        }
+      }
+      for (int k = 0; k < notes; ++k) {
+        const int r = group + (noted[k] >> 2), q = noted[k] & 3;
+        __m512i quads[4];
+        PickQuads(src + r * srcBytes + block.window, index, quads);
+        avx512vnni::FixGroup(quads[q], _mm512_load_pd(block.fraction[q]),
+                             _mm512_load_pd(block.fraction[q] + 8), q,
+                             dst + r * dstBytes + block.first);
+      }
+    }
+  }
+}
+
+}  // namespace avx512vbmi
 #pragma GCC pop_options
 
 #endif  // KOB_X86_KERNELS
@@ -344,17 +482,22 @@ bool WideTransposes() {
 #endif
 
 std::vector<ResampleKernels> Runnable() {
-  std::vector<ResampleKernels> sets{{portable::CombineRows, portable::ResampleStrip, "portable"}};
+  std::vector<ResampleKernels> sets{
+      {portable::CombineRows, portable::ResampleStrip, nullptr, "portable"}};
 #if KOB_X86_KERNELS
   __builtin_cpu_init();
   const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                       __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
   if (__builtin_cpu_supports("avx2")) {
-    sets.push_back({avx2::CombineRows, avx2::ResampleStrip, "avx2"});
+    sets.push_back({avx2::CombineRows, avx2::ResampleStrip, nullptr, "avx2"});
   }
-  if (avx512) sets.push_back({avx512::CombineRows, avx512::ResampleStrip, "avx512"});
+  if (avx512) sets.push_back({avx512::CombineRows, avx512::ResampleStrip, nullptr, "avx512"});
   if (avx512 && __builtin_cpu_supports("avx512vnni")) {
-    sets.push_back({avx512vnni::CombineRows, avx512vnni::ResampleStrip, "avx512vnni"});
+    sets.push_back({avx512vnni::CombineRows, avx512vnni::ResampleStrip, nullptr, "avx512vnni"});
+    if (__builtin_cpu_supports("avx512vbmi")) {
+      sets.push_back({avx512vnni::CombineRows, avx512vnni::ResampleStrip,
+                      avx512vbmi::ResampleRows, "avx512vbmi"});
+    }
   }
 #endif
   return sets;
@@ -370,6 +513,50 @@ const std::vector<ResampleKernels>& RunnableResampleKernels() {
 const ResampleKernels& PortableResampleKernels() { return RunnableResampleKernels().front(); }
 
 const ResampleKernels& BestResampleKernels() { return RunnableResampleKernels().back(); }
+
+int MakeRowBlocks(int n, int m, int channels, const std::int32_t* base, const double* t,
+                  const CubicDigits* digits, RowBlock* blocks, int capacity) {
+  const int inBytes = n * channels;
+  const int outBytes = m * channels;
+  if (n <= 0 || m <= 0 || outBytes < kRowBlockBytes || inBytes < kRowWindowBytes) return 0;
+  const int count = (outBytes + kRowBlockBytes - 1) / kRowBlockBytes;
+  if (count > capacity) return 0;
+  auto tapPixel = [&](int j, int k) {
+    const int pixel = base[j] - 1 + k;
+    return pixel < 0 ? 0 : (pixel > n - 1 ? n - 1 : pixel);
+  };
+  for (int b = 0; b < count; ++b) {
+    RowBlock& block = blocks[b];
+    block.first = b * kRowBlockBytes < outBytes - kRowBlockBytes ? b * kRowBlockBytes
+                                                                 : outBytes - kRowBlockBytes;
+    int low = inBytes, high = -1;
+    for (int o = 0, j = block.first / channels, ch = block.first % channels; o < kRowBlockBytes;
+         ++o, j += ch + 1 == channels, ch = ch + 1 == channels ? 0 : ch + 1) {
+      for (int k = 0; k < 4; ++k) {
+        const int tap = tapPixel(j, k) * channels + ch;
+        low = tap < low ? tap : low;
+        high = tap > high ? tap : high;
+      }
+    }
+    // The window never reaches past the row's end, so no row is read beyond its bytes.
+    block.window = low < inBytes - kRowWindowBytes ? low : inBytes - kRowWindowBytes;
+    if (high - block.window >= kRowWindowBytes) return 0;
+    for (auto& mask : block.checked) mask = 0;
+    for (int o = 0, j = block.first / channels, ch = block.first % channels; o < kRowBlockBytes;
+         ++o, j += ch + 1 == channels, ch = ch + 1 == channels ? 0 : ch + 1) {
+      const int group = (o >> 2) & 3;
+      const int place = 4 * (o >> 4) + (o & 3);
+      for (int k = 0; k < 4; ++k) {
+        block.index[group][4 * place + k] =
+            static_cast<std::uint8_t>(tapPixel(j, k) * channels + ch - block.window);
+      }
+      for (int i = 0; i < 3; ++i) block.digits[group][i][place] = digits[j].packed[i];
+      block.fraction[group][place] = t[j];
+      if (t[j] != 0.0) block.checked[group] |= static_cast<std::uint16_t>(1u << place);
+    }
+  }
+  return count;
+}
 
 void TransposeBytes(const std::uint8_t* src, std::size_t srcStride, std::uint8_t* dst,
                     std::size_t dstStride, int rows, int columns) {

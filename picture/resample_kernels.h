@@ -53,6 +53,30 @@ inline constexpr int kStripRows = 16;
 inline constexpr int kWideStripRows = 64;  // the strips of a whole picture of 64 rows or more
 inline constexpr int kStripSlack = 64;     // bytes after a strip that a kernel may touch
 
+// The row pass straight on rows of interleaved pixels, where a processor can pick bytes out of two
+// vectors: a block gives 64 output bytes of each row, lane o taking its four taps from a window of
+// 128 input bytes. Lane o of the block is in group (o / 4) % 4, at place 4 x (o / 16) + o % 4,
+// the order in which the kernel's packs put the groups' results back in a row.
+inline constexpr int kRowBlockBytes = 64;
+inline constexpr int kRowWindowBytes = 128;
+
+struct alignas(64) RowBlock {
+  std::uint8_t index[4][64];      // per group, tap k of place l at byte 4 l + k: its window byte
+  std::int32_t digits[4][3][16];  // per group, CubicDigits::packed[i] of each place
+  double fraction[4][16];         // per group, the fraction t of each place
+  std::int32_t window;            // the window's first byte in the input row
+  std::int32_t first;             // the block's first byte in the output row
+  std::uint16_t checked[4];       // per group, the places whose fraction is not 0
+};
+
+// The blocks of a row of n pixels of `channels` bytes resampled to m pixels, output pixel j from
+// the taps base[j] - 1 .. base[j] + 2 (clamped into the row) at fraction t[j] with the digits
+// digits[j]. The last block ends at the row's end, overlapping the one before. Returns their
+// number, or 0 when they do not apply: rows narrower than a block or a window, more blocks than
+// capacity, or a block whose taps spread beyond one window.
+int MakeRowBlocks(int n, int m, int channels, const std::int32_t* base, const double* t,
+                  const CubicDigits* digits, RowBlock* blocks, int capacity);
+
 // The vector kernels, chosen once for the processor. Each gives exactly CubicSample's bytes.
 struct ResampleKernels {
   // out[x] = CubicSample(r0[x], r1[x], r2[x], r3[x], t) for x < count.
@@ -65,6 +89,11 @@ struct ResampleKernels {
   void (*resampleStrip)(const std::uint8_t* strip, int stride, const std::int32_t* base,
                         const double* t, const CubicDigits* digits, int columns, int lanes,
                         std::uint8_t* out, int outStride);
+  // Where not null: rows of src (srcBytes apart, each at least as long as the last window's end)
+  // resampled by the blocks of MakeRowBlocks into rows of dst (dstBytes apart).
+  void (*resampleRows)(const std::uint8_t* src, std::ptrdiff_t srcBytes, int rows,
+                       const RowBlock* blocks, int blockCount, std::uint8_t* dst,
+                       std::ptrdiff_t dstBytes);
   const char* name;
 };
 

@@ -12,6 +12,9 @@ namespace kob {
 namespace {
 
 constexpr int kChannels = 3;
+// The widest output row the row pass takes straight from interleaved rows, the ladder's widest
+// rung (38 blocks, about 60 KB); wider ones go through the strips.
+constexpr int kRowBlockPixels = 800;
 
 std::size_t Area(std::int64_t width, std::int64_t height) {
   return static_cast<std::size_t>(width * height);
@@ -87,6 +90,9 @@ struct PictureScaler::Impl {
   std::unique_ptr<std::int32_t[]> tapBase;
   std::unique_ptr<double[]> tapFraction;
   std::unique_ptr<CubicDigits[]> tapDigits;
+  // The row pass's blocks for rows of interleaved pixels, up to kRowBlockPixels output pixels.
+  int rowBlockCapacity = 0;
+  std::unique_ptr<RowBlock[]> rowBlocks;
 
   int progressCounter = 0;
   const ResampleKernels* kernels = &BestResampleKernels();
@@ -145,7 +151,8 @@ void PictureScaler::Impl::ResampleStrip(const std::uint8_t* src, std::uint8_t* d
                  dst + Area(firstRow, m) * channels, Area(m, channels), m * channels, stripRows);
 }
 
-// ScalePicture without planes: the rows pass works on strips of the interleaved picture, and
+// ScalePicture without planes: the rows pass works on the interleaved rows themselves where the
+// kernels can pick taps out of them (RowBlock), on transposed strips of them otherwise, and
 // the columns pass makes each output row from four whole intermediate rows, bytes of every
 // channel alike, which keeps every access contiguous and needs no transposition. The bytes are
 // those of the split, resample, transpose, resample and merge steps. dst may be src.
@@ -156,7 +163,23 @@ void PictureScaler::Impl::ScaleInterleaved(const std::uint8_t* src, std::uint8_t
   const int stripRows = StripRowsFor(h1);
   const int strips = (h1 + stripRows - 1) / stripRows;
   int reported = 0;
-  for (int strip = 0; strip < strips; ++strip) {
+  const int blocks = kernels->resampleRows == nullptr
+                         ? 0
+                         : MakeRowBlocks(w1, w2, kChannels, tapBase.get(), tapFraction.get(),
+                                         tapDigits.get(), rowBlocks.get(), rowBlockCapacity);
+  if (blocks > 0) {
+    // A third of the rows for each move of the bar, as it would move per channel.
+    for (int third = 0; third < kChannels; ++third) {
+      Advance(progress);
+      const int first = h1 * third / kChannels;
+      const int end = h1 * (third + 1) / kChannels;
+      kernels->resampleRows(src + Area(first, w1) * kChannels, Area(w1, kChannels), end - first,
+                            rowBlocks.get(), blocks, middle + Area(first, w2) * kChannels,
+                            Area(w2, kChannels));
+    }
+    reported = kChannels;
+  }
+  for (int strip = 0; blocks == 0 && strip < strips; ++strip) {
     // The bar moves by one for each third of a pass, as it would per channel.
     while (reported < kChannels && strip * kChannels >= reported * strips) {
       Advance(progress);
@@ -207,8 +230,12 @@ bool PictureScaler::Allocate(std::int32_t maxPixel) {
   fresh.tapBase.reset(new (std::nothrow) std::int32_t[fresh.tapCapacity]);
   fresh.tapFraction.reset(new (std::nothrow) double[fresh.tapCapacity]);
   fresh.tapDigits.reset(new (std::nothrow) CubicDigits[fresh.tapCapacity]);
+  fresh.rowBlockCapacity =
+      (std::min(fresh.tapCapacity, kRowBlockPixels) * kChannels + kRowBlockBytes - 1) /
+      kRowBlockBytes;
+  fresh.rowBlocks.reset(new (std::nothrow) RowBlock[fresh.rowBlockCapacity]);
   if (!fresh.planes || !fresh.stripIn || !fresh.stripOut || !fresh.tapBase || !fresh.tapFraction ||
-      !fresh.tapDigits) {
+      !fresh.tapDigits || !fresh.rowBlocks) {
     return false;
   }
   for (int ch = 0; ch < kChannels; ++ch) {

@@ -306,6 +306,85 @@ TEST(ResampleKernelsTest, TransposeBytesOfEverySize) {
   }
 }
 
+// The row kernels on rows of interleaved pixels, over the ladder's steps (whose fractions fall a
+// hair short of whole positions) and random sizes, on rows with no byte to spare after them.
+TEST(ResampleKernelsTest, RowKernelsGiveThePlainFormulasBytes) {
+  struct Size {
+    int n, m, channels;
+  };
+  std::vector<Size> sizes = {{1024, 800, 3}, {800, 640, 3}, {640, 480, 3}, {480, 400, 3},
+                             {400, 320, 3},  {768, 600, 1}, {43, 25, 3},   {128, 127, 1}};
+  std::mt19937 random(5);
+  for (int k = 0; k < 40; ++k) {
+    const int n = 43 + static_cast<int>(random() % 700);
+    sizes.push_back({n, n / 2 + 1 + static_cast<int>(random() % (n / 2)), k % 2 ? 3 : 1});
+  }
+  for (const Size size : sizes) {
+    const float step = static_cast<float>(size.n / (size.m + static_cast<double>(0.0001f)));
+    std::vector<std::int32_t> base(size.m);
+    std::vector<double> t(size.m);
+    std::vector<CubicDigits> digits(size.m);
+    for (int j = 0; j < size.m; ++j) {
+      const double x = j * static_cast<double>(step);
+      base[j] = static_cast<std::int32_t>(x);
+      t[j] = x - base[j];
+      digits[j] = MakeCubicDigits(t[j]);
+    }
+    std::vector<RowBlock> blocks(64);
+    const int count = MakeRowBlocks(size.n, size.m, size.channels, base.data(), t.data(),
+                                    digits.data(), blocks.data(), static_cast<int>(blocks.size()));
+    if (size.n * size.channels >= kRowWindowBytes && size.m * size.channels >= kRowBlockBytes &&
+        4 * size.n <= 7 * size.m) {
+      ASSERT_GT(count, 0) << size.n << " -> " << size.m;
+    }
+    for (const ResampleKernels& kernels : RunnableResampleKernels()) {
+      if (kernels.resampleRows == nullptr || count == 0) continue;
+      const int rows = 1 + static_cast<int>(random() % 20);
+      const int inBytes = size.n * size.channels, outBytes = size.m * size.channels;
+      const Bytes src = TapRow(rows * inBytes, static_cast<int>(random() % 4), random);
+      Bytes dst(static_cast<std::size_t>(rows) * outBytes);
+      kernels.resampleRows(src.data(), inBytes, rows, blocks.data(), count, dst.data(), outBytes);
+      for (int r = 0; r < rows; ++r) {
+        const std::uint8_t* row = src.data() + static_cast<std::ptrdiff_t>(r) * inBytes;
+        for (int o = 0; o < outBytes; ++o) {
+          const int j = o / size.channels, ch = o % size.channels;
+          auto tap = [&](int k) {
+            const int pixel = std::clamp(base[j] - 1 + k, 0, size.n - 1);
+            return static_cast<int>(row[pixel * size.channels + ch]);
+          };
+          ASSERT_EQ(dst[static_cast<std::size_t>(r) * outBytes + o],
+                    CubicSample(tap(0), tap(1), tap(2), tap(3), t[j]))
+              << kernels.name << " " << size.n << " -> " << size.m << " x" << size.channels
+              << " row " << r << " byte " << o;
+        }
+      }
+    }
+  }
+}
+
+TEST(ResampleKernelsTest, RowBlocksRefuseWhatTheirWindowCannotHold) {
+  auto blocksFor = [](int n, int m, int channels, int capacity) {
+    const float step = static_cast<float>(n / (m + static_cast<double>(0.0001f)));
+    std::vector<std::int32_t> base(m);
+    std::vector<double> t(m);
+    std::vector<CubicDigits> digits(m);
+    for (int j = 0; j < m; ++j) {
+      const double x = j * static_cast<double>(step);
+      base[j] = static_cast<std::int32_t>(x);
+      t[j] = x - base[j];
+      digits[j] = MakeCubicDigits(t[j]);
+    }
+    std::vector<RowBlock> blocks(static_cast<std::size_t>(capacity));
+    return MakeRowBlocks(n, m, channels, base.data(), t.data(), digits.data(), blocks.data(),
+                         capacity);
+  };
+  EXPECT_EQ(blocksFor(1024, 800, 3, 64), 38);
+  EXPECT_EQ(blocksFor(1024, 800, 3, 37), 0);  // more blocks than room
+  EXPECT_EQ(blocksFor(4000, 800, 3, 64), 0);  // taps spread over more than a window
+  EXPECT_EQ(blocksFor(40, 30, 3, 64), 0);     // rows narrower than a window
+  EXPECT_EQ(blocksFor(200, 20, 3, 64), 0);    // output rows narrower than a block
+}
+
 // ---- ScalePicture and its steps ----
 
 TEST_F(ScalerTest, ScalePictureMatchesThePlainStepsOnRandomPictures) {
