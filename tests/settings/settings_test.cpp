@@ -477,38 +477,31 @@ TEST_F(SettingsTest, SaveMakesTheMissingConfigFolders) {
   EXPECT_EQ(status.st_mode & 0777, 0700u);
 }
 
+// A profile kept elsewhere and linked into place (a dotfiles folder) stays a link, whether its
+// target exists yet or not: the save goes to the target.
 TEST_F(SettingsTest, LinkedProfileStaysALink) {
-  ASSERT_EQ(mkdir((folder_ / "dotfiles").c_str(), 0755), 0);
-  ASSERT_EQ(mkdir((folder_ / "config").c_str(), 0755), 0);
-  WriteBytes(folder_ / "dotfiles/kob.ini", "[Folder]\nInput=/card\n");
-  const std::string link = folder_ / "config/kob.ini";
-  ASSERT_EQ(symlink("../dotfiles/kob.ini", link.c_str()), 0);
+  for (const bool targetExists : {true, false}) {
+    SCOPED_TRACE(targetExists ? "target exists" : "target not yet made");
+    std::filesystem::remove_all(folder_ / "dotfiles");
+    std::filesystem::remove_all(folder_ / "config");
+    ASSERT_EQ(mkdir((folder_ / "dotfiles").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((folder_ / "config").c_str(), 0755), 0);
+    if (targetExists) WriteBytes(folder_ / "dotfiles/kob.ini", "[Folder]\nInput=/card\n");
+    const std::string link = folder_ / "config/kob.ini";
+    ASSERT_EQ(symlink("../dotfiles/kob.ini", link.c_str()), 0);
 
-  ProfileStore profile(link);
-  SettingsStore store(profile);
-  store.LoadSettings(settings_, window_);
-  EXPECT_EQ(settings_.inputFolder, "/card");
-  window_.texts = {"/new", "/out", "###"};
-  store.SaveSettings(settings_, window_);
-  EXPECT_TRUE(std::filesystem::is_symlink(link));
-  EXPECT_NE(ReadBytes(folder_ / "dotfiles/kob.ini").find("Input=/new\n"), std::string::npos);
-}
-
-TEST_F(SettingsTest, LinkToAProfileNotYetMadeStaysALink) {
-  ASSERT_EQ(mkdir((folder_ / "dotfiles").c_str(), 0755), 0);
-  ASSERT_EQ(mkdir((folder_ / "config").c_str(), 0755), 0);
-  const std::string link = folder_ / "config/kob.ini";
-  ASSERT_EQ(symlink("../dotfiles/kob.ini", link.c_str()), 0);
-
-  ProfileStore profile(link);
-  SettingsStore store(profile);
-  store.LoadSettings(settings_, window_);
-  EXPECT_EQ(settings_.prefix, "YY-MM-DD-###");
-  window_.texts = {"/new", "/out", "###"};
-  store.SaveSettings(settings_, window_);
-  EXPECT_TRUE(window_.messages.empty());
-  EXPECT_TRUE(std::filesystem::is_symlink(link));
-  EXPECT_NE(ReadBytes(folder_ / "dotfiles/kob.ini").find("Input=/new\n"), std::string::npos);
+    RecordingWindowSystem window;
+    ConversionSettings settings;
+    ProfileStore profile(link);
+    SettingsStore store(profile);
+    store.LoadSettings(settings, window);
+    EXPECT_EQ(settings.inputFolder, targetExists ? "/card" : DefaultInputFolder());
+    window.texts = {"/new", "/out", "###"};
+    store.SaveSettings(settings, window);
+    EXPECT_TRUE(window.messages.empty());
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_NE(ReadBytes(folder_ / "dotfiles/kob.ini").find("Input=/new\n"), std::string::npos);
+  }
 }
 
 TEST_F(SettingsTest, SaveBeforeLoadWritesNothing) {
