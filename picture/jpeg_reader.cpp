@@ -47,8 +47,10 @@ enum class Conversion {
 struct DecodeJob {
   std::uint8_t* pixels;
   std::uint64_t capacity;  // pixels
-  bool fast;
+  JpegReadOptions options;
   JpegReadResult result;
+  bool headerRead;  // info holds what the header said
+  JpegReadInfo info;
   bool pixelsTouched;  // the pixel area no longer holds the previous picture
   JDIMENSION width;
   JDIMENSION height;
@@ -133,22 +135,53 @@ bool ChooseOutput(jpeg_decompress_struct& cinfo, Conversion& conversion) {
   }
 }
 
+// The scale M / 8 to decode at: the smallest M whose size, as the library computes it, meets both
+// bounds; 8 without bounds, for a picture within fullSizeUpToWidth, or when no smaller scale
+// meets them. Leaves the library's scale set to it.
+int ChooseScale(jpeg_decompress_struct& cinfo, const JpegReadOptions& options) {
+  // The bounds on the decoded width and height: turned a quarter, the width becomes the height.
+  const JDIMENSION minimumWidth = static_cast<JDIMENSION>(
+      std::max(options.axesSwapped ? options.minimumHeight : options.minimumWidth, 0));
+  const JDIMENSION minimumHeight = static_cast<JDIMENSION>(
+      std::max(options.axesSwapped ? options.minimumWidth : options.minimumHeight, 0));
+  const bool fullSize = options.fullSizeUpToWidth > 0 &&
+                        cinfo.image_width <= static_cast<JDIMENSION>(options.fullSizeUpToWidth);
+  if ((minimumWidth > 0 || minimumHeight > 0) && !fullSize) {
+    for (int eighths = 1; eighths < 8; ++eighths) {
+      cinfo.scale_num = static_cast<unsigned>(eighths);
+      cinfo.scale_denom = 8;
+      jpeg_calc_output_dimensions(&cinfo);
+      if (cinfo.output_width >= minimumWidth && cinfo.output_height >= minimumHeight) {
+        return eighths;
+      }
+    }
+  }
+  // The full size with the library's own default scale, so that it is exactly today's decode.
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = 1;
+  return 8;
+}
+
 // The libjpeg calls. Called below the setjmp: every object here is trivially destructible,
 // because a libjpeg error leaves this frame by a jump.
 JpegReadResult DecodeSteps(jpeg_decompress_struct& cinfo, std::FILE* file, DecodeJob& job) {
   jpeg_stdio_src(&cinfo, file);
   jpeg_read_header(&cinfo, TRUE);
+  job.info.storedWidth = static_cast<std::int32_t>(cinfo.image_width);
+  job.info.storedHeight = static_cast<std::int32_t>(cinfo.image_height);
+  job.headerRead = true;
   Conversion conversion = Conversion::None;
   if (!ChooseOutput(cinfo, conversion)) {
     std::fprintf(stderr, "JPEG file refused: unsupported colour space\n");
     return JpegReadResult::Damaged;
   }
-  if (job.fast) {
+  if (job.options.fast) {
     cinfo.dct_method = JDCT_IFAST;
     cinfo.do_fancy_upsampling = FALSE;
     cinfo.do_block_smoothing = FALSE;
     cinfo.dither_mode = JDITHER_NONE;
   }
+  job.info.scaleEighths = ChooseScale(cinfo, job.options);
   // The size test comes before jpeg_start_decompress, which reads every scan of a progressive
   // file: a picture that will be refused costs nothing. Each stored pixel is 3 bytes, so the
   // byte test (stride x height against capacity x 3) is the pixel test. 64-bit: two 16-bit
@@ -206,16 +239,26 @@ std::FILE* OpenPictureFile(const std::string& path) {
 
 JpegReadResult ReadJpegFile(const std::string& path, PictureBuffer& picture, bool fast,
                             UserMessages& messages) {
+  JpegReadOptions options;
+  options.fast = fast;
+  return ReadJpegFile(path, picture, options, messages);
+}
+
+JpegReadResult ReadJpegFile(const std::string& path, PictureBuffer& picture,
+                            const JpegReadOptions& options, UserMessages& messages,
+                            JpegReadInfo* info) {
+  if (info != nullptr) *info = JpegReadInfo{};
   messages.SetPointer(PointerShape::Wait);
   JpegReadResult result = JpegReadResult::OpenFailed;
   if (std::FILE* file = OpenPictureFile(path)) {
     DecodeJob job{};
     job.pixels = picture.pixels();
     job.capacity = job.pixels != nullptr ? static_cast<std::uint64_t>(picture.capacity()) : 0;
-    job.fast = fast;
+    job.options = options;
     Decode(file, &job);
     std::fclose(file);
     result = job.result;
+    if (info != nullptr && job.headerRead) *info = job.info;
     if (result == JpegReadResult::Loaded) {
       InitPictureHeader(picture.header, static_cast<std::int32_t>(job.width),
                         static_cast<std::int32_t>(job.height), 24);

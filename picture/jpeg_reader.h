@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "picture/picture_buffer.h"
@@ -21,5 +22,34 @@ enum class JpegReadResult {
 // The wait pointer is shown while it works.
 JpegReadResult ReadJpegFile(const std::string& path, PictureBuffer& picture, bool fast,
                             UserMessages& messages);
+
+// How a picture is decoded: the decode of ReadJpegFile above, and optionally a reduced-scale decode
+// by the library's DCT scaling (M / 8, M = 1 .. 8) for pictures much larger than what they are
+// decoded for.
+struct JpegReadOptions {
+  bool fast = false;
+  // The smallest scale M / 8 whose decoded picture is still at least minimumWidth x minimumHeight
+  // (each 0: no bound on that side); both 0: the full size. With axesSwapped the bounds apply to
+  // the picture turned a quarter (minimumWidth to the stored height), for a picture that is to be
+  // turned upright after the decode.
+  int minimumWidth = 0;
+  int minimumHeight = 0;
+  bool axesSwapped = false;
+  // A picture at most this wide as stored is decoded at full size whatever the bounds (0: none).
+  int fullSizeUpToWidth = 0;
+};
+
+// What the file's header said, filled once the header has been read (also for TooLarge).
+struct JpegReadInfo {
+  std::int32_t storedWidth = 0;  // the picture's size in the file
+  std::int32_t storedHeight = 0;
+  int scaleEighths = 8;  // the scale decoded, M of M / 8
+};
+
+// As above, with the options; the capacity test applies to the size actually decoded. info, when
+// given, is filled as soon as the header has been read.
+JpegReadResult ReadJpegFile(const std::string& path, PictureBuffer& picture,
+                            const JpegReadOptions& options, UserMessages& messages,
+                            JpegReadInfo* info = nullptr);
 
 }  // namespace kob

@@ -77,6 +77,8 @@ struct EncodeJob {
   int quality;
   const char* comment;
   unsigned commentLength;
+  const JpegSegment* segments;  // written after the comment
+  std::size_t segmentCount;
   EncodedBytes* output;
   bool encoded;
 };
@@ -115,6 +117,11 @@ void EncodeSteps(jpeg_compress_struct& cinfo, MemoryDestination& destination, co
   // Written before the first row, the comment follows the JFIF segment directly.
   jpeg_write_marker(&cinfo, JPEG_COM, reinterpret_cast<const JOCTET*>(job.comment),
                     job.commentLength);
+  for (std::size_t i = 0; i < job.segmentCount; ++i) {
+    const JpegSegment& segment = job.segments[i];
+    jpeg_write_marker(&cinfo, segment.marker, segment.payload.data(),
+                      static_cast<unsigned>(segment.payload.size()));
+  }
   WriteRowsInPlace(cinfo, job.pixels);
   jpeg_finish_compress(&cinfo);
 }
@@ -134,10 +141,17 @@ void Encode(EncodeJob* job) {
 }
 
 bool EncodeToMemory(int quality, const BitmapInfoHeader& header, const std::uint8_t* pixels,
-                    std::string_view comment, EncodedBytes& output) {
+                    std::string_view comment, std::span<const JpegSegment> segments,
+                    EncodedBytes& output) {
   if (header.biWidth <= 0 || header.biHeight <= 0 || pixels == nullptr ||
       comment.size() > kMaxCommentBytes) {
     return false;
+  }
+  for (const JpegSegment& segment : segments) {
+    if (segment.payload.size() > kMaxCommentBytes || segment.marker < JPEG_APP0 ||
+        segment.marker > JPEG_APP0 + 15) {
+      return false;
+    }
   }
   const std::size_t pixelCount =
       static_cast<std::size_t>(header.biWidth) * static_cast<std::size_t>(header.biHeight);
@@ -151,6 +165,8 @@ bool EncodeToMemory(int quality, const BitmapInfoHeader& header, const std::uint
   job.quality = quality;
   job.comment = comment.data();
   job.commentLength = static_cast<unsigned>(comment.size());
+  job.segments = segments.data();
+  job.segmentCount = segments.size();
   job.output = &output;
   Encode(&job);
   return job.encoded;
@@ -160,9 +176,15 @@ bool EncodeToMemory(int quality, const BitmapInfoHeader& header, const std::uint
 
 bool WriteJpegFile(const std::string& path, int quality, const BitmapInfoHeader& header,
                    const std::uint8_t* pixels, std::string_view comment, UserMessages& messages) {
+  return WriteJpegFile(path, quality, header, pixels, comment, {}, messages);
+}
+
+bool WriteJpegFile(const std::string& path, int quality, const BitmapInfoHeader& header,
+                   const std::uint8_t* pixels, std::string_view comment,
+                   std::span<const JpegSegment> segments, UserMessages& messages) {
   EncodedBytes encoded;
   const bool written =
-      EncodeToMemory(quality, header, pixels, comment, encoded) &&
+      EncodeToMemory(quality, header, pixels, comment, segments, encoded) &&
       WriteNewFile(path, std::span<const std::uint8_t>(encoded.data, encoded.length)) ==
           NewFileResult::Written;
   if (!written) ShowFormattedMessage(messages, kCreateMessage, path.c_str());

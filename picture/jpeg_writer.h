@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,18 @@ namespace kob {
 // result is false.
 bool WriteJpegFile(const std::string& path, int quality, const BitmapInfoHeader& header,
                    const std::uint8_t* pixels, std::string_view comment, UserMessages& messages);
+
+// A segment carried over from the source picture: its marker (0xE1 for APP1, ...) and payload,
+// at most 65533 bytes.
+struct JpegSegment {
+  int marker = 0;
+  std::span<const std::uint8_t> payload;
+};
+
+// As above, with segments written in their order right after the comment segment. A segment that
+// does not fit one is a failure like any other.
+bool WriteJpegFile(const std::string& path, int quality, const BitmapInfoHeader& header,
+                   const std::uint8_t* pixels, std::string_view comment,
+                   std::span<const JpegSegment> segments, UserMessages& messages);
 
 }  // namespace kob

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "picture/orientation.h"
 #include "picture/saturation_run.h"
 
 namespace kob {
@@ -30,9 +31,13 @@ PreviewRenderer::PreviewRenderer()
 PreviewRenderer::~PreviewRenderer() = default;
 
 bool PreviewRenderer::Render(const PictureBuffer& source, const GammaTables* gamma,
-                             const double* saturation) {
+                             const double* saturation, int orientation) {
   if (source.width() <= 0 || source.height() <= 0 || source.pixels() == nullptr) return false;
-  Sample(source, gamma);
+  if (orientation >= 2 && orientation <= 8) {
+    SampleTurned(source, gamma, orientation);
+  } else {
+    Sample(source, gamma);
+  }
   if (saturation != nullptr) Saturate(*saturation);
   return true;
 }
@@ -49,6 +54,43 @@ void PreviewRenderer::Sample(const PictureBuffer& source, const GammaTables* gam
     const std::uint8_t* row = src + (height * y) / kHeight * width * 3;
     for (int x = 0; x < kWidth; ++x, dst += 3) {
       const std::uint8_t* p = row + columns[x];
+      if (gamma != nullptr) {
+        dst[0] = gamma->blue[p[0]];
+        dst[1] = gamma->green[p[1]];
+        dst[2] = gamma->red[p[2]];
+      } else {
+        dst[0] = p[0];
+        dst[1] = p[1];
+        dst[2] = p[2];
+      }
+    }
+  }
+}
+
+// Sample's rule applied to the upright picture: its pixel (u, v), counted from its top-left, is
+// the stored pixel the orientation names.
+void PreviewRenderer::SampleTurned(const PictureBuffer& source, const GammaTables* gamma,
+                                   int orientation) {
+  const std::int64_t width = source.width();
+  const std::int64_t height = source.height();
+  const bool swapped = SwapsAxes(orientation);
+  const std::int64_t uprightWidth = swapped ? height : width;
+  const std::int64_t uprightHeight = swapped ? width : height;
+  const std::uint8_t* src = source.pixels();
+  std::uint8_t* dst = pixels_.get();
+  for (int y = 0; y < kHeight; ++y) {
+    const std::int64_t v = uprightHeight - 1 - (uprightHeight * y) / kHeight;
+    for (int x = 0; x < kWidth; ++x, dst += 3) {
+      const std::int64_t u = (uprightWidth * x) / kWidth;
+      std::int64_t storedX = swapped ? v : u;
+      std::int64_t storedY = swapped ? u : v;
+      if (orientation == 2 || orientation == 3 || orientation == 7 || orientation == 8) {
+        storedX = width - 1 - storedX;
+      }
+      if (orientation == 3 || orientation == 4 || orientation == 6 || orientation == 7) {
+        storedY = height - 1 - storedY;
+      }
+      const std::uint8_t* p = src + ((height - 1 - storedY) * width + storedX) * 3;
       if (gamma != nullptr) {
         dst[0] = gamma->blue[p[0]];
         dst[1] = gamma->green[p[1]];

@@ -27,13 +27,17 @@ class PreviewRenderer {
   // when saturation is given: the first sample met in a cell fixes the result of every later
   // sample of that cell, AdjustSaturation taking (red, green, blue). The cache starts empty at
   // each call. A source without pixels (width or height 0) leaves the image and returns false.
-  bool Render(const PictureBuffer& source, const GammaTables* gamma, const double* saturation);
+  // With an EXIF orientation other than 1 (see picture/orientation.h), source is sampled as the
+  // upright picture it shows, exactly as if it had been turned first.
+  bool Render(const PictureBuffer& source, const GammaTables* gamma, const double* saturation,
+              int orientation = 1);
 
   const BitmapInfoHeader& header() const { return header_; }
   const std::uint8_t* pixels() const { return pixels_.get(); }
 
  private:
   void Sample(const PictureBuffer& source, const GammaTables* gamma);
+  void SampleTurned(const PictureBuffer& source, const GammaTables* gamma, int orientation);
   void Saturate(double s);
 
   BitmapInfoHeader header_;

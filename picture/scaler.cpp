@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "picture/antialias_reduction.h"
 #include "picture/resample_kernels.h"
 
 namespace kob {
@@ -93,6 +94,10 @@ struct PictureScaler::Impl {
   // The row pass's blocks for rows of interleaved pixels, up to kRowBlockPixels output pixels.
   int rowBlockCapacity = 0;
   std::unique_ptr<RowBlock[]> rowBlocks;
+
+  // The antialiasing reduction's filters of the two axes.
+  AntialiasTaps antialiasRows;
+  AntialiasTaps antialiasColumns;
 
   int progressCounter = 0;
   const ResampleKernels* kernels = &BestResampleKernels();
@@ -284,6 +289,35 @@ PictureSize PictureScaler::ReduceToWidth(PictureBuffer& source, PictureBuffer& o
     current = next;
   }
   return current;
+}
+
+bool PictureScaler::ReduceAntialiased(PictureBuffer& picture, int newWidth) {
+  Impl& s = *impl_;
+  const std::int32_t width = picture.width();
+  const std::int32_t height = picture.height();
+  if (!s.Fits(width, height) || picture.pixels() == nullptr ||
+      static_cast<std::int64_t>(width) * height > picture.capacity() || newWidth < 1 ||
+      newWidth >= width) {
+    return false;
+  }
+  const std::int32_t newHeight = ReducedHeight(width, height, newWidth);
+  try {
+    MakeAntialiasTaps(width, newWidth, s.antialiasRows);
+    MakeAntialiasTaps(height, newHeight, s.antialiasColumns);
+  } catch (const std::bad_alloc&) {
+    return false;  // the tables' memory (under 1 MB for a side of 65000 pixels) cannot be had
+  }
+  // Columns first, so that the rows pass, the dearer per tap, works on the fewer rows: a little
+  // faster than rows first, as measured. The intermediate picture, width x newHeight, lies in the
+  // planes, the rows pass's strips after it.
+  const std::size_t middleBytes = Area(width, newHeight) * kChannels;
+  const std::size_t planeBytes = Area(s.maxPixel, 2 * kChannels);
+  std::uint8_t* middle = s.planes.get();
+  ReduceColumnsAntialiased(picture.pixels(), width * kChannels, height, s.antialiasColumns, middle);
+  ReduceRowsAntialiased(middle, width, newHeight, s.antialiasRows, picture.pixels(),
+                        middle + middleBytes, planeBytes - middleBytes);
+  InitPictureHeader(picture.header, newWidth, newHeight, 24);
+  return true;
 }
 
 bool PictureScaler::ScalePicture(const std::uint8_t* src, std::uint8_t* dst, int w1, int h1, int w2,

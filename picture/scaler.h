@@ -45,6 +45,13 @@ class PictureScaler {
   PictureSize ReduceToWidth(PictureBuffer& source, PictureBuffer& output, int targetWidth,
                             ProgressBar& progress);
 
+  // The reduction of a picture wider than the ladder's start to newWidth x ReducedHeight(width,
+  // height, newWidth) in place, with an antialiasing filter whose support widens with the ratio
+  // (exact integer arithmetic: the same bytes on every processor). The picture's header is set
+  // to the new size. False, the picture left alone, when newWidth is not below its width, the
+  // picture is beyond the planes or the filter's tables cannot be had.
+  bool ReduceAntialiased(PictureBuffer& picture, int newWidth);
+
   // The steps, public for the tests. Sizes beyond the planes do nothing (false).
   bool ScalePicture(const std::uint8_t* src, std::uint8_t* dst, int w1, int h1, int w2, int h2,
                     ProgressBar& progress);

@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   libjpeg62-turbo-dev
+  libexiv2-dev
   libsimpleini-dev libicu-dev
   libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev

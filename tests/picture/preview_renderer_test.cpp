@@ -10,6 +10,7 @@
 
 #include "picture/colour.h"
 #include "picture/jpeg_reader.h"
+#include "picture/orientation.h"
 #include "tests/support/recording_window_system.h"
 
 namespace kob {
@@ -195,6 +196,29 @@ TEST_F(PreviewRendererTest, AnEmptyPictureLeavesTheImage) {
   InitPictureHeader(source.header, 0, 480, 24);
   EXPECT_FALSE(renderer.Render(source, nullptr, &factor));
   EXPECT_EQ(Image(), before);
+}
+
+}  // namespace
+}  // namespace kob
+
+namespace kob {
+namespace {
+
+// A picture with an EXIF orientation previews as the upright picture the conversion writes:
+// sampling it as stored with the orientation equals sampling it once turned.
+TEST_F(PreviewRendererTest, AnOrientedPictureIsSampledAsTurnedUpright) {
+  const double saturation = 1.5;
+  const GammaTables gamma = BuildGammaTables(1.2, 1.0, 0.9);
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    Make(643, 397, static_cast<std::uint32_t>(orientation));
+    ASSERT_TRUE(renderer.Render(source, &gamma, &saturation, orientation));
+    const Bytes sampledAsStored = Image();
+    PictureBuffer work;
+    ASSERT_TRUE(work.Allocate(source.width() * source.height()));
+    ASSERT_TRUE(TurnUpright(source, orientation, work));
+    ASSERT_TRUE(renderer.Render(source, &gamma, &saturation));
+    EXPECT_EQ(sampledAsStored, Image()) << "orientation " << orientation;
+  }
 }
 
 }  // namespace

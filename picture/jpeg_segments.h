@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The KOB authors
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kob {
+
+// The metadata segments at the head of a JPEG file, read from the markers before its first scan
+// without decoding any pixel.
+struct JpegHeadSegments {
+  // The first APP1 "Exif\0\0" segment's payload after its six identifying bytes: the TIFF
+  // structure that EXIF readers take. Empty when the file has none.
+  std::vector<std::uint8_t> exif;
+  // The first APP1 XMP segment's whole payload ("http://ns.adobe.com/xap/1.0/\0" and the packet).
+  std::vector<std::uint8_t> xmp;
+  // Every APP2 "ICC_PROFILE\0" segment's whole payload, in file order.
+  std::vector<std::vector<std::uint8_t>> icc;
+  bool operator==(const JpegHeadSegments&) const = default;
+};
+
+// The segments of the bytes of a file's head (as many of its first bytes as are given). nullopt
+// when they do not begin with a JPEG start-of-image marker. A segment cut off by the end of the
+// bytes, or a damaged marker sequence, ends the reading: what was complete before it is kept.
+std::optional<JpegHeadSegments> ParseJpegHeadSegments(std::span<const std::uint8_t> bytes);
+
+// Reads only the head of the file at path (the segments before the first scan, never the whole
+// file) and parses it. nullopt when the file cannot be read, is no regular file (a named pipe is
+// refused at once) or is not JPEG data. The head is read in 64 KiB chunks and at most 4 MiB of
+// it: segments beyond that are taken as cut off by the end.
+std::optional<JpegHeadSegments> ReadJpegHeadSegments(const std::string& path);
+
+}  // namespace kob

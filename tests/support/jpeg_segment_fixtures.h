@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The KOB authors
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kob::test {
+
+// The bytes of one marker segment: 0xFF, marker, the length (payload + 2), the payload.
+std::vector<std::uint8_t> JpegSegment(std::uint8_t marker,
+                                      const std::vector<std::uint8_t>& payload);
+
+// The payload of a segment: its identifying text (NULs included) followed by body.
+std::vector<std::uint8_t> SegmentPayload(const std::string& id,
+                                         const std::vector<std::uint8_t>& body);
+
+// jpeg (a whole JPEG file) with segments inserted as they are (whole marker segments or any bytes)
+// after its start-of-image marker and the JFIF APP0 segment that follows it, if any.
+std::vector<std::uint8_t> WithHeadSegments(const std::vector<std::uint8_t>& jpeg,
+                                           const std::vector<std::vector<std::uint8_t>>& segments);
+
+}  // namespace kob::test
