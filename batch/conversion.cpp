@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "picture/colour.h"
+#include "picture/exif_metadata.h"
 #include "picture/format_text.h"
 #include "picture/jpeg_reader.h"
 #include "picture/jpeg_writer.h"
+#include "picture/orientation.h"
 #include "platform/new_file.h"
 
 namespace kob {
@@ -107,53 +109,128 @@ std::string MakeComment(const PictureDate& date, const ListTexts& texts) {
   return comment;
 }
 
+namespace {
+
+// The EXIF Orientation when the picture is to be turned, else 1; and the segments to keep.
+struct SourceMetadata {
+  int orientation = 1;
+  std::optional<JpegHeadSegments> kept;
+};
+
+}  // namespace
+
+int ReadOrientation(const std::string& path) {
+  const std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(path);
+  return head && !head->exif.empty() ? ReadExifInfo(head->exif).orientation : 1;
+}
+
+namespace {
+
+SourceMetadata ReadSourceMetadata(const std::string& sourcePath, const PrepareOptions& options) {
+  SourceMetadata metadata;
+  if (!options.autoRotate && !options.keepExif) return metadata;
+  std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(sourcePath);
+  if (!head) return metadata;  // the decode reports what is wrong with the file
+  if (options.autoRotate && !head->exif.empty()) {
+    metadata.orientation = ReadExifInfo(head->exif).orientation;
+  }
+  if (options.keepExif) metadata.kept = std::move(head);
+  return metadata;
+}
+
+void NoteRefusal(PrepareRefusal* refusal, const JpegReadInfo& info) {
+  if (refusal == nullptr) return;
+  refusal->tooLarge = true;
+  refusal->storedWidth = info.storedWidth;
+  refusal->storedHeight = info.storedHeight;
+  // The decoded size at scale M / 8 rounds up, as the library computes it.
+  const auto scaled = [&info](std::int64_t side) { return (side * info.scaleEighths + 7) / 8; };
+  refusal->pixelsNeeded = scaled(info.storedWidth) * scaled(info.storedHeight);
+}
+
+// Gamma, then the reduction (through the antialiasing step for a picture wider than the ladder's
+// start) or a plain copy into the output. False when the picture is beyond the scaler.
+bool CorrectAndReduce(const PrepareOptions& options, WorkBuffers& buffers, ProgressBar& progress,
+                      PreparedPicture& prepared) {
+  PictureBuffer& source = buffers.sourcePicture;
+  PictureBuffer& output = buffers.outputPicture;
+  if (options.doGamma) {
+    ApplyGammaToPicture(source,
+                        BuildGammaTables(options.gammaRed, options.gammaGreen, options.gammaBlue));
+  }
+  if (options.doResize && options.targetWidth > 0 && options.targetWidth < source.width()) {
+    if (source.width() > kLadderSourceWidth &&
+        !buffers.scaler.ReduceAntialiased(source, kLadderSourceWidth)) {
+      return false;
+    }
+    const PictureSize size =
+        buffers.scaler.ReduceToWidth(source, output, options.targetWidth, progress);
+    if (size.width <= 0 || size.height <= 0) return false;
+    prepared.reduced = true;
+    prepared.outputWidth = size.width;
+    prepared.outputHeight = size.height;
+    return true;
+  }
+  const std::size_t bytes = static_cast<std::size_t>(source.width()) *
+                            static_cast<std::size_t>(source.height()) * 3;
+  std::memcpy(output.pixels(), source.pixels(), bytes);
+  prepared.reduced = false;
+  prepared.outputWidth = source.width();
+  prepared.outputHeight = source.height();
+  return true;
+}
+
+}  // namespace
+
 std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
                                               const PictureDate& date,
                                               const PrepareOptions& options,
                                               WorkBuffers& buffers, UserMessages& messages,
                                               ProgressBar& progress,
-                                              const std::function<void()>& afterDecode) {
+                                              const std::function<void()>& afterDecode,
+                                              PrepareRefusal* refusal) {
   PictureBuffer& source = buffers.sourcePicture;
-  PictureBuffer& output = buffers.outputPicture;
-  switch (ReadJpegFile(sourcePath, source, false, messages)) {
+  SourceMetadata metadata = ReadSourceMetadata(sourcePath, options);
+  JpegReadOptions read;
+  if (options.doResize && options.targetWidth > 0) {
+    // The smallest decode the antialiasing step can still bring to the ladder's start; a picture
+    // at most that wide is decoded in full as before.
+    read.minimumWidth = kLadderSourceWidth;
+    read.axesSwapped = SwapsAxes(metadata.orientation);
+  }
+  JpegReadInfo info;
+  switch (ReadJpegFile(sourcePath, source, read, messages, &info)) {
     case JpegReadResult::Loaded:
       break;
     case JpegReadResult::TooLarge:
       // One picture too large for the buffers must not make the rest of the card unconvertible.
       ShowFormattedMessage(messages, "このサイズの画像ファイルはサポートしていません");
+      NoteRefusal(refusal, info);
       return std::nullopt;
     case JpegReadResult::OpenFailed:
     case JpegReadResult::Damaged:
       return std::nullopt;  // the reader has shown its message
   }
+  if (source.width() <= 0 || source.height() <= 0) return std::nullopt;
 
   PreparedPicture prepared;
   prepared.sourcePath = sourcePath;
   prepared.date = date;
+  if (options.decodeOnly) {
+    prepared.sourceWidth = prepared.outputWidth = source.width();
+    prepared.sourceHeight = prepared.outputHeight = source.height();
+    return prepared;
+  }
+  if (metadata.orientation != 1) {
+    // The output's area is free until the reduction or the copy fills it.
+    if (!TurnUpright(source, metadata.orientation, buffers.outputPicture)) return std::nullopt;
+    prepared.uprighted = true;
+  }
   prepared.sourceWidth = source.width();
   prepared.sourceHeight = source.height();
-  if (prepared.sourceWidth <= 0 || prepared.sourceHeight <= 0) return std::nullopt;
+  prepared.metadata = std::move(metadata.kept);
   if (afterDecode) afterDecode();
-
-  if (options.doGamma) {
-    ApplyGammaToPicture(source,
-                        BuildGammaTables(options.gammaRed, options.gammaGreen, options.gammaBlue));
-  }
-  if (options.doResize && options.targetWidth > 0 && options.targetWidth < prepared.sourceWidth) {
-    const PictureSize size =
-        buffers.scaler.ReduceToWidth(source, output, options.targetWidth, progress);
-    if (size.width <= 0 || size.height <= 0) return std::nullopt;  // beyond the scaler's planes
-    prepared.reduced = true;
-    prepared.outputWidth = size.width;
-    prepared.outputHeight = size.height;
-  } else {
-    const std::size_t bytes = static_cast<std::size_t>(prepared.sourceWidth) *
-                              static_cast<std::size_t>(prepared.sourceHeight) * 3;
-    std::memcpy(output.pixels(), source.pixels(), bytes);
-    prepared.reduced = false;
-    prepared.outputWidth = prepared.sourceWidth;
-    prepared.outputHeight = prepared.sourceHeight;
-  }
+  if (!CorrectAndReduce(options, buffers, progress, prepared)) return std::nullopt;
   return prepared;
 }
 
@@ -177,6 +254,35 @@ bool CopyPictureFile(const PreparedPicture& prepared, const std::string& outputP
     return false;
   }
   return true;
+}
+
+// The source's segments as the new file carries them: the EXIF made to fit the new pixels (their
+// size, upright, no thumbnail of the uncorrected picture), then XMP and the ICC profile as they
+// were.
+struct KeptSegments {
+  std::vector<std::uint8_t> exif;  // "Exif\0\0" and the structure
+  std::vector<JpegSegment> segments;
+};
+
+KeptSegments KeepSegments(const PreparedPicture& prepared) {
+  constexpr int kApp1 = 0xE1;
+  constexpr int kApp2 = 0xE2;
+  constexpr char kExifId[] = {'E', 'x', 'i', 'f', 0, 0};
+  KeptSegments kept;
+  if (!prepared.metadata) return kept;
+  const JpegHeadSegments& source = *prepared.metadata;
+  if (!source.exif.empty()) {
+    const std::vector<std::uint8_t> tiff = MakeKeptExif(source.exif, prepared.outputWidth,
+                                                        prepared.outputHeight, prepared.uprighted);
+    if (!tiff.empty()) {
+      kept.exif.assign(std::begin(kExifId), std::end(kExifId));
+      kept.exif.insert(kept.exif.end(), tiff.begin(), tiff.end());
+      kept.segments.push_back({kApp1, kept.exif});
+    }
+  }
+  if (!source.xmp.empty()) kept.segments.push_back({kApp1, source.xmp});
+  for (const std::vector<std::uint8_t>& icc : source.icc) kept.segments.push_back({kApp2, icc});
+  return kept;
 }
 
 }  // namespace
@@ -205,8 +311,9 @@ WriteResult WritePicture(const PreparedPicture& prepared, const std::string& out
       ApplySaturationToPicture(output, ParseListDouble(FieldText(options.texts.saturation)));
     }
     show("画像出力中");
+    const KeptSegments kept = options.keepExif ? KeepSegments(prepared) : KeptSegments{};
     if (WriteJpegFile(outputPath, ParseLeadingInt(options.texts.quality), output.header,
-                      output.pixels(), comment, messages)) {
+                      output.pixels(), comment, kept.segments, messages)) {
       result = WriteResult::Converted;
     }
   }

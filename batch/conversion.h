@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "batch/source_list.h"
+#include "picture/jpeg_segments.h"
 #include "picture/picture_buffer.h"
 #include "picture/scaler.h"
 #include "platform/clock.h"
@@ -60,6 +61,15 @@ std::string MakeComment(const PictureDate& date, const ListTexts& texts);
 double ParseListDouble(std::string_view text);
 int ParseLeadingInt(std::string_view text);
 
+// The EXIF Orientation of the picture at path (1 to 8), read from the head of its file; 1 when it
+// has none.
+int ReadOrientation(const std::string& path);
+
+// The widest picture the size ladder was made for. A wider one that is reduced is decoded at the
+// smallest DCT scale still at least this wide and brought to exactly this width by the
+// antialiasing reduction before the ladder.
+inline constexpr int kLadderSourceWidth = 1024;
+
 struct PrepareOptions {
   bool doGamma = false;
   double gammaRed = 1.0;
@@ -67,6 +77,19 @@ struct PrepareOptions {
   double gammaBlue = 1.0;
   bool doResize = false;
   int targetWidth = 640;
+  bool autoRotate = false;  // turn the picture upright as its EXIF Orientation says
+  bool keepExif = false;    // keep the source's EXIF, XMP and ICC segments for the write half
+  // Decode as the conversion would (same scale, same capacity test) and do nothing else: what a
+  // dry run needs to know whether the picture can be converted.
+  bool decodeOnly = false;
+};
+
+// Why the prepare half refused a picture, for a caller that explains more than the message.
+struct PrepareRefusal {
+  bool tooLarge = false;            // more pixels to decode than the buffers hold
+  std::int32_t storedWidth = 0;     // the picture's size in its file
+  std::int32_t storedHeight = 0;
+  std::int64_t pixelsNeeded = 0;    // what the decode would have needed
 };
 
 // What the prepare half leaves for the write half, kept together with the picture's own path
@@ -79,19 +102,25 @@ struct PreparedPicture {
   bool reduced = false;
   std::int32_t outputWidth = 0;  // the size the output header gets
   std::int32_t outputHeight = 0;
+  bool uprighted = false;  // the pixels were turned as the EXIF Orientation said
+  // The source's metadata segments, read when PrepareOptions::keepExif asked for them.
+  std::optional<JpegHeadSegments> metadata;
 };
 
-// The prepare half: full-quality decode into buffers.sourcePicture, gamma in place, then a
-// reduction or a plain copy into buffers.outputPicture. afterDecode (may be empty) runs right
-// after a successful decode, before the gamma, so the window can show the picture. nullopt when
-// the picture cannot be converted: the message has been shown (for a picture larger than the
-// buffers, "このサイズの画像ファイルはサポートしていません" here) and nothing is to be written.
+// The prepare half: full-quality decode into buffers.sourcePicture (at a reduced DCT scale for a
+// picture wider than kLadderSourceWidth that is reduced), the turn upright when asked, gamma in
+// place, then a reduction or a plain copy into buffers.outputPicture. afterDecode (may be empty)
+// runs right after a successful decode and turn, before the gamma, so the window can show the
+// picture. nullopt when the picture cannot be converted: the message has been shown (for a
+// picture larger than the buffers, "このサイズの画像ファイルはサポートしていません" here, and
+// refusal, when given, says so) and nothing is to be written.
 std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
                                               const PictureDate& date,
                                               const PrepareOptions& options,
                                               WorkBuffers& buffers, UserMessages& messages,
                                               ProgressBar& progress,
-                                              const std::function<void()>& afterDecode);
+                                              const std::function<void()>& afterDecode,
+                                              PrepareRefusal* refusal = nullptr);
 
 struct WriteOptions {
   bool doGamma = false;
@@ -99,6 +128,8 @@ struct WriteOptions {
   bool doQuality = false;
   ListTexts texts;          // the comment's texts, as CommentTexts gives them
   bool copyPause = false;   // the window pauses 300 ms after a copy; kob-batch does not
+  // A re-encoded file carries the prepared picture's metadata segments after the comment.
+  bool keepExif = false;
 };
 
 enum class WriteResult {

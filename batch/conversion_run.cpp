@@ -35,6 +35,12 @@ void ConversionRun::OnTimer() {
     // Marked first: a tick inside the limit message of the scan must not scan again.
     firstTickDone_ = true;
     ScanPictures();
+    // A card not inserted or a folder renamed since the last start: an empty list alone would
+    // not say why. A later rescan comes from the user's own choice of folder and needs no word.
+    if (!FolderExists(settings_.inputFolder)) {
+      ShowFormattedMessage(window_, "フォルダ【%s】が見つかりません",
+                           settings_.inputFolder.c_str());
+    }
     if (list_.count() > 0) {
       window_.SetPictureSelection(0);
       host_.SelectPicture(0);
@@ -129,7 +135,9 @@ void ConversionRun::OnStartAbort() {
 
 void ConversionRun::ScanPictures() {
   nextIndex_ = 0;
-  ::kob::ScanPictures(list_, settings_.inputFolder, files_, window_);
+  ::kob::ScanPictures(list_, settings_.inputFolder, files_, window_,
+                      settings_.dateSource == 1 ? DateSource::ExifDateTaken
+                                                : DateSource::FileCreation);
 }
 
 bool ConversionRun::IsFolderUnchanged() const {
@@ -168,6 +176,8 @@ void ConversionRun::PrepareStep(int i) {
   options.gammaBlue = values.gammaBlue;
   options.doResize = settings_.doResize != 0;
   options.targetWidth = values.targetWidth;
+  options.autoRotate = settings_.autoRotate != 0;
+  options.keepExif = settings_.keepExif != 0;
 
   preparedPicture_ = PreparePicture(list_.path(i), list_.date(i), options, buffers_, window_,
                                     window_, [this] {
@@ -197,6 +207,7 @@ void ConversionRun::WriteStep(int /*i: the prepared picture carries its own path
     options.texts = CommentTexts(ReadFormValues(window_).texts, options.doGamma, options.doSaido,
                                  options.doQuality);
     options.copyPause = true;
+    options.keepExif = settings_.keepExif != 0;
     WritePicture(picture, name, options, buffers_, files_, window_,
                  [this](const std::string& text) {
                    window_.SetControlText(ControlId::StatusOverlay, text);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "picture/exif_metadata.h"
 #include "picture/format_text.h"
+#include "picture/jpeg_segments.h"
 #include "platform/clock.h"
 #include "platform/text_compare.h"
 
@@ -49,7 +51,7 @@ void SourceList::Replace(std::vector<Entry> entries, std::uint32_t signature) {
 }
 
 void ScanPictures(SourceList& list, const std::string& inputFolder, const FileSystem& files,
-                  WindowSystem& window) {
+                  WindowSystem& window, DateSource dates) {
   const std::string folder = FolderWithSeparator(inputFolder);
   std::vector<std::string> found;
   std::uint32_t signature = 0;
@@ -69,14 +71,25 @@ void ScanPictures(SourceList& list, const std::string& inputFolder, const FileSy
   });
   list.Replace({}, signature);
   window.ClearPictureList();
-  for (std::string& path : found) AddPictureLine(list, std::move(path), files, window);
+  for (std::string& path : found) AddPictureLine(list, std::move(path), files, window, dates);
+}
+
+std::optional<PictureDate> ReadDateTaken(const std::string& path) {
+  const std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(path);
+  if (!head || head->exif.empty()) return std::nullopt;
+  const std::optional<ExifDateTime> taken = ReadExifInfo(head->exif).dateTaken;
+  if (!taken) return std::nullopt;
+  return PictureDate{taken->year % 100, taken->month, taken->day,
+                     taken->hour,       taken->minute, taken->second};
 }
 
 bool AddPictureLine(SourceList& list, std::string path, const FileSystem& files,
-                    WindowSystem& window) {
+                    WindowSystem& window, DateSource dates) {
   const std::optional<FileTimes> times = files.GetFileTimes(path);
   if (!times) return false;  // vanished since the search: it has no date to show
-  const PictureDate date = ToPictureDate(times->creation.seconds);
+  std::optional<PictureDate> taken;
+  if (dates == DateSource::ExifDateTaken) taken = ReadDateTaken(path);
+  const PictureDate date = taken.value_or(ToPictureDate(times->creation.seconds));
   const int index = list.count();
   window.InsertPictureLine(index, PictureLine(path, date));
   list.Append({std::move(path), date});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,12 @@ struct PictureDate {
 };
 
 inline constexpr int kMaxPictures = 999;
+
+// Where a picture's date comes from.
+enum class DateSource {
+  FileCreation,   // its file's creation time
+  ExifDateTaken,  // its EXIF date taken; the file's creation time when it has none
+};
 
 // seconds since 1 January 1970 UTC, in the local time zone.
 PictureDate ToPictureDate(std::int64_t seconds);
@@ -59,12 +66,17 @@ class SourceList {
 // reached). Folders named *.jpg and files that vanish before their time is read are left out.
 // Leaves 1018 without a selection. The caller resets the run's nextIndex (ConversionRun does).
 void ScanPictures(SourceList& list, const std::string& inputFolder, const FileSystem& files,
-                  WindowSystem& window);
+                  WindowSystem& window, DateSource dates = DateSource::FileCreation);
 
-// Reads the creation time of path and appends the entry with its line to list and list 1018;
-// false (nothing added) when the file has vanished and has no time to read.
+// Reads the date of path (its creation time, or its EXIF date taken as dates says) and appends
+// the entry with its line to list and list 1018; false (nothing added) when the file has
+// vanished and has no time to read.
 bool AddPictureLine(SourceList& list, std::string path, const FileSystem& files,
-                    WindowSystem& window);
+                    WindowSystem& window, DateSource dates = DateSource::FileCreation);
+
+// The date taken that the picture's EXIF records, read from the head of its file only; nullopt
+// when it has none or none that is valid.
+std::optional<PictureDate> ReadDateTaken(const std::string& path);
 
 // True when the listable entries of inputFolder, summed as the scan sums them (stopping at the
 // same kMaxPictures-th entry), give the list's signature.

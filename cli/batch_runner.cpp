@@ -61,6 +61,16 @@ class RunNames {
   std::set<std::string> handedOut_;
 };
 
+// The English line after the system's text: what the picture needs and how to give it.
+std::string ExplainTooLarge(const PrepareRefusal& refusal, const WorkBuffers& buffers) {
+  return "kob-batch: the picture is " + std::to_string(refusal.storedWidth) + " x " +
+         std::to_string(refusal.storedHeight) + " pixels and needs MaxPixel=" +
+         std::to_string(refusal.pixelsNeeded) + " (now " +
+         std::to_string(buffers.sourcePicture.capacity()) +
+         "); raise MaxPixel under [Options] in the profile, or give --max-pixels " +
+         std::to_string(refusal.pixelsNeeded);
+}
+
 enum class Stage { Waiting, Prepared, Skipped };
 
 // What the threads share. Every field is guarded by mutex.
@@ -121,11 +131,14 @@ void ConvertPictures(std::span<const BatchPicture> pictures, const BatchSettings
     report.index = static_cast<int>(k);
     report.sourcePath = picture.sourcePath;
     PictureMessages messages(report.messages);
-    // Only the decode can refuse a picture, so a dry run does no more than decode it.
-    const std::optional<PreparedPicture> prepared =
-        PreparePicture(picture.sourcePath, picture.date,
-                       settings.dryRun ? PrepareOptions{} : settings.prepare, buffers, messages,
-                       progress, {});
+    // Only the decode can refuse a picture, so a dry run does no more than decode it, at the
+    // scale the run would.
+    PrepareOptions prepare = settings.prepare;
+    prepare.decodeOnly = settings.dryRun;
+    PrepareRefusal refusal;
+    const std::optional<PreparedPicture> prepared = PreparePicture(
+        picture.sourcePath, picture.date, prepare, buffers, messages, progress, {}, &refusal);
+    if (refusal.tooLarge) messages.ShowMessage(ExplainTooLarge(refusal, buffers));
 
     std::unique_lock lock(shared.mutex);
     shared.Prepared(k, prepared.has_value());
@@ -169,12 +182,15 @@ BatchSettings MakeBatchSettings(const ConversionSettings& settings, const Window
   batch.prepare.gammaBlue = values.gammaBlue;
   batch.prepare.doResize = settings.doResize != 0;
   batch.prepare.targetWidth = values.targetWidth;
+  batch.prepare.autoRotate = settings.autoRotate != 0;
+  batch.prepare.keepExif = settings.keepExif != 0;
   batch.write.doGamma = settings.doGamma != 0;
   batch.write.doSaido = settings.doSaido != 0;
   batch.write.doQuality = settings.doQuality != 0;
   batch.write.texts = CommentTexts(values.texts, batch.write.doGamma, batch.write.doSaido,
                                    batch.write.doQuality);
   batch.write.copyPause = false;
+  batch.write.keepExif = settings.keepExif != 0;
   return batch;
 }
 

@@ -19,6 +19,7 @@
 #include "cli/console_window_system.h"
 #include "cli/options.h"
 #include "platform/file_system.h"
+#include "ui/settings/card_folder.h"
 #include "ui/settings/profile_store.h"
 #include "ui/settings/settings_store.h"
 
@@ -171,6 +172,12 @@ int Convert(const std::vector<BatchPicture>& pictures, const BatchSettings& batc
   return summary.failed == 0 && summary.notStarted == 0 ? kExitAllWritten : kExitSomeFailed;
 }
 
+std::string JoinedBySpaces(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : " ") + name;
+  return text;
+}
+
 std::string ParentFolderOf(std::string folder) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   const std::size_t slash = folder.rfind('/');
@@ -225,12 +232,20 @@ int RunKobBatch(int argc, const char* const* argv) {
   if (!PrepareFolders(settings, options.dryRun, files, console)) return kExitUsage;
 
   SourceList list;
-  ScanPictures(list, settings.inputFolder, files, window);
+  ScanPictures(list, settings.inputFolder, files, window,
+               settings.dateSource == 1 ? DateSource::ExifDateTaken : DateSource::FileCreation);
   const bool cut = ListWasCut(list, settings.inputFolder, files);
   const std::vector<BatchPicture> pictures = PicturesOf(list);
-  // Nothing to do is no failure, but a folder one level above the pictures looks just like it.
+  // Nothing to do is no failure, but a card's root or its DCIM folder named instead of the folder
+  // of the pictures is the user's mistake: the message names the folders meant.
   if (pictures.empty()) {
-    console.PrintMessage("kob-batch: no pictures (*.jpg) in " + settings.inputFolder);
+    const std::string message = "kob-batch: no pictures (*.jpg) in " + settings.inputFolder;
+    const std::vector<std::string> below = PictureFoldersBelow(settings.inputFolder, files);
+    if (!below.empty()) {
+      console.PrintMessage(message + "; pictures are in its subfolders: " + JoinedBySpaces(below));
+      return kExitUsage;
+    }
+    console.PrintMessage(message);
   }
   BatchSettings batch = MakeBatchSettings(settings, window);
   batch.dryRun = options.dryRun;

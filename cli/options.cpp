@@ -2,6 +2,8 @@
 
 #include <sched.h>
 
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <span>
@@ -23,6 +25,7 @@ namespace kob {
 namespace {
 
 constexpr int kMaxJobs = 1024;
+constexpr std::int32_t kMaxPixelsOption = INT32_MAX;
 
 std::vector<std::string_view> SplitAtCommas(std::string_view text) {
   std::vector<std::string_view> parts;
@@ -93,7 +96,8 @@ struct Parser {
                "from the profile, which is read and never written; options override them for\n"
                "this run.",
                "kob-batch"};
-  std::string input, output, pattern, profile, gamma, saturation, size, quality;
+  std::string input, output, pattern, profile, gamma, saturation, size, quality, date;
+  std::int32_t maxPixels = 0;
   BatchOptions options;
 
   Parser() {
@@ -103,8 +107,9 @@ struct Parser {
     app.set_version_flag("--version", std::string("kob-batch ") + KOB_VERSION);
     app.footer(
         "Exit status: 0 when every picture was written, 1 when any picture was not, 2 for a\n"
-        "usage error, an input folder that is missing or cannot be read, an output folder that\n"
-        "cannot be made, or a profile that cannot be read; a dry run ends as the run would.\n"
+        "usage error, an input folder that is missing or cannot be read or whose pictures are\n"
+        "all in its subfolders (a card's root or DCIM), an output folder that cannot be made,\n"
+        "or a profile that cannot be read; a dry run ends as the run would.\n"
         "The profile is " +
         DefaultProfilePath() + " unless --profile is given.");
     AddOptions();
@@ -157,6 +162,21 @@ struct Parser {
     app.add_flag("--no-quality", options.noQuality,
                  "no quality of its own (75 where a picture is re-encoded)")
         ->excludes(qualityOption);
+    app.add_flag("--no-rotate", options.noRotate,
+                 "keep pictures as stored (default: turned upright as their EXIF\n"
+                 "Orientation says; profile key AutoRotate)");
+    app.add_flag("--keep-exif", options.keepExif,
+                 "carry the EXIF, XMP and ICC data into re-encoded files\n"
+                 "(profile key KeepExif; default off)");
+    app.add_option("--date", date,
+                   "where a picture's date comes from: file (its file's creation\n"
+                   "time, the default) or exif (the date taken; profile key DateSource)")
+        ->type_name("SOURCE")
+        ->check(CLI::IsMember({"file", "exif"}));
+    app.add_option("--max-pixels", maxPixels,
+                   "the largest picture decoded, in pixels (profile key MaxPixel)")
+        ->type_name("N")
+        ->check(CLI::Range(1, kMaxPixelsOption));
     app.add_option("--profile", profile,
                    "read the settings from FILE instead of the user's profile")
         ->type_name("FILE")
@@ -201,6 +221,8 @@ struct Parser {
     if (given("--saturation")) options.saturation = FindNumberInList(kSaturationList, saturation);
     if (given("--size")) options.size = FindSizeInList(kSizeList, size);
     if (given("--quality")) options.quality = FindNumberInList(kQualityList, quality);
+    if (given("--date")) options.dateSource = date == "exif" ? 1 : 0;
+    if (given("--max-pixels")) options.maxPixels = maxPixels;
   }
 };
 
@@ -258,6 +280,10 @@ void ApplyOptions(const BatchOptions& options, ConversionSettings& settings,
   if (options.noSaturation) settings.doSaido = 0;
   if (options.noSize) settings.doResize = 0;
   if (options.noQuality) settings.doQuality = 0;
+  if (options.noRotate) settings.autoRotate = 0;
+  if (options.keepExif) settings.keepExif = 1;
+  if (options.dateSource) settings.dateSource = *options.dateSource;
+  if (options.maxPixels) settings.maxPixel = *options.maxPixels;
   window.SelectListEntry(ControlId::GammaRedList, settings.gammaR);
   window.SelectListEntry(ControlId::GammaGreenList, settings.gammaG);
   window.SelectListEntry(ControlId::GammaBlueList, settings.gammaB);

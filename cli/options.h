@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -25,6 +26,10 @@ struct BatchOptions {
   bool noSaturation = false;
   bool noSize = false;
   bool noQuality = false;
+  bool noRotate = false;
+  bool keepExif = false;
+  std::optional<int> dateSource;  // 0: the file's creation time, 1: the EXIF date taken
+  std::optional<std::int32_t> maxPixels;
   int jobs = 1;  // pictures converted at once
   bool dryRun = false;
   bool quiet = false;

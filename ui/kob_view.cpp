@@ -10,6 +10,7 @@
 
 #include "picture/format_text.h"
 #include "picture/jpeg_reader.h"
+#include "picture/orientation.h"
 #include "ui/control_factory.h"
 #include "ui/fonts.h"
 #include "ui/form_style.h"
@@ -216,8 +217,7 @@ void CKobView::SaveSettings() { store_.SaveSettings(settings_, *window_); }
 
 void CKobView::SelectPicture(int index) {
   if (index < 0 || index >= sourceList_.count()) return;
-  const JpegReadResult result =
-      ReadJpegFile(sourceList_.path(index), buffers_.sourcePicture, true, *window_);
+  const JpegReadResult result = DecodeForPreview(sourceList_.path(index));
   // A picture that does not fit is refused here and the pane keeps what it showed, like one
   // that cannot be read: a card whose first picture is large must still open.
   if (result == JpegReadResult::TooLarge) {
@@ -234,8 +234,7 @@ void CKobView::RefreshPreview(bool redrawOnly) {
     const int selected = window_->PictureSelection();
     previewShowsSelection_ =
         selected >= 0 && selected < sourceList_.count() &&
-        ReadJpegFile(sourceList_.path(selected), buffers_.sourcePicture, true, *window_) ==
-            JpegReadResult::Loaded;
+        DecodeForPreview(sourceList_.path(selected)) == JpegReadResult::Loaded;
     needReload_ = false;
   }
   if (!redrawOnly) ComputePreview();
@@ -246,13 +245,26 @@ void CKobView::RefreshPreview(bool redrawOnly) {
   }
 }
 
+// The fast decode, upright as the conversion would turn it. A picture wider than the ladder's
+// start is decoded at the smallest DCT scale that still fills the preview.
+JpegReadResult CKobView::DecodeForPreview(const std::string& path) {
+  previewOrientation_ = settings_.autoRotate != 0 ? ReadOrientation(path) : 1;
+  JpegReadOptions options;
+  options.fast = true;
+  options.minimumWidth = PreviewRenderer::kWidth;
+  options.minimumHeight = PreviewRenderer::kHeight;
+  options.axesSwapped = SwapsAxes(previewOrientation_);
+  options.fullSizeUpToWidth = kLadderSourceWidth;
+  return ReadJpegFile(path, buffers_.sourcePicture, options, *window_);
+}
+
 void CKobView::ComputePreview() {
   ++previewComputations_;
   const double saturation = ReadFormValues(*window_).saturation;  // read whether on or not
   if (settings_.doGamma != 0) BuildGammaTablesFromForm();
   const bool sampled =
       renderer_.Render(buffers_.sourcePicture, settings_.doGamma != 0 ? &gammaTables_ : nullptr,
-                       settings_.doSaido != 0 ? &saturation : nullptr);
+                       settings_.doSaido != 0 ? &saturation : nullptr, previewOrientation_);
   // A buffer emptied by a damaged picture has nothing to sample: the pane shows nothing.
   previewEmpty_ = !sampled;
 }

@@ -12,6 +12,7 @@
 #include "batch/output_naming.h"
 #include "batch/source_list.h"
 #include "picture/colour.h"
+#include "picture/jpeg_reader.h"
 #include "picture/preview_renderer.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -42,7 +43,10 @@ class CKobView final : public QWidget, public RunHost {
   // Cleared by whoever has just decoded the selected picture, so the pane then shows it.
   void SetNeedReload(bool needReload) override {
     needReload_ = needReload;
-    if (!needReload) previewShowsSelection_ = true;
+    if (!needReload) {
+      previewShowsSelection_ = true;
+      previewOrientation_ = 1;  // the conversion has turned the picture upright already
+    }
   }
   void SaveSettings() override;
 
@@ -91,6 +95,7 @@ class CKobView final : public QWidget, public RunHost {
   void OnGammaListChange();
   void BuildGammaTablesFromForm();
   void ComputePreview();
+  JpegReadResult DecodeForPreview(const std::string& path);
   std::string BrowseFolder(bool isInput);
 
   SettingsStore& store_;
@@ -114,6 +119,8 @@ class CKobView final : public QWidget, public RunHost {
   bool initialising_ = false;
   bool needReload_ = false;
   bool previewEmpty_ = true;  // the last computation had no picture to sample
+  // The EXIF orientation of the picture in sourcePicture, as the preview samples it.
+  int previewOrientation_ = 1;
   // The pane shows the selected picture: a deletion confirms the picture the user is looking at.
   bool previewShowsSelection_ = false;
   bool afterPaintQueued_ = false;

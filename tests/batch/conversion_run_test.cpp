@@ -137,6 +137,43 @@ TEST_F(RunTest, ATickInsideTheLimitMessageOfTheFirstScanDoesNotScanAgain) {
   EXPECT_EQ(window.pictureSelection, 0);
 }
 
+struct FirstScanCase {
+  const char* name;
+  const char* inputFolder;  // under the test's folder, which holds "card" and no "no-card"
+  bool missing;
+};
+
+class FirstScanTest : public RunTest, public ::testing::WithParamInterface<FirstScanCase> {};
+
+// A card not inserted is said once at the first scan, whatever the ticks inside the message or
+// the rescans after it; an existing folder without pictures gives no word.
+TEST_P(FirstScanTest, AMissingInputFolderIsSaidOnce) {
+  settings.inputFolder = folder / GetParam().inputFolder;
+  const std::vector<std::string> expected =
+      GetParam().missing
+          ? std::vector<std::string>{"フォルダ【" + settings.inputFolder + "】が見つかりません"}
+          : std::vector<std::string>{};
+  int depth = 0;
+  window.onMessage = [&](const std::string&) {
+    if (++depth == 1) run.OnTimer();  // the nested loop's tick
+  };
+  Begin();
+  EXPECT_EQ(window.messages, expected);
+  EXPECT_EQ(window.focus, ControlId::PictureList);
+  EXPECT_TRUE(window.pictureLines.empty());
+  Tick();
+  run.ScanPictures();  // the 参照 button's rescan
+  EXPECT_EQ(window.messages, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(InputFolders, FirstScanTest,
+                         ::testing::Values(FirstScanCase{"Missing", "no-card", true},
+                                           FirstScanCase{"MissingTypedWithASlash", "no-card/", true},
+                                           FirstScanCase{"EmptyCard", "card", false},
+                                           FirstScanCase{"EmptyCardTypedWithASlash", "card/",
+                                                         false}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 TEST_F(RunTest, AllOptionsOffGivesByteCopiesWithTheSourceTimes) {
   AddPictures({k640, k1024, "valid_greyscale.jpg"});
   Begin();

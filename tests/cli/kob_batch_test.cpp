@@ -19,7 +19,9 @@
 #include "batch/conversion_run.h"
 #include "cli/list_values.h"
 #include "tests/cli/process.h"
+#include "tests/support/exif_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
+#include "tests/support/jpeg_segment_fixtures.h"
 #include "tests/support/recording_window_system.h"
 #include "tests/support/temp_folder.h"
 #include "ui/settings/conversion_settings.h"
@@ -274,6 +276,41 @@ TEST_F(KobBatchTest, AMissingOutputFolderIsMadeAndAnEmptyCardWritesNothing) {
   EXPECT_TRUE(FolderNames(out).empty());
 }
 
+// A card's root or its DCIM folder named instead of the folder of the pictures: the message says
+// where they are and the status is that of a usage error. A folder without pictures anywhere
+// below stays a card with nothing to do.
+TEST_F(KobBatchTest, AFolderAboveThePicturesNamesTheSubfoldersThatHoldThem) {
+  for (const char* folder : {"DCIM/101CANON", "DCIM/100CANON", "DCIM/102EMPTY", "MISC/SUB"}) {
+    fs::create_directories(card + "/" + folder);
+  }
+  PlaceCorpus("valid_baseline_420_640x480.jpg", "DCIM/101CANON/IMG_0101.JPG");
+  PlaceCorpus("valid_baseline_420_640x480.jpg", "DCIM/100CANON/IMG_0001.JPG");
+  ASSERT_TRUE(WriteBytes(card + "/MISC/notes.txt", {'n'}));
+  const std::string noPictures = "kob-batch: no pictures (*.jpg) in ";
+  struct Case {
+    std::string input;
+    std::vector<std::string> more;
+    int exitStatus;
+    std::string err;
+  };
+  const Case cases[] = {
+      {card, {}, 2,
+       noPictures + card + "; pictures are in its subfolders: DCIM/100CANON DCIM/101CANON\n"},
+      {card + "/DCIM", {}, 2,
+       noPictures + card + "/DCIM; pictures are in its subfolders: 100CANON 101CANON\n"},
+      {card + "/DCIM", {"--dry-run"}, 2,
+       noPictures + card + "/DCIM; pictures are in its subfolders: 100CANON 101CANON\n"},
+      {card + "/MISC", {}, 0, noPictures + card + "/MISC\n"},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult result = Run(With({"-i", c.input, "-o", out}, c.more));
+    EXPECT_EQ(result.exitStatus, c.exitStatus) << c.input;
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(FolderNames(out).empty());
+  }
+}
+
 TEST_F(KobBatchTest, ValuesAreTakenAsNumbersAndRecordedAsTheListsTexts) {
   PlaceCorpus("valid_baseline_420_640x480.jpg", "a.jpg");
   struct Case {
@@ -492,6 +529,9 @@ TEST_P(DamagedPictureTest, IsReportedWithStatus1AndTheGoodOnesAreWritten) {
                                       "JPEGファイル【" + bad2 + "】を読み込めませんでした",
                                       "kob-batch: not written: " + bad2,
                                       "このサイズの画像ファイルはサポートしていません",
+                                      "kob-batch: the picture is 1025 x 768 pixels and needs "
+                                      "MaxPixel=787200 (now 786432); raise MaxPixel under "
+                                      "[Options] in the profile, or give --max-pixels 787200",
                                       "kob-batch: not written: " + large,
                                       "kob-batch: 3 of 6 pictures were not written"}));
 }
@@ -733,16 +773,19 @@ TEST_P(SameAsWindowTest, WritesTheFilesOfTheWindowsRunByteForByte) {
   PlaceCorpus("valid_1024x768.jpg", "P1.JPG");
   PlaceCorpus("valid_baseline_420_640x480.jpg", "P2.jpg");
   PlaceCorpus("valid_portrait_480x640.jpg", "P3.jpg");
-  PlaceCorpus("valid_16x9_1280x720.jpg", "P4.jpg");  // too large: skipped by both
+  // Too large for the buffers at full size: skipped by both, unless it is reduced, when both
+  // decode it at 7/8 and take it through the antialiasing step to 1024 wide.
+  PlaceCorpus("valid_16x9_1280x720.jpg", "P4.jpg");
   PlaceCorpus("valid_greyscale.jpg", "P5.jpg");
+  const bool reduced = GetParam().doResize != 0;
 
   const std::string windowOut = root / "window";
   RunWindow(windowOut);
   const ProcessResult batch = Run(With(Folders(out), GetParam().args));
-  EXPECT_EQ(batch.exitStatus, 1) << batch.err;  // the large picture
+  EXPECT_EQ(batch.exitStatus, reduced ? 0 : 1) << batch.err;
 
   const std::vector<std::string> names = FolderNames(windowOut);
-  EXPECT_EQ(names.size(), 7u);
+  EXPECT_EQ(names.size(), reduced ? 8u : 7u);
   EXPECT_EQ(FolderNames(out), names);
   for (const std::string& name : names) {
     EXPECT_EQ(ReadBytes(out + "/" + name), ReadBytes(windowOut + "/" + name)) << name;
@@ -763,6 +806,91 @@ INSTANTIATE_TEST_SUITE_P(
                     "card"},
                    0, 0, 1, 0, "1.00", "1.00", "1.00", "1.00", "640x480", "75", "card"}),
     CaseName<WindowCase>);
+
+// --- pictures of today's cameras ---------------------------------------------------------------
+
+// A 640 x 480 picture stored sideways (EXIF Orientation 6), taken on 2024-05-01 at 13:05:09.
+std::string PlaceSideways(const std::string& card, const std::string& name) {
+  ExifBlockContent exif;
+  exif.ifd0.push_back(ShortField(exif.order, tiff_tag::kOrientation, 6));
+  exif.exif.push_back(AsciiField(tiff_tag::kDateTimeOriginal, "2024:05:01 13:05:09"));
+  const std::vector<std::uint8_t> jpeg = EncodeTestJpeg(640, 480, GradientPixel);
+  const std::string path = card + "/" + name;
+  EXPECT_TRUE(WriteBytes(
+      path, WithHeadSegments(jpeg, {JpegSegment(0xE1, SegmentPayload(std::string("Exif\0\0", 6),
+                                                                      MakeExifBlock(exif)))})));
+  return path;
+}
+
+bool HasExifSegment(const std::vector<std::uint8_t>& bytes) {
+  std::size_t i = 2;
+  while (i + 10 <= bytes.size() && bytes[i] == 0xFF && bytes[i + 1] != 0xDA) {
+    if (bytes[i + 1] == 0xE1 && std::string(bytes.begin() + static_cast<std::ptrdiff_t>(i + 4),
+                                            bytes.begin() + static_cast<std::ptrdiff_t>(i + 8)) ==
+                                    "Exif") {
+      return true;
+    }
+    i += 2 + static_cast<std::size_t>(bytes[i + 2] << 8 | bytes[i + 3]);
+  }
+  return false;
+}
+
+struct TodaysCase {
+  const char* name;
+  std::vector<std::string> args;   // after the folders, -r 320x240 and -p YYMMDD-HHMMSS
+  const char* profileOptions;      // lines under [Options] of the profile given with --profile
+  int width, height;               // of the written picture
+  bool exifKept;
+  bool namedByDateTaken;
+};
+
+class TodaysPicturesTest : public KobBatchTest, public ::testing::WithParamInterface<TodaysCase> {};
+
+TEST_P(TodaysPicturesTest, OptionsAndProfileKeysTakeEffect) {
+  const TodaysCase& c = GetParam();
+  const std::string source = PlaceSideways(card, "IMG_0001.JPG");
+  SetLastWrite(source, 900'000'000);
+  const std::string profile = root / "kob.ini";
+  WriteProfile(profile, std::string("[Options]\n") + c.profileOptions);
+  const ProcessResult result = Run(
+      With(Folders(out), With({"-r", "320x240", "-p", "YYMMDD-HHMMSS", "--profile", profile},
+                              c.args)));
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const std::vector<std::string> names = FolderNames(out);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0] == "240501-130509.jpg", c.namedByDateTaken) << names[0];
+  const std::vector<std::uint8_t> written = ReadBytes(out + "/" + names[0]);
+  const std::optional<DecodedJpeg> decoded = DecodeForTest(out + "/" + names[0]);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->width, c.width);
+  EXPECT_EQ(decoded->height, c.height);
+  EXPECT_EQ(HasExifSegment(written), c.exifKept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, TodaysPicturesTest,
+    ::testing::Values(
+        TodaysCase{"Defaults", {}, "", 320, 426, false, false},
+        TodaysCase{"NoRotate", {"--no-rotate"}, "", 320, 240, false, false},
+        TodaysCase{"AutoRotateOffInTheProfile", {}, "AutoRotate=0\n", 320, 240, false, false},
+        TodaysCase{"KeepExif", {"--keep-exif"}, "", 320, 426, true, false},
+        TodaysCase{"KeepExifInTheProfile", {}, "KeepExif=1\n", 320, 426, true, false},
+        TodaysCase{"DateExif", {"--date", "exif"}, "", 320, 426, false, true},
+        TodaysCase{"DateSourceInTheProfile", {}, "DateSource=1\n", 320, 426, false, true},
+        TodaysCase{"DateFileOverridesTheProfile", {"--date", "file"}, "DateSource=1\n", 320, 426,
+                   false, false}),
+    CaseName<TodaysCase>);
+
+// --max-pixels raises the capacity for one run: a picture too large for the profile's converts.
+TEST_F(KobBatchTest, MaxPixelsRaisesTheCapacityForOneRun) {
+  PlaceCorpus("valid_1025x768.jpg", "a.jpg");
+  const ProcessResult refused = Run(With(Folders(out), {"-q", "75"}));
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_TRUE(Contains(refused.err, "--max-pixels 787200")) << refused.err;
+  const ProcessResult raised = Run(With(Folders(out), {"-q", "75", "--max-pixels", "787200"}));
+  EXPECT_EQ(raised.exitStatus, 0) << raised.err;
+  EXPECT_EQ(FolderNames(out).size(), 1u);
+}
 
 }  // namespace
 }  // namespace kob::test

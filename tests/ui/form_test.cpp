@@ -301,7 +301,13 @@ TEST_F(FormTest, TheFirstLoadsMessageHoldsTheRestOfTheInitialisation) {
   ASSERT_EQ(modals.messages.size(), 1u);
   EXPECT_FALSE(tickedDuringMessage);
   EXPECT_TRUE(WaitFor([this] { return view().run().firstTickDone(); }));
-  EXPECT_EQ(modals.messages.size(), 1u);
+  // The damaged profile leaves the default input folder, which the first scan names when this
+  // machine has none.
+  std::vector<std::string> expected{modals.messages[0]};
+  if (!std::filesystem::is_directory(DefaultInputFolder())) {
+    expected.push_back("フォルダ【" + DefaultInputFolder() + "】が見つかりません");
+  }
+  EXPECT_EQ(modals.messages, expected);
 }
 
 // The picture list is a single-selection list of the platform: the user moves its selection but

@@ -123,10 +123,12 @@ TEST_F(UiTest, SaturationOnChangesThePreview) {
 
 // A picture too large or damaged used to end the program; now it is reported and the pane keeps
 // the picture it showed.
+// (A picture wider than 1024 is previewed from a decode at 3/8 or less, so here the buffers are
+// made too small for even that.)
 TEST_F(UiTest, LargeAndDamagedPicturesAreReportedAndThePaneKeepsItsPicture) {
-  WriteProfile();
+  WriteProfile({"MaxPixel=100000"});
   AddPicture("a.jpg", 320, 240);
-  AddCorpusPicture("valid_1025x768.jpg", "b.jpg");
+  AddCorpusPicture("valid_1025x768.jpg", "b.jpg");  // 385 x 288 at 3/8
   const std::string damaged = AddCorpusPicture("random_bytes.jpg", "c.jpg");
   StartAndScan();
   const QImage first = view().previewPane()->image();
@@ -150,7 +152,7 @@ TEST_F(UiTest, LargeAndDamagedPicturesAreReportedAndThePaneKeepsItsPicture) {
 }
 
 TEST_F(UiTest, ACardWhoseFirstPictureIsTooLargeStillOpens) {
-  WriteProfile();
+  WriteProfile({"MaxPixel=100000"});
   AddCorpusPicture("valid_1025x768.jpg", "a.jpg");
   AddPicture("b.jpg", 320, 240);
   StartAndScan();
@@ -164,10 +166,10 @@ TEST_F(UiTest, ACardWhoseFirstPictureIsTooLargeStillOpens) {
 
 TEST_F(UiTest, ARaisedMaxPixelShowsTheLargerPicture) {
   WriteProfile({"MaxPixel=1000000"});
-  AddCorpusPicture("valid_1025x768.jpg", "a.jpg");
+  AddPicture("a.jpg", 1000, 1000);  // not wider than 1024: decoded at its full size
   StartAndScan();
   EXPECT_EQ(view().buffers().sourcePicture.capacity(), 1000000);
-  EXPECT_EQ(view().buffers().sourcePicture.width(), 1025);
+  EXPECT_EQ(view().buffers().sourcePicture.width(), 1000);
   EXPECT_FALSE(view().previewPane()->image().isNull());
   EXPECT_TRUE(modals.messages.empty());
 }

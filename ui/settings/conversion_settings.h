@@ -19,6 +19,10 @@ struct ConversionSettings {
   int doResize = 0;
   int doQuality = 0;
   std::int32_t maxPixel = 0;  // the largest picture area in pixels
+  // Read from the profile, never written to it: the user's own lines stay as they are.
+  int autoRotate = 1;  // non-zero: a picture is turned upright as its EXIF Orientation says
+  int keepExif = 0;    // non-zero: a re-encoded file carries the source's EXIF, XMP and ICC
+  int dateSource = 0;  // 0: a picture's date is its file's creation time; 1: its EXIF date taken
   int gammaR = -1;
   int gammaG = -1;
   int gammaB = -1;

@@ -11,6 +11,8 @@
 #include <tuple>
 
 #include "picture/format_text.h"
+#include "platform/file_system.h"
+#include "ui/settings/card_folder.h"
 
 namespace kob {
 
@@ -105,6 +107,9 @@ void SettingsStore::LoadSettings(ConversionSettings& settings, WindowSystem& win
   settings.maxPixel = profile_.GetProfileInt(kOptions, "MaxPixel", kDefaultMaxPixel);
   // No picture fits in an area of no pixels: such a value can only be a damaged file.
   if (settings.maxPixel <= 0) settings.maxPixel = kDefaultMaxPixel;
+  settings.autoRotate = profile_.GetProfileInt(kOptions, "AutoRotate", 1);
+  settings.keepExif = profile_.GetProfileInt(kOptions, "KeepExif", 0);
+  settings.dateSource = profile_.GetProfileInt(kOptions, "DateSource", 0);
 
   for (const ListOption& option : kListOptions) {
     int index = profile_.GetProfileInt(kOptions, option.key, option.defaultIndex);
@@ -185,8 +190,11 @@ std::string DefaultInputFolder() {
   } else if (const char* name = std::getenv("USER"); name != nullptr) {
     user = name;
   }
-  // Desktop systems mount a card reader's card under /media/<user name>/<volume>.
-  return user.empty() ? std::string("/media") : "/media/" + user;
+  // Desktop systems mount a card reader's card under /media/<user name>/<volume>; a camera keeps
+  // its pictures in the volume's DCIM/100XXXXX folders, and the folder chooser opens there too.
+  const std::string media = user.empty() ? std::string("/media") : "/media/" + user;
+  const LinuxFileSystem files;
+  return FirstCardPictureFolder(media, files).value_or(media);
 }
 
 std::string DefaultOutputFolder() {

@@ -36,7 +36,8 @@ class SettingsStore {
   bool saveFailureShown_ = false;
 };
 
-// The defaults of a first start on Linux: /media/<user name> and the user's home folder.
+// The defaults of a first start on Linux: the first picture folder of a card under
+// /media/<user name> (FirstCardPictureFolder), else /media/<user name>; and the user's home folder.
 std::string DefaultInputFolder();
 std::string DefaultOutputFolder();
 

@@ -1,0 +1,373 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The KOB authors
+// The conversion of pictures from today's cameras and phones: EXIF orientation, kept EXIF, the
+// date taken, and pictures far larger than the size ladder was made for.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "batch/conversion.h"
+#include "batch/source_list.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "tests/batch/batch_test_support.h"
+#include "tests/support/exif_fixtures.h"
+#include "tests/support/jpeg_fixtures.h"
+#include "tests/support/jpeg_segment_fixtures.h"
+#include "tests/support/recording_window_system.h"
+#include "tests/support/temp_folder.h"
+
+namespace kob {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using test::Rgb;
+
+constexpr std::int32_t kMaxPixel = 786432;
+const std::string kExifId("Exif\0\0", 6);
+const std::string kXmpId("http://ns.adobe.com/xap/1.0/\0", 29);
+const std::string kIccId("ICC_PROFILE\0", 12);
+
+class NoProgress final : public ProgressBar {
+ public:
+  void SetProgressRange(int) override {}
+  void SetProgressPosition(int) override {}
+};
+
+// Four quadrants of their own colour, so where each corner went can be seen after a JPEG pass.
+Rgb Quadrants(int x, int y, int width, int height) {
+  const bool right = x >= width / 2;
+  const bool bottom = y >= height / 2;
+  if (!right && !bottom) return {255, 0, 0};
+  if (right && !bottom) return {0, 255, 0};
+  if (!right) return {0, 0, 255};
+  return {255, 255, 255};
+}
+
+Bytes ExifBlock(std::uint16_t orientation, const std::string& dateTaken = {}) {
+  test::ExifBlockContent content;
+  content.ifd0.push_back(test::AsciiField(test::tiff_tag::kMake, "KOB Camera"));
+  if (orientation != 0) {
+    content.ifd0.push_back(
+        test::ShortField(content.order, test::tiff_tag::kOrientation, orientation));
+  }
+  if (!dateTaken.empty()) {
+    content.exif.push_back(test::AsciiField(test::tiff_tag::kDateTimeOriginal, dateTaken));
+  }
+  content.exif.push_back(test::LongField(content.order, test::tiff_tag::kPixelXDimension, 64));
+  content.exif.push_back(test::LongField(content.order, test::tiff_tag::kPixelYDimension, 48));
+  content.thumbnail = test::FakeThumbnail(600);
+  return test::MakeExifBlock(content);
+}
+
+// A picture file of width x height quadrants with the given head segments after its JFIF one.
+void WritePicture(const std::string& path, int width, int height,
+                  const std::vector<Bytes>& segments) {
+  const Bytes jpeg = test::EncodeTestJpeg(
+      width, height, [&](int x, int y) { return Quadrants(x, y, width, height); },
+      {.quality = 95, .fullChroma = true});
+  ASSERT_TRUE(test::WriteBytes(path, test::WithHeadSegments(jpeg, segments)));
+}
+
+Bytes ExifSegment(const Bytes& block) {
+  return test::JpegSegment(0xE1, test::SegmentPayload(kExifId, block));
+}
+
+struct Segment {
+  int marker;
+  Bytes payload;
+};
+
+// The marker segments of a file before its first scan.
+std::vector<Segment> HeadSegments(const Bytes& file) {
+  std::vector<Segment> segments;
+  std::size_t i = 2;
+  while (i + 4 <= file.size() && file[i] == 0xFF && file[i + 1] != 0xDA) {
+    const std::size_t length = static_cast<std::size_t>(file[i + 2] << 8 | file[i + 3]);
+    segments.push_back({file[i + 1], Bytes(file.begin() + static_cast<std::ptrdiff_t>(i + 4),
+                                           file.begin() + static_cast<std::ptrdiff_t>(i + 2 + length))});
+    i += 2 + length;
+  }
+  return segments;
+}
+
+bool Near(const Rgb& a, const Rgb& b) {
+  return std::abs(a.red - b.red) < 40 && std::abs(a.green - b.green) < 40 &&
+         std::abs(a.blue - b.blue) < 40;
+}
+
+class CameraPictureTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Reallocate(kMaxPixel); }
+  void Reallocate(std::int32_t maxPixel) {
+    buffers = std::make_unique<WorkBuffers>();
+    ASSERT_TRUE(buffers->Allocate(maxPixel));
+  }
+
+  std::optional<PreparedPicture> Prepare(const std::string& path, PrepareOptions options) {
+    return PreparePicture(path, date, options, *buffers, messages, progress, {}, &refusal);
+  }
+  WriteResult Write(const PreparedPicture& prepared, const std::string& path, WriteOptions options) {
+    return WritePicture(prepared, path, options, *buffers, files, messages, {}, clock);
+  }
+  static WriteOptions Reencode(bool keepExif = false) {
+    WriteOptions options;
+    options.doQuality = true;
+    options.texts.quality = "95";
+    options.keepExif = keepExif;
+    return options;
+  }
+
+  test::TempFolder folder;
+  std::unique_ptr<WorkBuffers> buffers;
+  test::RecordingWindowSystem messages;
+  NoProgress progress;
+  LinuxFileSystem files;
+  SystemClock clock;
+  PictureDate date{24, 5, 1, 13, 5, 9};
+  PrepareRefusal refusal;
+};
+
+// Where the stored picture's top-left, top-right and bottom-left corners are seen upright, as
+// the EXIF standard describes each orientation (0: left or top, 1: right or bottom).
+struct OrientationCase {
+  int orientation;
+  int topLeft[2];
+  int topRight[2];
+  int bottomLeft[2];
+};
+
+constexpr OrientationCase kOrientations[] = {
+    {1, {0, 0}, {1, 0}, {0, 1}}, {2, {1, 0}, {0, 0}, {1, 1}}, {3, {1, 1}, {0, 1}, {1, 0}},
+    {4, {0, 1}, {1, 1}, {0, 0}}, {5, {0, 0}, {0, 1}, {1, 0}}, {6, {1, 0}, {1, 1}, {0, 0}},
+    {7, {1, 1}, {1, 0}, {0, 1}}, {8, {0, 1}, {0, 0}, {1, 1}},
+};
+
+class OrientationTest : public CameraPictureTest,
+                        public ::testing::WithParamInterface<OrientationCase> {};
+
+// A sideways phone picture comes out upright, reduced by the real-height rule of its upright
+// size, and the corners are where the orientation says.
+TEST_P(OrientationTest, TheWrittenPictureIsUpright) {
+  const OrientationCase c = GetParam();
+  const std::string source = folder / "IMG_0001.jpg";
+  WritePicture(source, 640, 480, {ExifSegment(ExifBlock(static_cast<std::uint16_t>(c.orientation)))});
+  PrepareOptions options;
+  options.autoRotate = true;
+  options.doResize = true;
+  options.targetWidth = 320;
+  const std::optional<PreparedPicture> prepared = Prepare(source, options);
+  ASSERT_TRUE(prepared);
+  const std::string output = folder / "out.jpg";
+  ASSERT_EQ(Write(*prepared, output, Reencode()), WriteResult::Converted);
+
+  const bool turned = c.orientation >= 5;
+  const std::optional<test::DecodedJpeg> decoded = test::DecodeForTest(output);
+  ASSERT_TRUE(decoded);
+  // 640 x 480 upright is 4:3 (320 x 240); 480 x 640 goes 400, 320 wide, 640 x 320 / 480 high.
+  EXPECT_EQ(decoded->width, 320);
+  EXPECT_EQ(decoded->height, turned ? 426 : 240);
+  const auto at = [&](const int corner[2]) {
+    const int inset = 8;
+    return decoded->At(corner[0] != 0 ? decoded->width - 1 - inset : inset,
+                       corner[1] != 0 ? decoded->height - 1 - inset : inset);
+  };
+  EXPECT_TRUE(Near(at(c.topLeft), Quadrants(0, 0, 2, 2)));
+  EXPECT_TRUE(Near(at(c.topRight), Quadrants(1, 0, 2, 2)));
+  EXPECT_TRUE(Near(at(c.bottomLeft), Quadrants(0, 1, 2, 2)));
+  EXPECT_TRUE(messages.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachExifOrientation, OrientationTest, ::testing::ValuesIn(kOrientations),
+                         [](const ::testing::TestParamInfo<OrientationCase>& param) {
+                           return "Orientation" + std::to_string(param.param.orientation);
+                         });
+
+TEST_F(CameraPictureTest, WithoutAutoRotateThePictureStaysAsStored) {
+  const std::string source = folder / "IMG_0001.jpg";
+  WritePicture(source, 640, 480, {ExifSegment(ExifBlock(6))});
+  PrepareOptions options;
+  options.doResize = true;
+  options.targetWidth = 320;
+  const std::optional<PreparedPicture> prepared = Prepare(source, options);
+  ASSERT_TRUE(prepared);
+  EXPECT_FALSE(prepared->uprighted);
+  EXPECT_EQ(prepared->outputWidth, 320);
+  EXPECT_EQ(prepared->outputHeight, 240);
+}
+
+// Nothing to change: the file is copied as it is, its EXIF and the tag with it.
+TEST_F(CameraPictureTest, AByteCopyStaysAByteCopyOfATurnedPicture) {
+  const std::string source = folder / "IMG_0001.jpg";
+  WritePicture(source, 640, 480, {ExifSegment(ExifBlock(6))});
+  PrepareOptions options;
+  options.autoRotate = true;
+  options.keepExif = true;
+  const std::optional<PreparedPicture> prepared = Prepare(source, options);
+  ASSERT_TRUE(prepared);
+  WriteOptions write;
+  write.keepExif = true;
+  const std::string output = folder / "copy.jpg";
+  ASSERT_EQ(Write(*prepared, output, write), WriteResult::Copied);
+  EXPECT_EQ(test::ReadBytes(output), test::ReadBytes(source));
+}
+
+TEST_F(CameraPictureTest, KeptExifFollowsTheCommentAndFitsTheNewPicture) {
+  const std::string source = folder / "IMG_0001.jpg";
+  const Bytes xmp = test::SegmentPayload(kXmpId, Bytes{'<', 'x', '/', '>'});
+  const Bytes icc1 = test::SegmentPayload(kIccId, Bytes{1, 2, 0x11, 0x22});
+  const Bytes icc2 = test::SegmentPayload(kIccId, Bytes{2, 2, 0x33});
+  WritePicture(source, 640, 480,
+               {ExifSegment(ExifBlock(8, "2024:05:01 13:05:09")), test::JpegSegment(0xE1, xmp),
+                test::JpegSegment(0xE2, icc1), test::JpegSegment(0xE2, icc2)});
+  PrepareOptions options;
+  options.autoRotate = true;
+  options.keepExif = true;
+  options.doResize = true;
+  options.targetWidth = 160;
+  const std::optional<PreparedPicture> prepared = Prepare(source, options);
+  ASSERT_TRUE(prepared);
+  const std::string output = folder / "out.jpg";
+  ASSERT_EQ(Write(*prepared, output, Reencode(true)), WriteResult::Converted);
+
+  const std::vector<Segment> segments = HeadSegments(test::ReadBytes(output));
+  ASSERT_GE(segments.size(), 6u);
+  EXPECT_EQ(segments[0].marker, 0xE0);  // JFIF
+  EXPECT_EQ(segments[1].marker, 0xFE);  // the comment, directly after it
+  EXPECT_EQ(segments[2].marker, 0xE1);
+  EXPECT_EQ(segments[3].marker, 0xE1);
+  EXPECT_EQ(segments[3].payload, xmp);
+  EXPECT_EQ(segments[4].marker, 0xE2);
+  EXPECT_EQ(segments[4].payload, icc1);
+  EXPECT_EQ(segments[5].payload, icc2);
+
+  const Bytes& exif = segments[2].payload;
+  ASSERT_EQ(std::string(exif.begin(), exif.begin() + 6), kExifId);
+  const std::optional<test::ParsedTiff> tiff = test::ParseTiffForTest(Bytes(exif.begin() + 6, exif.end()));
+  ASSERT_TRUE(tiff);
+  const auto number = [&](const std::map<std::uint16_t, test::TiffField>& ifd, std::uint16_t tag) {
+    return ifd.contains(tag) ? static_cast<int>(test::FieldNumber(ifd.at(tag), tiff->order)) : -1;
+  };
+  // 480 x 640 upright, on the ladder 400, 320, 240, 160 wide.
+  EXPECT_EQ(number(tiff->ifd0, test::tiff_tag::kOrientation), 1);
+  EXPECT_EQ(number(tiff->exif, test::tiff_tag::kPixelXDimension), 160);
+  EXPECT_EQ(number(tiff->exif, test::tiff_tag::kPixelYDimension), 212);
+  EXPECT_EQ(test::FieldText(tiff->ifd0.at(test::tiff_tag::kMake)), "KOB Camera");
+  EXPECT_EQ(test::FieldText(tiff->exif.at(test::tiff_tag::kDateTimeOriginal)),
+            "2024:05:01 13:05:09");
+  EXPECT_FALSE(tiff->ifd1.contains(test::tiff_tag::kJpegInterchangeFormat));
+}
+
+TEST_F(CameraPictureTest, WithoutKeepExifTheFileCarriesOnlyTheComment) {
+  const std::string source = folder / "IMG_0001.jpg";
+  WritePicture(source, 640, 480, {ExifSegment(ExifBlock(1))});
+  const std::optional<PreparedPicture> prepared = Prepare(source, PrepareOptions{});
+  ASSERT_TRUE(prepared);
+  const std::string output = folder / "out.jpg";
+  ASSERT_EQ(Write(*prepared, output, Reencode()), WriteResult::Converted);
+  const std::vector<Segment> segments = HeadSegments(test::ReadBytes(output));
+  for (const Segment& segment : segments) {
+    EXPECT_TRUE(segment.marker < 0xE1 || segment.marker > 0xEF) << segment.marker;
+  }
+}
+
+// A damaged EXIF block is no reason to refuse the picture: it converts as if it had none.
+TEST_F(CameraPictureTest, ADamagedExifBlockIsIgnored) {
+  const std::string source = folder / "IMG_0001.jpg";
+  Bytes block = ExifBlock(6);
+  block.resize(20);  // IFD0 cut off
+  WritePicture(source, 640, 480, {ExifSegment(block)});
+  PrepareOptions options;
+  options.autoRotate = true;
+  options.keepExif = true;
+  const std::optional<PreparedPicture> prepared = Prepare(source, options);
+  ASSERT_TRUE(prepared);
+  EXPECT_FALSE(prepared->uprighted);
+  const std::string output = folder / "out.jpg";
+  ASSERT_EQ(Write(*prepared, output, Reencode(true)), WriteResult::Converted);
+  for (const Segment& segment : HeadSegments(test::ReadBytes(output))) {
+    EXPECT_NE(segment.marker, 0xE1);
+  }
+  EXPECT_TRUE(messages.messages.empty());
+}
+
+// ---- the date taken ----
+
+TEST_F(CameraPictureTest, TheDateTakenNamesThePictureWhenAsked) {
+  const std::string taken = folder / "IMG_0001.jpg";
+  const std::string plain = folder / "IMG_0002.jpg";
+  const std::string invalid = folder / "IMG_0003.jpg";
+  WritePicture(taken, 64, 48, {ExifSegment(ExifBlock(1, "2024:05:01 13:05:09"))});
+  WritePicture(plain, 64, 48, {});
+  WritePicture(invalid, 64, 48, {ExifSegment(ExifBlock(1, "2023:02:30 10:00:00"))});
+
+  test::RecordingWindowSystem window;
+  SourceList byFile;
+  ScanPictures(byFile, folder.str(), files, window, DateSource::FileCreation);
+  const std::vector<std::string> fileLines = window.pictureLines;
+  SourceList byExif;
+  ScanPictures(byExif, folder.str(), files, window, DateSource::ExifDateTaken);
+  ASSERT_EQ(byExif.count(), 3);
+  ASSERT_EQ(window.pictureLines.size(), 3u);
+  const PictureDate& got = byExif.date(0);
+  EXPECT_EQ((std::vector<int>{got.year, got.month, got.day, got.hour, got.minute, got.second}),
+            (std::vector<int>{24, 5, 1, 13, 5, 9}));
+  EXPECT_EQ(window.pictureLines[0], " IMG_0001 24/ 5/ 1 13:05:09");
+  EXPECT_NE(fileLines[0], window.pictureLines[0]);
+  // Without a valid date taken, the file's creation time as before.
+  EXPECT_EQ(window.pictureLines[1], fileLines[1]);
+  EXPECT_EQ(window.pictureLines[2], fileLines[2]);
+}
+
+// ---- large pictures ----
+
+// A 24-megapixel-class picture needs buffers only for its reduced-scale decode when it is
+// reduced, and for its full size when it is not.
+TEST_F(CameraPictureTest, ALargePictureNeedsMaxPixelOnlyForWhatIsDecoded) {
+  const std::string source = folder / "IMG_0001.jpg";
+  WritePicture(source, 4000, 3000, {});
+  Reallocate(1500 * 1125);
+  PrepareOptions options;
+  options.doResize = true;
+  options.targetWidth = 800;
+  std::optional<PreparedPicture> prepared = Prepare(source, options);
+  ASSERT_TRUE(prepared);
+  EXPECT_TRUE(prepared->reduced);
+  EXPECT_EQ(prepared->outputWidth, 800);
+  EXPECT_EQ(prepared->outputHeight, 600);
+  EXPECT_FALSE(refusal.tooLarge);
+
+  options.doResize = false;
+  EXPECT_FALSE(Prepare(source, options));
+  EXPECT_TRUE(refusal.tooLarge);
+  EXPECT_EQ(refusal.storedWidth, 4000);
+  EXPECT_EQ(refusal.storedHeight, 3000);
+  EXPECT_EQ(refusal.pixelsNeeded, 12'000'000);
+  EXPECT_EQ(messages.messages,
+            std::vector<std::string>{"このサイズの画像ファイルはサポートしていません"});
+}
+
+// Stored sideways, the scale is chosen for the upright width and the ladder starts from 1024 of it.
+TEST_F(CameraPictureTest, ALargeSidewaysPictureIsReducedByItsUprightWidth) {
+  const std::string source = folder / "IMG_0001.jpg";
+  WritePicture(source, 4000, 3000, {ExifSegment(ExifBlock(6))});
+  Reallocate(1500 * 1125);
+  PrepareOptions options;
+  options.autoRotate = true;
+  options.doResize = true;
+  options.targetWidth = 800;
+  const std::optional<PreparedPicture> prepared = Prepare(source, options);
+  ASSERT_TRUE(prepared);
+  EXPECT_TRUE(prepared->uprighted);
+  // 1125 x 1500 upright at 3/8, then 1024 x 1365, then 800 x 1066.
+  EXPECT_EQ(prepared->outputWidth, 800);
+  EXPECT_EQ(prepared->outputHeight, 1066);
+}
+
+}  // namespace
+}  // namespace kob
