@@ -34,6 +34,7 @@ constexpr int kMaxScans = 500;
 // library might be led to allocate before it can exhaust the machine.
 constexpr long kMemoryBaseBytes = 64L << 20;
 constexpr long kMemoryBytesPerPixel = 16;
+constexpr long kStoredCoefficientBytes = 8;
 
 constexpr JDIMENSION kRowsPerCall = 16;
 
@@ -189,6 +190,13 @@ JpegReadResult DecodeSteps(jpeg_decompress_struct& cinfo, std::FILE* file, Decod
   jpeg_calc_output_dimensions(&cinfo);
   if (static_cast<std::uint64_t>(cinfo.output_width) * cinfo.output_height > job.capacity) {
     return JpegReadResult::TooLarge;
+  }
+  if (job.info.scaleEighths < 8) {
+    // A multi-scan file keeps the coefficients of its full size whatever the scale decoded: at
+    // most 8 bytes a stored pixel (four components, 2 bytes each).
+    const long stored = static_cast<long>(cinfo.image_width) * static_cast<long>(cinfo.image_height);
+    cinfo.mem->max_memory_to_use = std::max(cinfo.mem->max_memory_to_use,
+                                            kMemoryBaseBytes + kStoredCoefficientBytes * stored);
   }
   jpeg_start_decompress(&cinfo);
   job.pixelsTouched = true;

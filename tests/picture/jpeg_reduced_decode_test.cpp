@@ -140,6 +140,23 @@ TEST(ReducedScaleDecodeTest, TooLargeAtTheChosenScaleStillTellsTheHeader) {
   EXPECT_EQ(info.scaleEighths, 8);
 }
 
+// A progressive camera file keeps its full-size coefficients while it is decoded at a reduced
+// scale: the memory bound must allow for them, not only for the small picture decoded.
+TEST(ReducedScaleDecodeTest, ALargeProgressiveFileDecodesAtAReducedScale) {
+  test::TempFolder folder;
+  const std::string path = folder / "progressive.jpg";
+  ASSERT_TRUE(test::WriteTestJpeg(path, 6000, 4500, [](int, int) { return kFlat; },
+                                  {.quality = 30, .progressive = true, .fullChroma = true}));
+  PictureBuffer picture;
+  ASSERT_TRUE(picture.Allocate(1500 * 1125));
+  test::RecordingWindowSystem window;
+  JpegReadOptions options;
+  options.minimumWidth = 1024;
+  EXPECT_EQ(ReadJpegFile(path, picture, options, window), JpegReadResult::Loaded);
+  EXPECT_EQ(picture.width(), 1500);
+  EXPECT_TRUE(window.messages.empty());
+}
+
 TEST(ReducedScaleDecodeTest, FullSizeThroughTheOptionsIsTheOldDecodeByteForByte) {
   test::TempFolder folder;
   const std::string path = folder / "gradient.jpg";
