@@ -174,7 +174,8 @@ struct Parser {
         ->type_name("SOURCE")
         ->check(CLI::IsMember({"file", "exif"}));
     app.add_option("--max-pixels", maxPixels,
-                   "the largest picture decoded, in pixels (profile key MaxPixel)")
+                   "the largest picture decoded, in pixels (profile key MaxPixel;\n"
+                   "default 786432, 1024 x 768)")
         ->type_name("N")
         ->check(CLI::Range(1, kMaxPixelsOption));
     app.add_option("--profile", profile,

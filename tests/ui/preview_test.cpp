@@ -16,7 +16,9 @@
 #include "picture/jpeg_reader.h"
 #include "picture/picture_buffer.h"
 #include "picture/preview_renderer.h"
+#include "tests/support/exif_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
+#include "tests/support/jpeg_segment_fixtures.h"
 #include "tests/support/recording_window_system.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/preview_pane.h"
@@ -73,6 +75,53 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PreviewSamplingTest,
                                            SamplingCase{"portrait_squeezed", 480, 640},
                                            SamplingCase{"one_pixel", 1, 1}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// A phone picture stored sideways previews upright, as the conversion will write it; with
+// AutoRotate=0 it previews as stored.
+TEST_F(UiTest, ASidewaysPictureIsPreviewedUpright) {
+  for (const bool autoRotate : {true, false}) {
+    WriteProfile(autoRotate ? std::vector<std::string>{} : std::vector<std::string>{"AutoRotate=0"});
+    const auto quadrants = [](int x, int y) {
+      return x < 320 ? (y < 240 ? Rgb{255, 0, 0} : Rgb{0, 0, 255})
+                     : (y < 240 ? Rgb{0, 255, 0} : Rgb{255, 255, 255});
+    };
+    ExifBlockContent exif;
+    exif.ifd0.push_back(ShortField(exif.order, tiff_tag::kOrientation, 6));
+    const std::vector<std::uint8_t> jpeg = EncodeTestJpeg(640, 480, quadrants, {.fullChroma = true});
+    ASSERT_TRUE(WriteBytes(card + "/IMG_0001.jpg",
+                           WithHeadSegments(jpeg, {JpegSegment(0xE1, SegmentPayload(
+                                                                        std::string("Exif\0\0", 6),
+                                                                        MakeExifBlock(exif)))})));
+    StartAndScan();
+    const QImage& shown = view().previewPane()->image();
+    ASSERT_EQ(shown.size(), QSize(320, 240));
+    // Turned a quarter clockwise, the stored bottom-left (blue) is the top-left, and the stored
+    // top-left (red) the top-right.
+    const QColor topLeft = shown.pixelColor(10, 10);
+    const QColor topRight = shown.pixelColor(310, 10);
+    if (autoRotate) {
+      EXPECT_GT(topLeft.blue(), 200);
+      EXPECT_GT(topRight.red(), 200);
+      EXPECT_LT(topRight.green(), 60);
+    } else {
+      EXPECT_GT(topLeft.red(), 200);
+      EXPECT_LT(topLeft.blue(), 60);
+      EXPECT_GT(topRight.green(), 200);
+    }
+  }
+}
+
+// A picture far wider than the ladder's start previews from a decode at a reduced scale, within
+// the default MaxPixel that its full size exceeds.
+TEST_F(UiTest, ALargePictureIsPreviewedFromAReducedDecode) {
+  WriteProfile();
+  AddPicture("IMG_0001.jpg", 4000, 3000);
+  StartAndScan();
+  EXPECT_TRUE(modals.messages.empty());
+  EXPECT_EQ(view().buffers().sourcePicture.width(), 500);  // 1/8 is still 500 x 375
+  EXPECT_EQ(view().buffers().sourcePicture.height(), 375);
+  EXPECT_FALSE(view().previewPane()->image().isNull());
+}
 
 // A run corrects the picture in place; the next computation decodes the selected picture again
 // instead of correcting the corrected one.
