@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The batch benchmark's own tools, installed only when missing (sudo when not root): ImageMagick
-# to compare with, libjpeg-turbo's djpeg for the bare decode, hyperfine to time them.
+# to compare with, libvips' vipsthumbnail for the large pictures, libjpeg-turbo's djpeg for the
+# bare decode, hyperfine to time them.
 set -euo pipefail
 
-exec "$(dirname "$0")/../../scripts/install-missing.sh" imagemagick libjpeg-turbo-progs hyperfine
+exec "$(dirname "$0")/../../scripts/install-missing.sh" imagemagick libvips-tools libjpeg-turbo-progs hyperfine

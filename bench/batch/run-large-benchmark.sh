@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The KOB authors
+# kob-batch beside libvips' vipsthumbnail and a bare reduced-scale decode (djpeg -scale 1/4) on the
+# same distinct 6000 x 4000 pictures, as a camera of today takes them: to 800 wide, gamma
+# 1.20,1.00,0.95, saturation 1.50, quality 75 (vipsthumbnail only reduces, at quality 75).
+# Usage: bench/batch/run-large-benchmark.sh [pictures] [runs]   (default 10 and 10; build folder:
+# $KOB_BUILD_DIR, default build)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+count=${1:-10}
+runs=${2:-10}
+build_dir=${KOB_BUILD_DIR:-build}
+work=${KOB_BENCH_DIR:-${TMPDIR:-/tmp}/kob-large-bench}
+processors=$(nproc)
+
+bench/batch/setup.sh
+
+kob="$build_dir/cli/kob-batch"
+if [ ! -x "$kob" ]; then
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$build_dir" --target kob-batch
+fi
+kob=$(realpath "$kob")
+
+# The pictures: the 4000 x 3000 mosaic mirrored out to 8000 x 6000 (so every pixel is a real one
+# and the tile continues without a seam), each picture a different 6000 x 4000 window of it, some
+# mirrored or turned upside down, with a slightly different brightness, encoded as a camera would
+# (quality 90, 4:2:0).
+pictures="$work/pictures"
+mosaic="$root/tests/data/photos/mosaic-4000x3000.jpg"
+if [ "$(find "$pictures" -name 'PIC*.JPG' 2>/dev/null | wc -l)" -ne "$count" ]; then
+  rm -rf "$pictures"
+  mkdir -p "$pictures"
+  tile="$work/tile-8000x6000.ppm"
+  convert "$mosaic" \( +clone -flop \) +append \( +clone -flip \) -append "$tile"
+  for i in $(seq 0 $((count - 1))); do
+    mirror=()
+    [ $((i % 2)) -eq 1 ] && mirror+=(-flop)
+    [ $((i % 4)) -ge 2 ] && mirror+=(-flip)
+    convert "$tile" -crop "6000x4000+$((i * 773 % 2001))+$((i * 511 % 2001))" +repage \
+      "${mirror[@]}" -modulate "$((96 + i % 9)),100,100" -sampling-factor 2x2 -quality 90 \
+      "$pictures/$(printf 'PIC%05d.JPG' "$i")"
+  done
+  rm -f "$tile"
+fi
+
+# An empty profile: the options give everything.
+profile="$work/kob.ini"
+: >"$profile"
+
+kob_run() {
+  echo "$kob --jobs $1 -g 1.20,1.00,0.95 -s 1.50 -r 800x600 -q 75 --max-pixels 2000000 \
+-i $pictures -o $work/out --quiet --profile $profile"
+}
+vips_run() {
+  echo "${1:-}vipsthumbnail --size 800 $pictures/*.JPG -o $work/out/%s.jpg[Q=75]"
+}
+fresh_output="rm -rf $work/out && mkdir -p $work/out"
+
+# Seconds per run of one command: hyperfine's mean, else the median of repeated runs.
+measure() {
+  local command=$1
+  if command -v hyperfine >/dev/null; then
+    hyperfine --style none --warmup 1 --runs "$runs" --prepare "$fresh_output" \
+      --export-csv "$work/timing.csv" "$command" >/dev/null
+    # The command itself may hold commas: count the fields from the end (mean is 7th from last).
+    awk -F, 'NR == 2 { print $(NF - 6) }' "$work/timing.csv"
+  else
+    local times=()
+    for _ in $(seq "$runs"); do
+      bash -c "$fresh_output"
+      local start end
+      start=$(date +%s%N)
+      bash -c "$command" >/dev/null
+      end=$(date +%s%N)
+      times+=("$(((end - start) / 1000))")
+    done
+    printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] / 1e6 }'
+  fi
+}
+
+per_picture() { awk -v s="$1" -v n="$count" 'BEGIN { printf "%.1f", s * 1000 / n }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+decode=$(measure "for f in $pictures/*.JPG; do djpeg -scale 1/4 -outfile /dev/null \"\$f\"; done")
+kob_one=$(measure "$(kob_run 1)")
+kob_all=$(measure "$(kob_run "$processors")")
+vips_one=$(measure "$(vips_run "VIPS_CONCURRENCY=1 ")")
+vips_all=$(measure "$(vips_run)")
+
+# What each wrote is checked once: one file per picture, 800 wide.
+check_output() {
+  local name=$1 command=$2
+  bash -c "$fresh_output"
+  bash -c "$command" >/dev/null
+  local written widths
+  written=$(find "$work/out" -name '*.jpg' | wc -l)
+  widths=$(identify -format '%w\n' "$work/out"/*.jpg | sort -u | tr '\n' ' ')
+  [ "$written" -eq "$count" ] && [ "$widths" = "800 " ] || {
+    echo "$name wrote $written files $widths wide; expected $count 800 wide" >&2
+    exit 1
+  }
+}
+check_output kob-batch "$(kob_run "$processors")"
+check_output vipsthumbnail "$(vips_run)"
+
+timer=$(command -v hyperfine >/dev/null && echo "hyperfine, mean of $runs runs" || echo "median of $runs runs")
+row() { printf '%-52s %s\n' "$1" "$2"; }
+echo "$count pictures of 6000 x 4000 to 800 wide; kob-batch with gamma 1.20,1.00,0.95, saturation 1.50, quality 75"
+echo "$processors processors; $timer; vips $(vipsthumbnail --vips-version | sed 's/^libvips //')"
+echo
+row "" "ms per picture"
+row "bare decode at 1/4 (djpeg -scale 1/4, one process each)" "$(per_picture "$decode")"
+row "kob-batch --jobs 1" "$(per_picture "$kob_one")"
+row "kob-batch --jobs $processors" "$(per_picture "$kob_all")"
+row "vipsthumbnail, VIPS_CONCURRENCY=1" "$(per_picture "$vips_one")"
+row "vipsthumbnail, its own threads" "$(per_picture "$vips_all")"
+echo
+row "kob-batch --jobs 1 / bare decode" "$(ratio "$kob_one" "$decode")"
+row "kob-batch --jobs 1 / vipsthumbnail one thread" "$(ratio "$kob_one" "$vips_one")  (target at most 1)"
+row "kob-batch --jobs $processors / vipsthumbnail its own threads" "$(ratio "$kob_all" "$vips_all")"
