@@ -17,6 +17,18 @@ std::uint32_t CellOf(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
   return (red / 4) * 4096 + (green / 4) * 64 + (blue / 4);
 }
 
+void TakeSample(const std::uint8_t* p, const GammaTables* gamma, std::uint8_t* dst) {
+  if (gamma != nullptr) {
+    dst[0] = gamma->blue[p[0]];
+    dst[1] = gamma->green[p[1]];
+    dst[2] = gamma->red[p[2]];
+  } else {
+    dst[0] = p[0];
+    dst[1] = p[1];
+    dst[2] = p[2];
+  }
+}
+
 }  // namespace
 
 PreviewRenderer::PreviewRenderer()
@@ -54,15 +66,7 @@ void PreviewRenderer::Sample(const PictureBuffer& source, const GammaTables* gam
     const std::uint8_t* row = src + (height * y) / kHeight * width * 3;
     for (int x = 0; x < kWidth; ++x, dst += 3) {
       const std::uint8_t* p = row + columns[x];
-      if (gamma != nullptr) {
-        dst[0] = gamma->blue[p[0]];
-        dst[1] = gamma->green[p[1]];
-        dst[2] = gamma->red[p[2]];
-      } else {
-        dst[0] = p[0];
-        dst[1] = p[1];
-        dst[2] = p[2];
-      }
+      TakeSample(p, gamma, dst);
     }
   }
 }
@@ -91,15 +95,7 @@ void PreviewRenderer::SampleTurned(const PictureBuffer& source, const GammaTable
         storedY = height - 1 - storedY;
       }
       const std::uint8_t* p = src + ((height - 1 - storedY) * width + storedX) * 3;
-      if (gamma != nullptr) {
-        dst[0] = gamma->blue[p[0]];
-        dst[1] = gamma->green[p[1]];
-        dst[2] = gamma->red[p[2]];
-      } else {
-        dst[0] = p[0];
-        dst[1] = p[1];
-        dst[2] = p[2];
-      }
+      TakeSample(p, gamma, dst);
     }
   }
 }

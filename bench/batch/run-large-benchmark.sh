@@ -55,7 +55,7 @@ kob_run() {
 -i $pictures -o $work/out --quiet --profile $profile"
 }
 vips_run() {
-  echo "${1:-}vipsthumbnail --size 800 $pictures/*.JPG -o $work/out/%s.jpg[Q=75]"
+  echo "${1:-}vipsthumbnail --size 800 $pictures/*.JPG -o '$work/out/%s.jpg[Q=75]'"
 }
 fresh_output="rm -rf $work/out && mkdir -p $work/out"
 
@@ -98,10 +98,10 @@ check_output() {
   local written widths
   written=$(find "$work/out" -name '*.jpg' | wc -l)
   widths=$(identify -format '%w\n' "$work/out"/*.jpg | sort -u | tr '\n' ' ')
-  [ "$written" -eq "$count" ] && [ "$widths" = "800 " ] || {
-    echo "$name wrote $written files $widths wide; expected $count 800 wide" >&2
+  if [ "$written" -ne "$count" ] || [ "$widths" != "800 " ]; then
+    echo "$name wrote $written files ${widths}wide; expected $count 800 wide" >&2
     exit 1
-  }
+  fi
 }
 check_output kob-batch "$(kob_run "$processors")"
 check_output vipsthumbnail "$(vips_run)"
