@@ -1,5 +1,7 @@
 #include "ui/qt_window_system.h"
 
+#include <cstdio>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -16,6 +18,7 @@
 
 #include "ui/delete_confirm_dialog.h"
 #include "ui/preview_pane.h"
+#include "ui/quit_signals.h"
 
 namespace kob {
 
@@ -70,6 +73,10 @@ QComboBox* QtWindowSystem::DropDown(ControlId id) const {
 }
 
 void QtWindowSystem::ShowMessage(const std::string& text) {
+  if (ClosingBySignal()) {
+    std::fprintf(stderr, "kob: %s\n", text.c_str());
+    return;
+  }
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("KOB"), ToQString(text), QMessageBox::Ok,
                   form_->window());
   // The box waits for the user: show the arrow over it even while work has the wait pointer.

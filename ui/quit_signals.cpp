@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kQuitSignals[] = {SIGTERM, SIGHUP, SIGINT};
 int g_pipe[2] = {-1, -1};  // written by the signal handler, read by the event loop
+bool g_closingBySignal = false;
 
 extern "C" void WriteQuitByte(int) {
   const char byte = 1;
@@ -46,7 +47,13 @@ void QuitSignals::OnSignal() {
   char bytes[16];
   while (read(g_pipe[0], bytes, sizeof bytes) > 0) {
   }
+  // A modal message here would wait for a user who has logged out, and with it every later
+  // signal: the session could never end.
+  g_closingBySignal = true;
   mainWindow_->close();
+  g_closingBySignal = false;
 }
+
+bool ClosingBySignal() { return g_closingBySignal; }
 
 }  // namespace kob

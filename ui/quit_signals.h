@@ -24,4 +24,8 @@ class QuitSignals final : public QObject {
   QSocketNotifier* notifier_ = nullptr;
 };
 
+// True while the main window closes because of one of those signals: nobody may be there to
+// answer a message box any more, so messages go to the standard error stream instead.
+bool ClosingBySignal();
+
 }  // namespace kob

@@ -107,7 +107,7 @@ check_output kob-batch "$(kob_run "$processors")"
 check_output vipsthumbnail "$(vips_run)"
 
 timer=$(command -v hyperfine >/dev/null && echo "hyperfine, mean of $runs runs" || echo "median of $runs runs")
-row() { printf '%-52s %s\n' "$1" "$2"; }
+row() { printf '%-58s %s\n' "$1" "$2"; }
 echo "$count pictures of 6000 x 4000 to 800 wide; kob-batch with gamma 1.20,1.00,0.95, saturation 1.50, quality 75"
 echo "$processors processors; $timer; vips $(vipsthumbnail --vips-version | sed 's/^libvips //')"
 echo

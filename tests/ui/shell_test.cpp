@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/jpeg_fixtures.h"
+#include "tests/support/unwritable_path.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/about_box.h"
 #include "ui/main_frame.h"
@@ -94,6 +95,24 @@ TEST_F(UiTest, ALogoutsSignalSavesOnceAsTheCloseBoxDoes) {
   EXPECT_EQ(QApplication::exec(), 0);
   EXPECT_EQ(view().destroyRoutineRuns(), 1);
   EXPECT_EQ(Count(ProfileText(), "MainFrame="), 1) << ProfileText();
+}
+
+// A profile that cannot be saved (a read-only folder) must not hold a logout's close in a message
+// box that nobody will answer: the failure goes to the standard error stream and the window ends.
+TEST_F(UiTest, ALogoutsSignalEndsTheWindowWhenTheProfileCannotBeSaved) {
+  WriteProfile();
+  StartAndScan();
+  UnwritablePath readOnly(std::filesystem::path(profile).parent_path().string());
+  if (!readOnly.active()) GTEST_SKIP() << "this file system cannot make a folder read-only";
+  testing::internal::CaptureStderr();
+  QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+  EXPECT_EQ(QApplication::exec(), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  readOnly.Release();
+  EXPECT_TRUE(modals.messages.empty());
+  EXPECT_EQ(view().destroyRoutineRuns(), 1);
+  EXPECT_NE(err.find("kob: 設定ファイル【" + profile + "】を保存できませんでした"), std::string::npos)
+      << err;
 }
 
 // A placement stored on a screen that is gone (a second monitor unplugged) would open the window
