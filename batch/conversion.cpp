@@ -216,6 +216,7 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
   PreparedPicture prepared;
   prepared.sourcePath = sourcePath;
   prepared.date = date;
+  prepared.fromDamagedData = info.warnings > 0;
   if (options.decodeOnly) {
     prepared.sourceWidth = prepared.outputWidth = source.width();
     prepared.sourceHeight = prepared.outputHeight = source.height();

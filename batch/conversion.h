@@ -103,6 +103,8 @@ struct PreparedPicture {
   std::int32_t outputWidth = 0;  // the size the output header gets
   std::int32_t outputHeight = 0;
   bool uprighted = false;  // the pixels were turned as the EXIF Orientation said
+  // The decoder warned (data that ended early, ...): part of the picture may be made up.
+  bool fromDamagedData = false;
   // The source's metadata segments, read when PrepareOptions::keepExif asked for them.
   std::optional<JpegHeadSegments> metadata;
 };

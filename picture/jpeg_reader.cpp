@@ -224,6 +224,7 @@ void Decode(std::FILE* file, DecodeJob* job) {
         kMemoryBaseBytes + kMemoryBytesPerPixel * static_cast<long>(job->capacity);
     job->result = DecodeSteps(cinfo, file, *job);
   }
+  job->info.warnings = errors.pub.num_warnings;
   jpeg_destroy_decompress(&cinfo);  // the one release, also after a jump
 }
 

@@ -44,6 +44,9 @@ struct JpegReadInfo {
   std::int32_t storedWidth = 0;  // the picture's size in the file
   std::int32_t storedHeight = 0;
   int scaleEighths = 8;  // the scale decoded, M of M / 8
+  // The library's warnings during the decode (data that ends early, bytes out of place): a picture
+  // Loaded with warnings is in part made up (grey where the data ended).
+  long warnings = 0;
 };
 
 // As above, with the options; the capacity test applies to the size actually decoded. info, when

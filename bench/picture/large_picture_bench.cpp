@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/mirrored_mosaic.h"
 #include "picture/colour.h"
 #include "picture/jpeg_reader.h"
 #include "picture/jpeg_writer.h"
@@ -78,25 +79,11 @@ ScratchFolder& Scratch() {
 // The mosaic mirrored at its right and bottom edges to 6000 x 4000, written once.
 const std::string& LargeJpeg() {
   static const std::string path = [] {
-    kob::PictureBuffer mosaic, large;
     SilentMessages messages;
-    if (!mosaic.Allocate(4000 * 3000) || !large.Allocate(kLargePixels) ||
-        kob::ReadJpegFile(kMosaic, mosaic, false, messages) != kob::JpegReadResult::Loaded) {
-      Fail("cannot decode the mosaic");
-    }
-    auto mirror = [](int i, int n) { return i < n ? i : 2 * n - 1 - i; };
-    kob::InitPictureHeader(large.header, kLargeWidth, kLargeHeight, 24);
-    for (int y = 0; y < kLargeHeight; ++y) {
-      // Rows bottom-up in both pictures: row y from the top of each.
-      const std::uint8_t* from =
-          mosaic.pixels() + static_cast<std::size_t>(2999 - mirror(y, 3000)) * 4000 * 3;
-      std::uint8_t* to =
-          large.pixels() + static_cast<std::size_t>(kLargeHeight - 1 - y) * kLargeWidth * 3;
-      for (int x = 0; x < kLargeWidth; ++x) std::memcpy(to + x * 3, from + mirror(x, 4000) * 3, 3);
-    }
     const std::string file = Scratch() / "large-6000x4000.jpg";
-    if (!kob::WriteJpegFile(file, 90, large.header, large.pixels(), kComment, messages)) {
-      Fail("cannot write the large picture");
+    if (!kob::bench::WriteMirroredMosaic(kMosaic, kLargeWidth, kLargeHeight, file, kComment,
+                                         messages)) {
+      Fail("cannot make the large picture");
     }
     return file;
   }();

@@ -1,6 +1,10 @@
 // The preview as the form computes it, on the 1024 x 768 photograph: a recomputation after a
 // correction change (gamma and saturation on, no decode) and a selection (fast decode and
-// recomputation), beside the fast decode alone, in one run.
+// recomputation), beside the fast decode alone, in one run. The same for a camera's 6000 x 4000
+// picture (the mosaic mirrored out), whose fast decode is at the smallest DCT scale still filling
+// the preview: its selection is measured against the photograph's fast decode, and its decode
+// alone with the preview's options shows how much of the selection the decode is.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,8 +17,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "batch/conversion.h"
+#include "bench/support/mirrored_mosaic.h"
 #include "picture/jpeg_reader.h"
 #include "picture/picture_buffer.h"
+#include "picture/preview_renderer.h"
 #include "platform/user_messages.h"
 #include "ui/kob_app.h"
 #include "ui/kob_view.h"
@@ -23,6 +30,9 @@
 namespace {
 
 const std::string kPhoto = std::string(KOB_BENCH_DATA) + "/photos/photo-1024x768.jpg";
+const std::string kMosaic = std::string(KOB_BENCH_DATA) + "/photos/mosaic-4000x3000.jpg";
+constexpr int kLargeWidth = 6000;
+constexpr int kLargeHeight = 4000;
 
 class SilentMessages final : public kob::UserMessages {
  public:
@@ -32,6 +42,9 @@ class SilentMessages final : public kob::UserMessages {
 };
 
 kob::CKobView* g_view = nullptr;
+int g_photoIndex = -1;  // the lines of the two pictures in the picture list
+int g_largeIndex = -1;
+std::string g_largePath;
 
 void BM_FastDecode(benchmark::State& state) {
   kob::PictureBuffer picture;
@@ -49,15 +62,51 @@ BENCHMARK(BM_FastDecode)->Unit(benchmark::kMillisecond);
 // A correction change: the form reads its lists, rebuilds the gamma tables, samples 320 x 240
 // with gamma and saturation and hands the picture to the pane.
 void BM_PreviewRecomputation(benchmark::State& state) {
+  g_view->SelectPicture(g_photoIndex);
   for (auto _ : state) g_view->RefreshPreview(false);
 }
 BENCHMARK(BM_PreviewRecomputation)->Unit(benchmark::kMillisecond);
 
 // A click on a line of the picture list: the fast decode, then the same recomputation.
 void BM_PreviewSelection(benchmark::State& state) {
-  for (auto _ : state) g_view->SelectPicture(0);
+  for (auto _ : state) g_view->SelectPicture(g_photoIndex);
 }
 BENCHMARK(BM_PreviewSelection)->Unit(benchmark::kMillisecond);
+
+// The large picture's decode alone, with the options the form's preview decode gives it.
+void BM_FastDecodeLarge6000x4000(benchmark::State& state) {
+  kob::PictureBuffer picture;
+  picture.Allocate(kob::kDefaultMaxPixel);
+  SilentMessages messages;
+  kob::JpegReadOptions options;
+  options.fast = true;
+  options.minimumWidth = kob::PreviewRenderer::kWidth;
+  options.minimumHeight = kob::PreviewRenderer::kHeight;
+  options.fullSizeUpToWidth = kob::kLadderSourceWidth;
+  for (auto _ : state) {
+    if (kob::ReadJpegFile(g_largePath, picture, options, messages) !=
+        kob::JpegReadResult::Loaded) {
+      state.SkipWithError("the large picture cannot be read");
+      break;
+    }
+  }
+  state.SetLabel(std::to_string(picture.width()) + "x" + std::to_string(picture.height()));
+}
+BENCHMARK(BM_FastDecodeLarge6000x4000)->Unit(benchmark::kMillisecond);
+
+// A correction change while the large picture is shown: the same work as for the photograph,
+// sampled from its reduced decode.
+void BM_PreviewRecomputationLarge6000x4000(benchmark::State& state) {
+  g_view->SelectPicture(g_largeIndex);
+  for (auto _ : state) g_view->RefreshPreview(false);
+}
+BENCHMARK(BM_PreviewRecomputationLarge6000x4000)->Unit(benchmark::kMillisecond);
+
+// A click on the large picture's line: its reduced-scale fast decode, then the recomputation.
+void BM_PreviewSelectionLarge6000x4000(benchmark::State& state) {
+  for (auto _ : state) g_view->SelectPicture(g_largeIndex);
+}
+BENCHMARK(BM_PreviewSelectionLarge6000x4000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -66,12 +115,22 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
 
-  // A card holding the photograph, and a profile with gamma and saturation on.
+  // A card holding the photograph and the large picture, and a profile with gamma and saturation
+  // on.
   char folderTemplate[] = "/tmp/kob-bench-XXXXXX";
   if (mkdtemp(folderTemplate) == nullptr) return 1;
   const std::filesystem::path root(folderTemplate);
   std::filesystem::create_directories(root / "card");
   std::filesystem::copy_file(kPhoto, root / "card" / "photo.jpg");
+  g_largePath = (root / "card" / "large-6000x4000.jpg").string();
+  {
+    SilentMessages messages;
+    if (!kob::bench::WriteMirroredMosaic(kMosaic, kLargeWidth, kLargeHeight, g_largePath, "",
+                                         messages)) {
+      std::filesystem::remove_all(root);
+      return 1;
+    }
+  }
   {
     std::ofstream profile(root / "kob.ini");
     profile << "[Folder]\nInput=" << (root / "card").string() << "\nOutput=" << root.string()
@@ -85,7 +144,18 @@ int main(int argc, char** argv) {
     QElapsedTimer waited;
     waited.start();
     while (!g_view->run().firstTickDone() && waited.elapsed() < 10000) QTest::qWait(10);
-    if (g_view->sourceList().count() != 1 || g_view->buffers().sourcePicture.width() != 1024) {
+    const kob::SourceList& list = g_view->sourceList();
+    for (int i = 0; i < list.count(); ++i) {
+      (list.path(i) == g_largePath ? g_largeIndex : g_photoIndex) = i;
+    }
+    // Each picture must reach the preview's buffer at the size its decode is meant to give.
+    auto shows = [](int index, int width) {
+      g_view->SelectPicture(index);
+      return g_view->buffers().sourcePicture.width() == width;
+    };
+    if (list.count() != 2 || g_photoIndex < 0 || g_largeIndex < 0 || !shows(g_largeIndex, 750) ||
+        !shows(g_photoIndex, 1024)) {
+      std::fprintf(stderr, "the card's two pictures are not shown as expected\n");
       status = 1;
     } else {
       benchmark::RunSpecifiedBenchmarks();

@@ -220,3 +220,24 @@ TEST(ReducedScaleDecodeTest, AReducedDecodeIsThePictureAtHalfTheSizeTheRightWayU
 
 }  // namespace
 }  // namespace kob
+
+namespace kob {
+namespace {
+
+// A file whose data ends early still loads (completed in grey), and says that it warned.
+TEST(ReducedScaleDecodeTest, TheInfoCountsTheDecodersWarnings) {
+  for (const auto& [name, warned] :
+       {std::pair{"trunc_half.jpg", true}, std::pair{"valid_baseline_420_640x480.jpg", false}}) {
+    PictureBuffer picture;
+    ASSERT_TRUE(picture.Allocate(640 * 480));
+    test::RecordingWindowSystem window;
+    JpegReadInfo info;
+    EXPECT_EQ(ReadJpegFile(std::string(KOB_TEST_DATA) + "/corpus/" + name, picture,
+                           JpegReadOptions{}, window, &info),
+              JpegReadResult::Loaded);
+    EXPECT_EQ(info.warnings > 0, warned) << name;
+  }
+}
+
+}  // namespace
+}  // namespace kob
