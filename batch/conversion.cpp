@@ -167,14 +167,19 @@ bool CorrectAndReduce(const PrepareOptions& options, WorkBuffers& buffers, Progr
         buffers.scaler.ReduceToWidth(source, output, options.targetWidth, progress);
     if (size.width <= 0 || size.height <= 0) return false;
     prepared.reduced = true;
+    prepared.outputFilled = true;
     prepared.outputWidth = size.width;
     prepared.outputHeight = size.height;
     return true;
   }
-  const std::size_t bytes = static_cast<std::size_t>(source.width()) *
-                            static_cast<std::size_t>(source.height()) * 3;
-  std::memcpy(output.pixels(), source.pixels(), bytes);
+  // A write half that only copies the file's bytes never reads the output's pixels.
+  if (options.willReencode) {
+    const std::size_t bytes = static_cast<std::size_t>(source.width()) *
+                              static_cast<std::size_t>(source.height()) * 3;
+    std::memcpy(output.pixels(), source.pixels(), bytes);
+  }
   prepared.reduced = false;
+  prepared.outputFilled = options.willReencode;
   prepared.outputWidth = source.width();
   prepared.outputHeight = source.height();
   return true;
@@ -216,6 +221,7 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
   PreparedPicture prepared;
   prepared.sourcePath = sourcePath;
   prepared.date = date;
+  prepared.options = options;
   prepared.fromDamagedData = info.warnings > 0;
   if (options.decodeOnly) {
     prepared.sourceWidth = prepared.outputWidth = source.width();
@@ -241,20 +247,46 @@ namespace {
 bool CopyPictureFile(const PreparedPicture& prepared, const std::string& outputPath,
                      const WriteOptions& options, FileSystem& files, UserMessages& messages,
                      Clock& clock) {
-  std::optional<std::vector<std::uint8_t>> bytes = files.ReadWholeFile(prepared.sourcePath);
-  if (!bytes) {
+  // In pieces, not through memory: a file of any size named .jpg costs no more than a picture.
+  const NewFileResult result = files.CopyToNewFile(prepared.sourcePath, outputPath);
+  if (result == NewFileResult::SourceUnreadable) {
     ShowFormattedMessage(messages, "JPEGファイル【%s】を読み込めませんでした",
                          prepared.sourcePath.c_str());
     return false;
   }
-  const NewFileResult result = WriteNewFile(outputPath, *bytes);
-  bytes.reset();
   if (options.copyPause) clock.Pause(kCopyPauseMilliseconds);
   if (result != NewFileResult::Written) {
     ShowFormattedMessage(messages, "J６iファイル【%s】を作成できませんでした", outputPath.c_str());
     return false;
   }
   return true;
+}
+
+class NoProgress final : public ProgressBar {
+ public:
+  void SetProgressRange(int) override {}
+  void SetProgressPosition(int) override {}
+};
+
+// The window reads the options again for the write half: one turned on after a prepare half that
+// expected a byte copy finds the output area empty, and the picture is prepared again, as it was
+// asked then (the preview has since decoded its own picture into sourcePicture). False, with the
+// message shown, when the file can no longer be read as it was.
+bool FillOutputLeftForACopy(const PreparedPicture& prepared, WorkBuffers& buffers,
+                            UserMessages& messages) {
+  if (prepared.outputFilled) return true;
+  PrepareOptions options = prepared.options;
+  options.willReencode = true;
+  NoProgress progress;
+  const std::optional<PreparedPicture> again =
+      PreparePicture(prepared.sourcePath, prepared.date, options, buffers, messages, progress, {});
+  if (!again) return false;
+  if (again->outputWidth == prepared.outputWidth && again->outputHeight == prepared.outputHeight) {
+    return true;
+  }
+  ShowFormattedMessage(messages, "JPEGファイル【%s】を読み込めませんでした",
+                       prepared.sourcePath.c_str());
+  return false;
 }
 
 // The source's segments as the new file carries them: the EXIF made to fit the new pixels (their
@@ -305,7 +337,7 @@ WriteResult WritePicture(const PreparedPicture& prepared, const std::string& out
     if (CopyPictureFile(prepared, outputPath, options, files, messages, clock)) {
       result = WriteResult::Copied;
     }
-  } else {
+  } else if (FillOutputLeftForACopy(prepared, buffers, messages)) {
     const std::string comment = MakeComment(prepared.date, options.texts);
     if (options.doSaido) {
       show("彩度変換中");

@@ -82,6 +82,10 @@ struct PrepareOptions {
   // Decode as the conversion would (same scale, same capacity test) and do nothing else: what a
   // dry run needs to know whether the picture can be converted.
   bool decodeOnly = false;
+  // The write half encodes the pixels (gamma, saturation or quality is on). When it is off and
+  // the picture is not reduced, the write half copies the file's bytes and the output area is
+  // left as it was.
+  bool willReencode = true;
 };
 
 // Why the prepare half refused a picture, for a caller that explains more than the message.
@@ -107,11 +111,16 @@ struct PreparedPicture {
   bool fromDamagedData = false;
   // The source's metadata segments, read when PrepareOptions::keepExif asked for them.
   std::optional<JpegHeadSegments> metadata;
+  // buffers.outputPicture holds the pixels to encode: false when the prepare half expected a
+  // byte copy. An option turned on before the write half then has it prepared again, as asked.
+  bool outputFilled = false;
+  PrepareOptions options;  // as the prepare half was asked
 };
 
 // The prepare half: full-quality decode into buffers.sourcePicture (at a reduced DCT scale for a
 // picture wider than kLadderSourceWidth that is reduced), the turn upright when asked, gamma in
-// place, then a reduction or a plain copy into buffers.outputPicture. afterDecode (may be empty)
+// place, then a reduction or (unless the write half will only copy the file's bytes, see
+// PrepareOptions::willReencode) a plain copy into buffers.outputPicture. afterDecode (may be empty)
 // runs right after a successful decode and turn, before the gamma, so the window can show the
 // picture. nullopt when the picture cannot be converted: the message has been shown (for a
 // picture larger than the buffers, "このサイズの画像ファイルはサポートしていません" here, and

@@ -178,6 +178,8 @@ void ConversionRun::PrepareStep(int i) {
   options.targetWidth = values.targetWidth;
   options.autoRotate = settings_.autoRotate != 0;
   options.keepExif = settings_.keepExif != 0;
+  options.willReencode =
+      settings_.doGamma != 0 || settings_.doSaido != 0 || settings_.doQuality != 0;
 
   preparedPicture_ = PreparePicture(list_.path(i), list_.date(i), options, buffers_, window_,
                                     window_, [this] {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/new_file.h"
+
 namespace kob {
 
 // A point in time as a file system records it: seconds since 1 January 1970 UTC and nanoseconds.
@@ -41,6 +43,9 @@ class FileSystem {
   // Sets the last-write time (Linux cannot set a creation time); the access time is kept.
   virtual bool SetFileTimes(const std::string& path, const FileTimes& times) = 0;
   virtual std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) const = 0;
+  // A byte copy of the file at sourcePath as a new file at path, in pieces of bounded size; as
+  // CopyToNewFile, it never replaces a file and leaves nothing partial behind.
+  virtual NewFileResult CopyToNewFile(const std::string& sourcePath, const std::string& path) = 0;
 };
 
 class LinuxFileSystem final : public FileSystem {
@@ -54,6 +59,7 @@ class LinuxFileSystem final : public FileSystem {
   std::optional<FileTimes> GetFileTimes(const std::string& path) const override;
   bool SetFileTimes(const std::string& path, const FileTimes& times) override;
   std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) const override;
+  NewFileResult CopyToNewFile(const std::string& sourcePath, const std::string& path) override;
 };
 
 }  // namespace kob

@@ -9,26 +9,14 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/file_descriptor.h"
+
 namespace kob {
 
 namespace {
 
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
-};
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
 };
 
 FileTime FromTimespec(const struct timespec& time) {
@@ -140,6 +128,11 @@ std::optional<std::vector<std::uint8_t>> LinuxFileSystem::ReadWholeFile(
   }
   bytes.resize(used);
   return bytes;
+}
+
+NewFileResult LinuxFileSystem::CopyToNewFile(const std::string& sourcePath,
+                                             const std::string& path) {
+  return kob::CopyToNewFile(sourcePath, path);
 }
 
 }  // namespace kob

@@ -10,17 +10,26 @@
 #include <cstddef>
 #include <cstdio>
 #include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <utility>
+
+#include "platform/file_descriptor.h"
 
 namespace kob {
 
 namespace {
 
 using new_file_detail::Publish;
+using new_file_detail::Way;
 
 // 0666: the file is created as any program creates one, so the umask and default ACLs apply.
 constexpr mode_t kNewFileMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
 constexpr int kNameAttempts = 100;
+constexpr std::size_t kCopyBufferBytes = std::size_t{1} << 20;  // the read and write loop's 1 MiB
+// 8 MiB per copy_file_range call: each call is short, so a signal is seen between them.
+constexpr std::size_t kCopyRangeBytes = std::size_t{8} << 20;
 
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   const std::uint8_t* next = bytes.data();
@@ -29,11 +38,50 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
     const std::size_t chunk = left < (std::size_t{1} << 30) ? left : (std::size_t{1} << 30);
     const ssize_t written = write(fd, next, chunk);
     if (written < 0 && errno == EINTR) continue;
+    if (written == 0) errno = EIO;  // a write that moves nothing would loop for ever
     if (written <= 0) return false;
     next += written;
     left -= static_cast<std::size_t>(written);
   }
   return true;
+}
+
+// How filling a new file ended.
+enum class Fill { Done, SourceFailed, Failed };
+// Writes the whole contents into a new file's descriptor. It may be called again for another
+// file when a way of making the file turns out not to be offered after the contents went in.
+using Contents = std::function<Fill(int fd)>;
+
+Fill CopyByReadWrite(int source, off_t offset, int fd) {
+  const std::unique_ptr<std::uint8_t[]> buffer =
+      std::make_unique_for_overwrite<std::uint8_t[]>(kCopyBufferBytes);
+  for (;;) {
+    const ssize_t got = pread(source, buffer.get(), kCopyBufferBytes, offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return Fill::SourceFailed;
+    if (got == 0) return Fill::Done;  // to the end, even of a file still growing
+    if (!WriteAll(fd, {buffer.get(), static_cast<std::size_t>(got)})) return Fill::Failed;
+    offset += got;
+  }
+}
+
+// The source's bytes from its start: copy_file_range copies in the kernel (or shares the blocks),
+// but only between files of one file system type, so a card's file is most often copied by the
+// loop. An error of copy_file_range is taken as the new file's: it cannot tell which side failed.
+Fill CopyFileBytes(int source, int fd) {
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t copied = copy_file_range(source, &offset, fd, nullptr, kCopyRangeBytes, 0);
+    if (copied > 0) continue;
+    // Nothing from the start: an empty file, or one of a file system whose files report no size;
+    // the loop reads on to the real end.
+    if (copied == 0 && offset > 0) return Fill::Done;
+    if (copied == 0) break;
+    if (errno == EINTR) continue;
+    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) break;
+    return Fill::Failed;
+  }
+  return CopyByReadWrite(source, offset, fd);
 }
 
 // Ten random letters and digits for a temporary name.
@@ -63,8 +111,10 @@ class TempFile {
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
   ~TempFile() {
-    if (fd_ >= 0) close(fd_);
-    if (!path_.empty()) unlink(path_.c_str());
+    if (path_.empty()) return;
+    const int cause = errno;
+    unlink(path_.c_str());
+    errno = cause;
   }
 
   bool Create(const std::string& folderPrefix) {
@@ -72,8 +122,8 @@ class TempFile {
       std::string candidate = folderPrefix + ".kob-" + RandomSuffix();
       const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
       if (fd >= 0) {
-        fd_ = fd;
         path_ = std::move(candidate);
+        file_ = FileDescriptor(fd);
         return true;
       }
       if (errno != EEXIST) return false;
@@ -81,26 +131,159 @@ class TempFile {
     return false;
   }
 
-  bool Write(std::span<const std::uint8_t> bytes) { return WriteAll(fd_, bytes); }
-
-  // Close reports what the disk refused late (ENOSPC, EIO, a network file system's quota).
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return close(fd) == 0;
-  }
-
+  int fd() const { return file_.get(); }
+  bool Close() { return file_.Close(); }
   void KeepName() { path_.clear(); }  // it was renamed: the name is no longer ours
   const std::string& path() const { return path_; }
 
  private:
-  int fd_ = -1;
   std::string path_;
+  FileDescriptor file_;
 };
+
+// The result of one way, or nullopt when the file system does not offer it: nothing was made,
+// and the next way is tried.
+using WayResult = std::optional<NewFileResult>;
+
+WayResult ResultOf(Publish published) {
+  switch (published) {
+    case Publish::Done:
+      return NewFileResult::Written;
+    case Publish::NameTaken:
+      return NewFileResult::NameTaken;
+    case Publish::Unsupported:
+      return std::nullopt;
+    case Publish::Failed:
+      break;
+  }
+  return NewFileResult::Failed;
+}
+
+NewFileResult ResultOf(Fill filled) {
+  return filled == Fill::SourceFailed ? NewFileResult::SourceUnreadable : NewFileResult::Failed;
+}
+
+// A file without a name in the folder, filled, then linked under the final name. Until then no
+// one can see or open it, and the kernel frees it whenever the process ends, even by SIGKILL.
+WayResult MakeUnnamed(const std::string& folder, const std::string& path,
+                      const Contents& contents) {
+  FileDescriptor file(open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode));
+  if (!file.valid()) {
+    // EISDIR: a kernel older than O_TMPFILE took it for a plain open of the folder.
+    if (errno == EOPNOTSUPP || errno == EISDIR) return std::nullopt;
+    return NewFileResult::Failed;
+  }
+  const Fill filled = contents(file.get());
+  if (filled != Fill::Done) return ResultOf(filled);
+  Publish published = new_file_detail::LinkByDescriptor(file.get(), path);
+  if (published == Publish::Unsupported) {
+    published = new_file_detail::LinkByProcPath(file.get(), path);
+  }
+  if (published != Publish::Done) return ResultOf(published);
+  if (!file.Close()) {
+    // The disk refused the bytes late: the name just made must not show a partial file.
+    const int cause = errno;
+    unlink(path.c_str());
+    errno = cause;
+    return NewFileResult::Failed;
+  }
+  return NewFileResult::Written;
+}
+
+// A hidden temporary file, filled, closed, then renamed or linked to the final name.
+WayResult MakeNamed(const std::string& folderPrefix, const std::string& path,
+                    const Contents& contents) {
+  TempFile temp;
+  if (!temp.Create(folderPrefix)) return NewFileResult::Failed;
+  const Fill filled = contents(temp.fd());
+  if (filled != Fill::Done) return ResultOf(filled);
+  if (!temp.Close()) return NewFileResult::Failed;
+  Publish published = new_file_detail::PublishByRename(temp.path(), path);
+  if (published == Publish::Done) temp.KeepName();
+  if (published == Publish::Unsupported) {
+    published = new_file_detail::PublishByLink(temp.path(), path);
+  }
+  return ResultOf(published);
+}
+
+// The final name created exclusively and filled, removed again on failure.
+NewFileResult MakeExclusive(const std::string& path, const Contents& contents) {
+  FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode));
+  if (!file.valid()) return errno == EEXIST ? NewFileResult::NameTaken : NewFileResult::Failed;
+  const Fill filled = contents(file.get());
+  if (filled == Fill::Done && file.Close()) return NewFileResult::Written;
+  const int cause = errno;
+  unlink(path.c_str());
+  errno = cause;
+  return ResultOf(filled == Fill::Done ? Fill::Failed : filled);
+}
+
+// The ways in their order, from first on.
+NewFileResult MakeNewFile(Way first, const std::string& path, const Contents& contents) {
+  const std::size_t slash = path.rfind('/');
+  if (path.empty() || slash + 1 == path.size()) {  // names no file
+    errno = EINVAL;
+    return NewFileResult::Failed;
+  }
+  // Spares the whole write when the name is plainly taken; the final step decides anyway.
+  struct stat existing {};
+  if (lstat(path.c_str(), &existing) == 0) {
+    errno = EEXIST;
+    return NewFileResult::NameTaken;
+  }
+  const std::string folderPrefix = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  WayResult result;
+  if (first == Way::Unnamed) {
+    result = MakeUnnamed(folderPrefix.empty() ? std::string(".") : folderPrefix, path, contents);
+  }
+  if (!result && first != Way::Exclusive) result = MakeNamed(folderPrefix, path, contents);
+  if (!result) result = MakeExclusive(path, contents);
+  return *result;
+}
+
+Contents BytesContents(std::span<const std::uint8_t> bytes) {
+  return [bytes](int fd) { return WriteAll(fd, bytes) ? Fill::Done : Fill::Failed; };
+}
 
 }  // namespace
 
 namespace new_file_detail {
+
+NewFileResult WriteNewFileFrom(Way first, const std::string& path,
+                               std::span<const std::uint8_t> bytes) {
+  return MakeNewFile(first, path, BytesContents(bytes));
+}
+
+NewFileResult CopyToNewFileFrom(Way first, const std::string& sourcePath, const std::string& path) {
+  // Without blocking: opening a named pipe would otherwise wait for a writer forever.
+  const FileDescriptor source(open(sourcePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  struct stat status {};
+  if (!source.valid() || fstat(source.get(), &status) != 0) return NewFileResult::SourceUnreadable;
+  if (!S_ISREG(status.st_mode)) {
+    errno = EINVAL;
+    return NewFileResult::SourceUnreadable;
+  }
+  return MakeNewFile(first, path, [&source](int fd) { return CopyFileBytes(source.get(), fd); });
+}
+
+Publish LinkByDescriptor(int fd, const std::string& path) {
+  if (linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return Publish::Done;
+  if (errno == EEXIST) return Publish::NameTaken;
+  // ENOENT: the kernel wants CAP_DAC_READ_SEARCH for this; EPERM: a security policy's refusal.
+  if (errno == ENOENT || errno == EPERM) return Publish::Unsupported;
+  return Publish::Failed;
+}
+
+Publish LinkByProcPath(int fd, const std::string& path) {
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  if (linkat(AT_FDCWD, link.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    return Publish::Done;
+  }
+  if (errno == EEXIST) return Publish::NameTaken;
+  // ENOENT: no /proc, or the folder is gone; the next way tells which.
+  if (errno == ENOENT) return Publish::Unsupported;
+  return Publish::Failed;
+}
 
 Publish PublishByRename(const std::string& temp, const std::string& path) {
   if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
@@ -119,47 +302,26 @@ Publish PublishByLink(const std::string& temp, const std::string& path) {
 }
 
 Publish WriteExclusive(std::span<const std::uint8_t> bytes, const std::string& path) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
-  if (fd < 0) return errno == EEXIST ? Publish::NameTaken : Publish::Failed;
-  const bool written = WriteAll(fd, bytes);
-  const bool closed = close(fd) == 0;
-  if (written && closed) return Publish::Done;
-  unlink(path.c_str());
+  switch (MakeExclusive(path, BytesContents(bytes))) {
+    case NewFileResult::Written:
+      return Publish::Done;
+    case NewFileResult::NameTaken:
+      return Publish::NameTaken;
+    case NewFileResult::Failed:
+    case NewFileResult::SourceUnreadable:
+      break;
+  }
   return Publish::Failed;
 }
 
 }  // namespace new_file_detail
 
 NewFileResult WriteNewFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  const std::size_t slash = path.rfind('/');
-  if (path.empty() || slash + 1 == path.size()) return NewFileResult::Failed;  // names no file
-  // Spares the whole write when the name is plainly taken; the final step decides anyway.
-  struct stat existing {};
-  if (lstat(path.c_str(), &existing) == 0) return NewFileResult::NameTaken;
+  return new_file_detail::WriteNewFileFrom(Way::Unnamed, path, bytes);
+}
 
-  TempFile temp;
-  const std::string folderPrefix = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  if (!temp.Create(folderPrefix) || !temp.Write(bytes) || !temp.Close()) {
-    return NewFileResult::Failed;
-  }
-  Publish published = new_file_detail::PublishByRename(temp.path(), path);
-  if (published == Publish::Done) temp.KeepName();
-  if (published == Publish::Unsupported) {
-    published = new_file_detail::PublishByLink(temp.path(), path);
-  }
-  if (published == Publish::Unsupported) {
-    published = new_file_detail::WriteExclusive(bytes, path);
-  }
-  switch (published) {
-    case Publish::Done:
-      return NewFileResult::Written;
-    case Publish::NameTaken:
-      return NewFileResult::NameTaken;
-    case Publish::Unsupported:
-    case Publish::Failed:
-      break;
-  }
-  return NewFileResult::Failed;
+NewFileResult CopyToNewFile(const std::string& sourcePath, const std::string& path) {
+  return new_file_detail::CopyToNewFileFrom(Way::Unnamed, sourcePath, path);
 }
 
 }  // namespace kob

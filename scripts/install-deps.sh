@@ -8,10 +8,10 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   libjpeg62-turbo-dev
   libexiv2-dev
-  libsimpleini-dev libicu-dev
   libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic
+  dosfstools fusefat
   "$@"
 )
 

@@ -11,7 +11,9 @@
 #include "picture/jpeg_reader.h"
 #include "picture/jpeg_writer.h"
 #include "tests/batch/batch_test_support.h"
+#include "tests/support/read_only_mount.h"
 #include "tests/support/recording_window_system.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/temp_folder.h"
 
 namespace kob {
@@ -668,7 +670,86 @@ TEST_P(WriteFailureTest, ATakenFallbackNameIsNeverWrittenOver) {
   EXPECT_EQ(Outputs(), std::vector<std::string>{"xxx.jpg"});
 }
 
+TEST_P(WriteFailureTest, AFullOutputDiskIsReportedLeavesNothingAndTheRunGoesOn) {
+  const test::SmallDisk disk(output, 64);
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root (CAP_SYS_ADMIN)";
+  // Two 1024 x 768 pictures of 212 KB, too large for the disk as a copy or at quality 75, then
+  // one of 640 x 480 that fits. A name that was tried is not given again.
+  AddPictures({"../photos/photo-1024x768.jpg", "../photos/photo-1024x768.jpg", k640});
+  Begin();
+  StartAt(0);
+  RunToEnd();
+  EXPECT_EQ(window.messages, (std::vector<std::string>{CreateMessage(Out("001.jpg")),
+                                                       CreateMessage(Out("002.jpg"))}));
+  ASSERT_EQ(Outputs(), std::vector<std::string>{"003.jpg"});
+  EXPECT_EQ(JpegSize(ReadBytes(Out("003.jpg"))), std::make_pair(640, 480));
+}
+
+TEST_P(WriteFailureTest, AReadOnlyOutputFolderIsReportedForEachPicture) {
+  std::filesystem::create_directory(output);
+  const test::ReadOnlyMount readOnly(output);
+  if (!readOnly.mounted()) GTEST_SKIP() << "a read-only bind mount needs root (CAP_SYS_ADMIN)";
+  AddPictures(2);
+  Begin();
+  StartAt(0);
+  RunToEnd();
+  EXPECT_EQ(window.messages, (std::vector<std::string>{CreateMessage(Out("001.jpg")),
+                                                       CreateMessage(Out("002.jpg"))}));
+  EXPECT_TRUE(Outputs().empty());
+}
+
+// The card taken out after a picture was prepared: the conversion still has the picture in memory
+// and writes it, the copy finds no file and says so; the next picture finds no folder, says so
+// and ends the run.
+TEST_P(WriteFailureTest, ACardTakenOutBetweenTheHalvesEndsTheRun) {
+  AddPictures(4);
+  Begin();
+  StartAt(0);
+  Tick();  // prepare 0
+  const std::string first = list.path(0);
+  const std::string next = list.path(1);
+  std::filesystem::remove_all(input);
+  RunToEnd();
+  if (GetParam()) {
+    EXPECT_EQ(window.messages, std::vector<std::string>{ReadMessage(next)});
+    EXPECT_EQ(Outputs(), std::vector<std::string>{"001.jpg"});
+  } else {
+    EXPECT_EQ(window.messages, (std::vector<std::string>{ReadMessage(first), ReadMessage(next)}));
+    EXPECT_TRUE(Outputs().empty());
+  }
+  EXPECT_EQ(window.controlTexts[ControlId::StartAbort], kStart);
+}
+
 INSTANTIATE_TEST_SUITE_P(CopyAndConversion, WriteFailureTest, ::testing::Bool());
+
+// The window reads the options again for the write half, and the prepare half of a picture that
+// was to be copied left the output area alone: an option turned on in between must still encode
+// that picture, exactly as when it was on from the start.
+TEST_F(RunTest, AnOptionTurnedOnBetweenTheStepsEncodesThePreparedPicture) {
+  AddPictures({k1024});
+  Begin();
+  int ConversionSettings::*const options[] = {&ConversionSettings::doQuality,
+                                              &ConversionSettings::doSaido};
+  for (int ConversionSettings::*const option : options) {
+    std::vector<Bytes> written;
+    for (const bool turnedOnBetween : {false, true}) {
+      std::filesystem::remove_all(output);
+      settings.doQuality = settings.doSaido = 0;
+      settings.*option = turnedOnBetween ? 0 : 1;
+      StartAt(0);
+      Tick();  // prepare 0
+      settings.*option = 1;
+      RunToEnd();
+      ASSERT_EQ(Outputs(), std::vector<std::string>{"001.jpg"});
+      written.push_back(ReadBytes(Out("001.jpg")));
+      naming = OutputNaming{};
+      clock.AdvanceSeconds(10);  // past the two seconds in which a click does not restart
+    }
+    EXPECT_NE(written[0], Source(0));
+    EXPECT_EQ(written[1], written[0]);
+  }
+  EXPECT_TRUE(window.messages.empty());
+}
 
 TEST_F(RunTest, ThePreparedPictureKeepsItsOwnPathThroughARescan) {
   AddPictures({k640, k1024});

@@ -42,6 +42,10 @@ class ListingOnlyFileSystem final : public FileSystem {
     Refused(path);
     return std::nullopt;
   }
+  NewFileResult CopyToNewFile(const std::string& sourcePath, const std::string&) override {
+    Refused(sourcePath);
+    return NewFileResult::Failed;
+  }
 
   mutable std::vector<std::string> listed;
 

@@ -3,9 +3,12 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include "tests/support/private_mounts.h"
+
 namespace kob::test {
 
 SmallDisk::SmallDisk(std::string path, int kilobytes) : path_(std::move(path)) {
+  EnterPrivateMounts();
   mkdir(path_.c_str(), 0755);
   const std::string options = "size=" + std::to_string(kilobytes) + "k";
   mounted_ = mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The KOB authors
+#pragma once
+
+#include <string>
+
+namespace kob::test {
+
+// A memory card's FAT file system, made in an image file beside path and mounted on path through
+// FUSE (fusefat) while it lives: a file system that has neither unnamed files (O_TMPFILE), nor
+// a rename that refuses to replace, nor hard links, as a card reader may mount a card. Needs
+// mkfs.vfat (dosfstools), fusefat and /dev/fuse; mounted() is false without them, and such a
+// test skips with whyNot().
+class FatCard {
+ public:
+  explicit FatCard(std::string path);
+  ~FatCard();
+  FatCard(const FatCard&) = delete;
+  FatCard& operator=(const FatCard&) = delete;
+
+  bool mounted() const { return mounted_; }
+  const std::string& whyNot() const { return whyNot_; }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+  std::string whyNot_;
+};
+
+}  // namespace kob::test
