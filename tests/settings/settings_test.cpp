@@ -251,6 +251,22 @@ TEST_F(SettingsTest, KeepsEverythingElseByteForByte) {
   EXPECT_EQ(ReadBytes(ProfilePath()), expected);
 }
 
+// Two profiles joined with cat carry a byte-order mark before the second one's [Options]: its
+// MaxPixel is the user's, and a save neither moves it under [Folder] nor adds a second one.
+TEST_F(SettingsTest, MaxPixelAfterAStraySignatureIsReadAndStaysWhereItIs) {
+  const std::string file =
+      "[Folder]\nInput=/media/me/CARD\nOutput=/home/me\nPrefix=###\n"
+      "\xEF\xBB\xBF[Options]\nMaxPixel=24000000\n";
+  WriteBytes(ProfilePath(), file);
+  Load();
+  EXPECT_EQ(settings_.maxPixel, 24000000);
+  store_.SaveSettings(settings_, window_);
+  const std::string saved = ReadBytes(ProfilePath());
+  EXPECT_EQ(saved.rfind(file, 0), 0u) << saved;
+  EXPECT_EQ(saved.find("MaxPixel="), saved.rfind("MaxPixel=")) << saved;
+  EXPECT_EQ(Reload().maxPixel, 24000000);
+}
+
 TEST_F(SettingsTest, AKeyWrittenTwiceIsReadFromItsFirstEntryAndKeptTwice) {
   WriteBytes(ProfilePath(),
              "[Folder]\nInput=/first\nMine=one\nInput=/second\nMine=two\nOutput=/out\n");
@@ -261,8 +277,8 @@ TEST_F(SettingsTest, AKeyWrittenTwiceIsReadFromItsFirstEntryAndKeptTwice) {
   window_.texts.inputFolder = "/new";
   store_.SaveSettings(settings_, window_);
   const std::string saved = ReadBytes(ProfilePath());
-  // The later entries are kept (next to the first): they were never read and stay as written.
-  EXPECT_EQ(saved.rfind("[Folder]\nInput=/new\nInput=/second\nMine=one\nMine=two\nOutput=/out\n",
+  // The later entries are kept where they are: they were never read and stay as written.
+  EXPECT_EQ(saved.rfind("[Folder]\nInput=/new\nMine=one\nInput=/second\nMine=two\nOutput=/out\n",
                         0),
             0u)
       << saved;
@@ -278,7 +294,7 @@ TEST_F(SettingsTest, KeepsCommentsTheParserAloneWouldDrop) {
       {"[A]\nx=1\n; after the last key\n", "; after the last key\n"},
       {"; one\n\n; two\n", "; one\n"},
       {"; one\n\n; two\n", "; two\n"},
-      {"[A]\nx=1\n\n# first\nnot a key\n; second\n", "# first\n; second\n"},
+      {"[A]\nx=1\n\n# first\nnot a key\n; second\n", "# first\nnot a key\n; second\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -297,13 +313,18 @@ TEST_F(SettingsTest, KeepsCommentsTheParserAloneWouldDrop) {
   }
 }
 
-TEST_F(SettingsTest, KeepsTheSignatureAndReadsWindowsLineEnds) {
+TEST_F(SettingsTest, KeepsTheSignatureAndWindowsLineEnds) {
   WriteBytes(ProfilePath(), "\xEF\xBB\xBF[Folder]\r\nInput=C:\\DCIM\r\n");
   Load();
   EXPECT_EQ(settings_.inputFolder, "C:\\DCIM");
   store_.SaveSettings(settings_, window_);
   const std::string saved = ReadBytes(ProfilePath());
-  EXPECT_EQ(saved.rfind("\xEF\xBB\xBF[Folder]\nInput=C:\\DCIM\n", 0), 0u) << saved;
+  EXPECT_EQ(saved.rfind("\xEF\xBB\xBF[Folder]\r\nInput=C:\\DCIM\r\nOutput=", 0), 0u) << saved;
+  // The lines added end as the file's own do.
+  for (std::size_t i = saved.find('\n'); i != std::string::npos; i = saved.find('\n', i + 1)) {
+    EXPECT_EQ(saved[i - 1], '\r') << saved.substr(0, i);
+  }
+  EXPECT_EQ(Reload().inputFolder, "C:\\DCIM");
 }
 
 TEST_F(SettingsTest, TextsKeepBackslashesAndCommentSigns) {
@@ -312,14 +333,32 @@ TEST_F(SettingsTest, TextsKeepBackslashesAndCommentSigns) {
   EXPECT_EQ(settings_.inputFolder, "C:\\Users\\me ; not a comment");
   EXPECT_EQ(settings_.outputFolder, "#out");
 
-  const char* texts[] = {"D:\\", "\\\\server\\share\\a;b#c", "/home/me/写真;#", "<<<END", "\"q\""};
-  for (const char* text : texts) {
-    SCOPED_TRACE(text);
-    window_.texts.outputFolder = text;
+  struct Case {
+    const char* text;
+    const char* written;  // what follows "Output="
+  };
+  // Blanks at an end and quotes around a text would be lost at reading: such a text is written in
+  // double quotes, which the reading removes.
+  const Case cases[] = {
+      {"D:\\", "D:\\"},
+      {"\\\\server\\share\\a;b#c", "\\\\server\\share\\a;b#c"},
+      {"/home/me/写真;#", "/home/me/写真;#"},
+      {"<<<END", "<<<END"},
+      {"\"q\"", "\"\"q\"\""},
+      {"'q'", "\"'q'\""},
+      {"\"q", "\"q"},
+      {"\"", "\""},
+      {" /lead", "\" /lead\""},
+      {"/trail\t", "\"/trail\t\""},
+      {"/in between", "/in between"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    window_.texts.outputFolder = c.text;
     store_.SaveSettings(settings_, window_);
-    EXPECT_NE(ReadBytes(ProfilePath()).find(std::string("\nOutput=") + text + "\n"),
+    EXPECT_NE(ReadBytes(ProfilePath()).find(std::string("\nOutput=") + c.written + "\n"),
               std::string::npos);
-    EXPECT_EQ(Reload().outputFolder, text);
+    EXPECT_EQ(Reload().outputFolder, c.text);
   }
 }
 
@@ -348,6 +387,9 @@ TEST_F(SettingsTest, UnreadableProfileIsUsedAsDefaultsAndNeverWritten) {
       {"Shift_JIS text", "[Folder]\nInput=C:\\\x83\x4A\x83\x81\x83\x89\n", false},
       {"random bytes", "\x89PNG\r\n\x1A\n\xFF\xD8\xFF\xE0", false},
       {"overlong UTF-8", "[Folder]\nInput=\xC0\xAF\n", false},
+      {"UTF-8 cut short", "[Folder]\nInput=/\xE5\x86\n", false},
+      {"a surrogate in UTF-8", "[Folder]\nInput=/\xED\xA0\x80\n", false},
+      {"64 MB of text", "[Folder]\nInput=/a\n" + std::string(64 << 20, ';'), false},
       {"a folder", "", false},
       {"a named pipe", "|", false},
       {"no read permission", "[Folder]\nInput=/a\n", true},
@@ -386,7 +428,7 @@ TEST_F(SettingsTest, UnreadableProfileIsUsedAsDefaultsAndNeverWritten) {
     EXPECT_EQ(window.messages.size(), 1u) << "told once, at the start";
     if (!special) {
       chmod(path.c_str(), 0600);
-      EXPECT_EQ(ReadBytes(path), c.bytes);
+      EXPECT_TRUE(ReadBytes(path) == c.bytes) << "the file is as it was";
     }
     EXPECT_EQ(NamesIn(folder.str()), std::vector<std::string>{"kob.ini"});
   }
@@ -397,15 +439,26 @@ TEST_F(SettingsTest, ReadOnlyProfileIsKeptAndTheUserToldOnce) {
   Load();
   const std::string before = ReadBytes(ProfilePath());
   window_.texts.inputFolder = "/elsewhere";
-  {
-    UnwritablePath locked(ProfilePath());
-    if (!locked.active()) GTEST_SKIP() << "this file system cannot protect a file";
+  // Made unchangeable (chattr +i as root), or only without its write bits, which root, whom
+  // permissions do not stop, respects as the user's wish too.
+  for (const bool byMode : {false, true}) {
+    SCOPED_TRACE(byMode ? "mode 0444" : "unchangeable");
+    std::optional<UnwritablePath> locked;
+    if (byMode) {
+      ASSERT_EQ(chmod(ProfilePath().c_str(), 0444), 0);
+    } else {
+      locked.emplace(ProfilePath());
+      if (!locked->active()) GTEST_SKIP() << "this file system cannot protect a file";
+    }
     store_.SaveSettings(settings_, window_);
     store_.SaveSettings(settings_, window_);
     store_.SaveFramePlacement({1, 2, 3, 4});
     EXPECT_EQ(window_.messages, std::vector<std::string>{NotSavedMessage(ProfilePath())});
     EXPECT_EQ(ReadBytes(ProfilePath()), before);
     EXPECT_EQ(NamesIn(folder_.str()), std::vector<std::string>{"kob.ini"});
+    if (byMode) {
+      ASSERT_EQ(chmod(ProfilePath().c_str(), 0644), 0);
+    }
   }
   store_.SaveSettings(settings_, window_);
   EXPECT_EQ(Reload().inputFolder, "/elsewhere");
@@ -608,6 +661,44 @@ TEST_F(SettingsTest, MaxPixelThatIsNotPositiveIsTheDefault) {
     store.SaveSettings(settings, window);
     EXPECT_NE(ReadBytes(ProfilePath()).find("MaxPixel=" + std::to_string(c.maxPixel) + "\n"),
               std::string::npos);
+  }
+}
+
+// A MaxPixel above what a machine can hold is read as the cap; the user's text stays in the file
+// while the setting is what that text gave, and a changed setting is written as it is.
+TEST_F(SettingsTest, MaxPixelAboveTheCapIsReadAsTheCapAndItsTextKept) {
+  ASSERT_EQ(kMaxPixelCap, 500000000);
+  struct Case {
+    const char* stored;
+    std::int32_t maxPixel;
+    std::optional<std::int32_t> changedTo;  // the setting changed before the save
+    const char* written;
+  };
+  const Case cases[] = {
+      {"24000000", 24000000, std::nullopt, "24000000"},
+      {"500000000", 500000000, std::nullopt, "500000000"},
+      {"500000001", 500000000, std::nullopt, "500000001"},
+      {"2147483647", 500000000, std::nullopt, "2147483647"},
+      {"99999999999999999999", 500000000, std::nullopt, "99999999999999999999"},
+      {"99999999999999999999", 500000000, 1000000, "1000000"},
+      {"600000000", 500000000, 499999999, "499999999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    WriteBytes(ProfilePath(), std::string("[Options]\nMaxPixel=") + c.stored + "\n");
+    ProfileStore profile(ProfilePath());
+    SettingsStore store(profile);
+    RecordingWindowSystem window;
+    ConversionSettings settings;
+    store.LoadSettings(settings, window);
+    EXPECT_EQ(settings.maxPixel, c.maxPixel);
+    if (c.changedTo) settings.maxPixel = *c.changedTo;
+    store.SaveSettings(settings, window);
+    store.SaveSettings(settings, window);
+    EXPECT_NE(ReadBytes(ProfilePath()).find(std::string("\nMaxPixel=") + c.written + "\n"),
+              std::string::npos)
+        << ReadBytes(ProfilePath());
+    EXPECT_EQ(Reload().maxPixel, c.changedTo.value_or(c.maxPixel));
   }
 }
 

@@ -8,18 +8,21 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string_view>
-#include <vector>
 
-#include <SimpleIni.h>
+#include "ui/settings/profile_text.h"
 
 namespace kob {
 
 namespace {
 
-constexpr std::string_view kUtf8Signature = "\xEF\xBB\xBF";
+// A profile holds a few hundred bytes; a file a thousand times larger than any kept by hand is
+// something else put in its place (a disk image, a log), and reading it would only take memory.
+constexpr std::size_t kMaxProfileBytes = std::size_t{1} << 20;  // 1 MiB
 
 class FileDescriptor {
  public:
@@ -48,7 +51,10 @@ ReadOutcome ReadProfileBytes(const std::string& path, std::string& bytes) {
     return (errno == ENOENT || errno == ENOTDIR) ? ReadOutcome::Missing : ReadOutcome::Failed;
   }
   struct stat status {};
-  if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return ReadOutcome::Failed;
+  if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      static_cast<std::uint64_t>(status.st_size) > kMaxProfileBytes) {
+    return ReadOutcome::Failed;
+  }
   char chunk[16384];
   for (;;) {
     const ssize_t got = read(file.get(), chunk, sizeof chunk);
@@ -58,11 +64,12 @@ ReadOutcome ReadProfileBytes(const std::string& path, std::string& bytes) {
     }
     if (got == 0) return ReadOutcome::Read;
     bytes.append(chunk, static_cast<std::size_t>(got));
+    if (bytes.size() > kMaxProfileBytes) return ReadOutcome::Failed;  // grown while read
   }
 }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, and no NUL byte (the
-// INI parser would stop reading there and a save would drop the rest of the file).
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, and no NUL byte (found
+// only in a binary file put in the profile's place).
 bool IsProfileText(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
@@ -99,67 +106,6 @@ bool IsProfileText(std::string_view text) {
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-enum class LineKind { Blank, Comment, Entry, Other };
-
-// Classifies a line as the INI parser does: a comment starts with ';' or '#' after any blanks, a
-// section needs its closing ']', a key needs '=' with a name before it.
-LineKind Classify(std::string_view line) {
-  std::size_t start = 0;
-  while (start < line.size() && IsBlank(line[start])) ++start;
-  if (start == line.size()) return LineKind::Blank;
-  const char first = line[start];
-  if (first == ';' || first == '#') return LineKind::Comment;
-  if (first == '[') {
-    return line.find(']', start) != std::string_view::npos ? LineKind::Entry : LineKind::Other;
-  }
-  const std::size_t equals = line.find('=', start);
-  return (equals != std::string_view::npos && equals > start) ? LineKind::Entry
-                                                              : LineKind::Other;
-}
-
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = start;
-    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
-    lines.push_back(text.substr(start, end - start));
-    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') {
-      ++end;
-    }
-    start = end + 1;
-  }
-  return lines;
-}
-
-// SimpleIni keeps a comment only in front of the section or key that follows it, and the file's
-// opening comment; comments after the last entry (or, in a file of comments alone, after the
-// opening block) it drops. They are kept here and written back at the end.
-std::string CommentsAfterLastEntry(std::string_view text) {
-  const std::vector<std::string_view> lines = SplitLines(text);
-  std::size_t openingBlock = 0;
-  while (openingBlock < lines.size() && !lines[openingBlock].empty() &&
-         (lines[openingBlock][0] == ';' || lines[openingBlock][0] == '#')) {
-    ++openingBlock;
-  }
-  std::size_t start = openingBlock;
-  for (std::size_t i = lines.size(); i > 0; --i) {
-    if (Classify(lines[i - 1]) == LineKind::Entry) {
-      start = i;
-      break;
-    }
-  }
-  std::string comments;
-  for (std::size_t i = start; i < lines.size(); ++i) {
-    if (Classify(lines[i]) != LineKind::Comment) continue;
-    std::string_view line = lines[i];
-    while (IsBlank(line.front())) line.remove_prefix(1);
-    comments.append(line);
-    comments.push_back('\n');
-  }
-  return comments;
-}
 
 // Integers as the platform's profile reads them: blanks, an optional sign, decimal digits, and
 // anything after them ignored; a text starting otherwise is 0. Values beyond int are clamped.
@@ -219,19 +165,14 @@ bool MakeFolders(const std::string& folder) {
   return stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// A temporary file beside target, created with the permissions a new file would get.
-int CreateTemporaryBeside(const std::string& target, std::string& temporaryPath) {
+// A hidden name beside target that another save (of this or another process) will not pick; the
+// caller still creates it exclusively.
+std::string TemporaryName(const std::string& target) {
   static std::atomic<unsigned> counter{0};
   std::random_device seed;
-  const std::string folder = ParentFolder(target);
   const std::string name = target.substr(target.rfind('/') + 1);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temporaryPath = folder + "/." + name + "." + std::to_string(getpid()) + "-" +
-                    std::to_string(counter++) + "-" + std::to_string(seed() % 1000000) + ".tmp";
-    const int fd = open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
+  return ParentFolder(target) + "/." + name + "." + std::to_string(getpid()) + "-" +
+         std::to_string(counter++) + "-" + std::to_string(seed() % 1000000) + ".tmp";
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -246,23 +187,78 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// The new file gets the mode of the one it replaces (or that of any new file), and its bytes
+// are on the disk before it takes a name.
+bool FillFile(int fd, const struct stat* replaced, std::string_view text) {
+  if (replaced != nullptr && fchmod(fd, replaced->st_mode & 07777) != 0) return false;
+  return WriteAll(fd, text) && fsync(fd) == 0;
+}
+
+// Gives an unnamed file (O_TMPFILE) a temporary name; false when the file system refuses.
+bool NameUnnamedFile(int fd, const std::string& target, std::string& temporaryPath) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporaryPath = TemporaryName(target);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporaryPath.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return true;
+    }
+    // Without /proc, AT_EMPTY_PATH does the same (for root).
+    if (errno == ENOENT &&
+        linkat(fd, "", AT_FDCWD, temporaryPath.c_str(), AT_EMPTY_PATH) == 0) {
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+// Writes text to a complete temporary file beside target and gives its name. The bytes go first
+// to an unnamed file of the folder, named only when complete, so that a process killed while it
+// writes leaves nothing behind; where the file system has no unnamed files, to a named one.
+std::optional<std::string> WriteTemporaryBeside(const std::string& target,
+                                                const struct stat* replaced,
+                                                std::string_view text) {
+  std::string temporaryPath;
+  if (FileDescriptor unnamed(
+          open(ParentFolder(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+      unnamed.get() >= 0) {
+    if (!FillFile(unnamed.get(), replaced, text)) return std::nullopt;
+    if (NameUnnamedFile(unnamed.get(), target, temporaryPath)) {
+      if (unnamed.Close()) return temporaryPath;
+      unlink(temporaryPath.c_str());
+      return std::nullopt;
+    }
+  }
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporaryPath = TemporaryName(target);
+    FileDescriptor file(
+        open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (file.get() < 0) {
+      if (errno == EEXIST) continue;
+      return std::nullopt;
+    }
+    const bool ok = FillFile(file.get(), replaced, text);
+    if (file.Close() && ok) return temporaryPath;
+    unlink(temporaryPath.c_str());
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 // Writes text to a new file beside target and renames it over target: whatever happens, target
 // holds either its old bytes or all of the new ones.
 bool ReplaceFile(const std::string& target, const std::string& text) {
-  // A profile the user made read-only is not replaced behind their back.
-  if (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0) return false;
-  if (!MakeFolders(ParentFolder(target))) return false;
-  std::string temporaryPath;
-  FileDescriptor file(CreateTemporaryBeside(target, temporaryPath));
-  if (file.get() < 0) return false;
   struct stat old {};
-  bool ok = true;
-  if (stat(target.c_str(), &old) == 0) ok = fchmod(file.get(), old.st_mode & 07777) == 0;
-  ok = ok && WriteAll(file.get(), text) && fsync(file.get()) == 0;
-  ok = file.Close() && ok;
-  ok = ok && rename(temporaryPath.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    unlink(temporaryPath.c_str());
+  const bool exists = stat(target.c_str(), &old) == 0;
+  // A profile the user made read-only is not replaced behind their back. For root every access
+  // test passes, so the mode's write bits are looked at as well.
+  if (exists && ((old.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0)) return false;
+  if (!MakeFolders(ParentFolder(target))) return false;
+  const std::optional<std::string> temporaryPath =
+      WriteTemporaryBeside(target, exists ? &old : nullptr, text);
+  if (!temporaryPath) return false;
+  if (rename(temporaryPath->c_str(), target.c_str()) != 0) {
+    unlink(temporaryPath->c_str());
     return false;
   }
   // The rename itself reaches the disk with the folder.
@@ -271,35 +267,19 @@ bool ReplaceFile(const std::string& target, const std::string& text) {
   return true;
 }
 
-bool IsStorableText(const std::string& text) {
-  // A line break would end the value and start a line of its own, which the next load would read
-  // as another key: such a text is not stored, and the entry keeps its previous value.
-  return text.find_first_of(std::string_view("\n\r\0", 3)) == std::string::npos;
-}
-
 }  // namespace
 
 struct ProfileStore::Impl {
-  explicit Impl(std::string profilePath) : path(std::move(profilePath)) {
-    ini.SetUnicode(true);
-    // A key written twice by hand is kept twice; the first one is the one read, as on Windows.
-    ini.SetMultiKey(true);
-    ini.SetMultiLine(false);
-    ini.SetSpaces(false);
-    ini.SetQuotes(false);
-    ini.SetAllowKeyOnly(false);
-  }
+  explicit Impl(std::string profilePath) : path(std::move(profilePath)) {}
 
   void EnsureLoaded() {
     if (!loaded) Load();
   }
 
   ProfileLoadResult Load() {
-    ini.Reset();
+    text = ProfileText();
     loaded = true;
     writable = true;
-    hasSignature = false;
-    trailingComments.clear();
     std::string bytes;
     switch (ReadProfileBytes(path, bytes)) {
       case ReadOutcome::Missing:
@@ -310,38 +290,24 @@ struct ProfileStore::Impl {
       case ReadOutcome::Read:
         break;
     }
-    std::string_view text = bytes;
-    if (text.substr(0, kUtf8Signature.size()) == kUtf8Signature) {
-      hasSignature = true;
-      text.remove_prefix(kUtf8Signature.size());
-    }
-    if (!IsProfileText(text) || ini.LoadData(text.data(), text.size()) < 0) {
-      ini.Reset();
+    if (!IsProfileText(bytes)) {
       writable = false;
       return ProfileLoadResult::Unreadable;
     }
-    trailingComments = CommentsAfterLastEntry(text);
+    text = ProfileText(bytes);
     return ProfileLoadResult::Loaded;
   }
 
   bool Save() {
     EnsureLoaded();
     if (!writable) return false;
-    std::string text;
-    if (ini.Save(text, hasSignature) < 0) return false;
-    if (!trailingComments.empty()) {
-      if (!text.empty()) text.push_back('\n');
-      text += trailingComments;
-    }
-    return ReplaceFile(ResolvedTarget(path), text);
+    return ReplaceFile(ResolvedTarget(path), text.Serialise());
   }
 
   std::string path;
-  CSimpleIniA ini;
+  ProfileText text;
   bool loaded = false;
   bool writable = true;
-  bool hasSignature = false;
-  std::string trailingComments;
 };
 
 ProfileStore::ProfileStore(std::string path) : impl_(std::make_unique<Impl>(std::move(path))) {}
@@ -362,26 +328,23 @@ const std::string& ProfileStore::path() const { return impl_->path; }
 std::string ProfileStore::GetProfileString(const std::string& section, const std::string& key,
                                            const std::string& defaultText) const {
   impl_->EnsureLoaded();
-  const char* value = impl_->ini.GetValue(section.c_str(), key.c_str(), nullptr);
-  return value != nullptr ? std::string(value) : defaultText;
+  return impl_->text.Value(section, key).value_or(defaultText);
 }
 
 int ProfileStore::GetProfileInt(const std::string& section, const std::string& key,
                                 int defaultValue) const {
   impl_->EnsureLoaded();
-  const char* value = impl_->ini.GetValue(section.c_str(), key.c_str(), nullptr);
-  return value != nullptr ? ReadProfileInteger(value) : defaultValue;
+  const std::optional<std::string> value = impl_->text.Value(section, key);
+  return value ? ReadProfileInteger(*value) : defaultValue;
 }
 
 void ProfileStore::WriteProfileString(const std::string& section, const std::string& key,
                                       const std::string& text) {
   impl_->EnsureLoaded();
-  if (!IsStorableText(text)) return;
-  // As on Windows, only the first entry of a key written twice by hand takes the value, in its
-  // place and spelling; the parser does that when it allows one entry a key, and keeps the rest.
-  impl_->ini.SetMultiKey(false);
-  impl_->ini.SetValue(section.c_str(), key.c_str(), text.c_str());
-  impl_->ini.SetMultiKey(true);
+  // A text the next load would refuse (not UTF-8) or split (a line break) is not stored: the
+  // entry keeps its previous value.
+  if (!IsProfileText(text)) return;
+  impl_->text.SetValue(section, key, text);
 }
 
 void ProfileStore::WriteProfileInt(const std::string& section, const std::string& key,

@@ -8,14 +8,17 @@ namespace kob {
 enum class ProfileLoadResult {
   Loaded,    // the file was read
   Missing,   // there is no file yet: every key gives its default
-  Unreadable // the file exists but cannot be read as an INI text; it is never written over
+  Unreadable // the file exists but is no profile text (not UTF-8, a NUL, over 1 MiB, not a
+             // file, no read permission); it is never written over
 };
 
 // The profile file with the Windows profile semantics: sections and keys found without regard to
-// case, a missing key gives the default and a present empty one the empty text, integers read as
-// the platform reads them, texts stored unchanged, every other section, key and comment kept.
-// Writes change the store in memory; Save writes a new file and renames it over the old one.
-// The file is read by Load, or at the first other call when Load has not run.
+// case, only the first section of a name read, a missing key gives the default and a present
+// empty one the empty text, quotes around a value removed, integers read as the platform reads
+// them. A write changes only its key's own line (or adds one): every other line of the file stays
+// byte for byte where it was (see ProfileText). Writes change the store in memory; Save writes a
+// new file and renames it over the old one. The file is read by Load, or at the first other call
+// when Load has not run.
 class ProfileStore {
  public:
   explicit ProfileStore(std::string path);

@@ -87,6 +87,13 @@ void ScanIntegers(std::string_view text, std::span<int* const> targets) {
   }
 }
 
+// The picture area a stored MaxPixel gives.
+std::int32_t MaxPixelFromStored(int stored) {
+  // No picture fits in an area of no pixels: such a value can only be a damaged file.
+  if (stored <= 0) return kDefaultMaxPixel;
+  return stored > kMaxPixelCap ? kMaxPixelCap : stored;
+}
+
 }  // namespace
 
 SettingsStore::SettingsStore(ProfileStore& profile) : profile_(profile) {}
@@ -104,9 +111,8 @@ void SettingsStore::LoadSettings(ConversionSettings& settings, WindowSystem& win
   for (const FlagOption& flag : kFlagOptions) {
     settings.*flag.field = profile_.GetProfileInt(kOptions, flag.key, 0);
   }
-  settings.maxPixel = profile_.GetProfileInt(kOptions, "MaxPixel", kDefaultMaxPixel);
-  // No picture fits in an area of no pixels: such a value can only be a damaged file.
-  if (settings.maxPixel <= 0) settings.maxPixel = kDefaultMaxPixel;
+  settings.maxPixel =
+      MaxPixelFromStored(profile_.GetProfileInt(kOptions, "MaxPixel", kDefaultMaxPixel));
   settings.autoRotate = profile_.GetProfileInt(kOptions, "AutoRotate", 1);
   settings.keepExif = profile_.GetProfileInt(kOptions, "KeepExif", 0);
   settings.dateSource = profile_.GetProfileInt(kOptions, "DateSource", 0);
@@ -148,7 +154,13 @@ void SettingsStore::SaveSettings(ConversionSettings& settings, WindowSystem& win
   for (const FlagOption& flag : kFlagOptions) {
     profile_.WriteProfileInt(kOptions, flag.key, settings.*flag.field);
   }
-  profile_.WriteProfileInt(kOptions, "MaxPixel", settings.maxPixel);
+  // A stored value above the cap stays as the user wrote it while the setting is the cap it gave:
+  // every save would otherwise turn 99999999999999999999 into the cap's digits.
+  const bool storedAboveTheCap =
+      profile_.GetProfileInt(kOptions, "MaxPixel", kDefaultMaxPixel) > kMaxPixelCap;
+  if (!storedAboveTheCap || settings.maxPixel != kMaxPixelCap) {
+    profile_.WriteProfileInt(kOptions, "MaxPixel", settings.maxPixel);
+  }
   for (const ListOption& option : kListOptions) {
     profile_.WriteProfileInt(kOptions, option.key, settings.*option.field);
   }

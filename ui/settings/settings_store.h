@@ -1,10 +1,19 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/window_system.h"
 #include "ui/settings/conversion_settings.h"
 #include "ui/settings/profile_store.h"
 
 namespace kob {
+
+// The largest MaxPixel taken from the profile; a larger stored value is read as this one. It is
+// above any camera's picture (a pixel-shift composite has 400 million pixels), and the buffers of
+// about 20 bytes a pixel then take 10 GB of address space, which a desktop of today can reserve.
+// Beyond it a value asks for buffers no machine gives, or lets a damaged file claim a decode
+// that takes minutes.
+inline constexpr std::int32_t kMaxPixelCap = 500'000'000;  // pixels
 
 // Reads and writes the settings and the window placement through a ProfileStore, and keeps the
 // form's list selections equal to the index fields.
