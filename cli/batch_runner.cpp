@@ -1,12 +1,15 @@
 #include "cli/batch_runner.h"
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <thread>
 
 #include "batch/output_naming.h"
+#include "cli/batch_language.h"
 #include "picture/format_text.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -15,12 +18,15 @@ namespace kob {
 
 namespace {
 
+const char kCreateMessage[] = "J６iファイル【%s】を作成できませんでした";
+
 // The messages of one picture, kept until its report is handed on in list order.
 class PictureMessages final : public UserMessages {
  public:
   explicit PictureMessages(std::vector<std::string>& messages) : messages_(messages) {}
   void ShowMessage(const std::string& text) override { messages_.push_back(text); }
   void SetPointer(PointerShape) override {}
+  std::string TranslateText(const char* source) override { return TranslateBatchText(source); }
 
  private:
   std::vector<std::string>& messages_;
@@ -71,6 +77,58 @@ std::string ExplainTooLarge(const PrepareRefusal& refusal, const WorkBuffers& bu
          std::to_string(refusal.pixelsNeeded);
 }
 
+// As the window's run asks after a picture that could not be read: the card was taken out.
+bool FolderOfPictureGone(const std::string& sourcePath, const FileSystem& files) {
+  const std::size_t slash = sourcePath.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0              ? "/"
+                                                       : sourcePath.substr(0, slash);
+  return !files.IsFolder(folder);
+}
+
+// The English line after the system's message of a failed write: the system's reason, cause an
+// errno. The copy's failed read of the source shows the read message instead of the create one.
+void ExplainFailedWrite(std::vector<std::string>& messages, const std::string& sourcePath,
+                        const std::string& outputPath, int cause) {
+  if (cause == 0) return;
+  const bool created =
+      messages.empty() ||
+      messages.back() == FormatText(TranslateBatchText(kCreateMessage).c_str(), outputPath.c_str());
+  messages.push_back("kob-batch: cannot " +
+                     (created ? "write " + outputPath : "read " + sourcePath) + ": " +
+                     std::strerror(cause));
+}
+
+// Writes the prepared picture under its name, or for a dry run says whether the run could; true
+// when it was (or would be) written.
+bool WriteNamed(const PreparedPicture& prepared, const RunNames::Name& name,
+                const BatchSettings& settings, WorkBuffers& buffers, FileSystem& files,
+                Clock& clock, std::vector<std::string>& messageTexts) {
+  PictureMessages messages(messageTexts);
+  // The writer never replaces a file, so a name that exists (a fallback name) would fail.
+  if (name.handedOutBefore || (settings.dryRun && files.Exists(name.path))) {
+    ShowFormattedMessage(messages, kCreateMessage, name.path.c_str());
+    ExplainFailedWrite(messageTexts, prepared.sourcePath, name.path, EEXIST);
+    return false;
+  }
+  if (settings.dryRun) {
+    if (settings.outputFolderError == 0) return true;
+    ShowFormattedMessage(messages, kCreateMessage, name.path.c_str());
+    ExplainFailedWrite(messageTexts, prepared.sourcePath, name.path, settings.outputFolderError);
+    return false;
+  }
+  // The write half says no more than Failed: the reason is the errno it leaves, that of the call
+  // that failed (the new-file writer and copy promise it).
+  errno = 0;
+  const WriteResult result = WritePicture(prepared, name.path, settings.write, buffers, files,
+                                          messages, [](const std::string&) {}, clock);
+  if (result != WriteResult::Failed) return true;
+  int cause = errno;
+  if (cause == 0 && files.Exists(name.path)) cause = EEXIST;  // found taken before the write
+  ExplainFailedWrite(messageTexts, prepared.sourcePath, name.path, cause);
+  return false;
+}
+
 enum class Stage { Waiting, Prepared, Skipped };
 
 // What the threads share. Every field is guarded by mutex.
@@ -108,6 +166,8 @@ class SharedRun {
   std::vector<bool> done;
   int doneCount = 0;
   int workersLeft;
+  // A picture could not be read and its folder is gone: no further picture is started.
+  std::atomic<bool> inputGone{false};
 
  private:
   std::span<const BatchPicture> pictures_;
@@ -123,7 +183,7 @@ void ConvertPictures(std::span<const BatchPicture> pictures, const BatchSettings
   SystemClock clock;
   NoProgress progress;
   // The pictures are taken in list order, so after a stop the ones never started are the last.
-  while (stopRequested == nullptr || !stopRequested->load()) {
+  while ((stopRequested == nullptr || !stopRequested->load()) && !shared.inputGone.load()) {
     const std::size_t k = nextPicture++;
     if (k >= pictures.size()) break;
     const BatchPicture& picture = pictures[k];
@@ -139,6 +199,10 @@ void ConvertPictures(std::span<const BatchPicture> pictures, const BatchSettings
     const std::optional<PreparedPicture> prepared = PreparePicture(
         picture.sourcePath, picture.date, prepare, buffers, messages, progress, {}, &refusal);
     if (refusal.tooLarge) messages.ShowMessage(ExplainTooLarge(refusal, buffers));
+    if (!prepared && FolderOfPictureGone(picture.sourcePath, files)) {
+      report.inputGone = true;
+      shared.inputGone = true;
+    }
 
     std::unique_lock lock(shared.mutex);
     shared.Prepared(k, prepared.has_value());
@@ -151,15 +215,12 @@ void ConvertPictures(std::span<const BatchPicture> pictures, const BatchSettings
     lock.unlock();
 
     report.outputPath = name.path;
-    // The writer never replaces a file, so a name that exists (a fallback name) would fail.
-    if (name.handedOutBefore || (settings.dryRun && files.Exists(name.path))) {
-      ShowFormattedMessage(messages, "J６iファイル【%s】を作成できませんでした", name.path.c_str());
-    } else if (settings.dryRun) {
-      report.written = true;
-    } else {
-      const WriteResult result = WritePicture(*prepared, name.path, settings.write, buffers, files,
-                                              messages, [](const std::string&) {}, clock);
-      report.written = result != WriteResult::Failed;
+    report.written = WriteNamed(*prepared, name, settings, buffers, files, clock, report.messages);
+    report.fromDamagedData = report.written && prepared->fromDamagedData;
+    // The byte copy reads the source again: a card taken out after the decode shows here.
+    if (!report.written && FolderOfPictureGone(picture.sourcePath, files)) {
+      report.inputGone = true;
+      shared.inputGone = true;
     }
     lock.lock();
     shared.Finish(k, std::move(report));
@@ -184,6 +245,8 @@ BatchSettings MakeBatchSettings(const ConversionSettings& settings, const Window
   batch.prepare.targetWidth = values.targetWidth;
   batch.prepare.autoRotate = settings.autoRotate != 0;
   batch.prepare.keepExif = settings.keepExif != 0;
+  batch.prepare.willReencode =
+      settings.doGamma != 0 || settings.doSaido != 0 || settings.doQuality != 0;
   batch.write.doGamma = settings.doGamma != 0;
   batch.write.doSaido = settings.doSaido != 0;
   batch.write.doQuality = settings.doQuality != 0;
@@ -236,13 +299,21 @@ BatchSummary RunBatch(std::span<const BatchPicture> pictures, const BatchSetting
     }
     lock.unlock();
     for (const PictureReport& report : ready) {
+      // After the first picture that found the folder gone, the others under way that failed for
+      // the same reason would bring one message each where the window shows one in all.
+      if (summary.inputGone && report.inputGone) {
+        ++summary.notConverted;
+        continue;
+      }
+      summary.inputGone = summary.inputGone || report.inputGone;
       ++(report.written ? summary.written : summary.failed);
+      if (report.fromDamagedData) ++summary.fromDamagedData;
       if (callbacks.report) callbacks.report(report);
     }
     if (callbacks.progress) callbacks.progress(doneCount, static_cast<int>(pictures.size()));
     lock.lock();
   }
-  summary.notStarted = static_cast<int>(pictures.size() - nextReport);
+  summary.notConverted += static_cast<int>(pictures.size() - nextReport);
   return summary;
 }
 

@@ -4,10 +4,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace kob {
 
 namespace {
+
+void AppendHexEscape(std::string& shown, unsigned char byte) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  shown += "\\x";
+  shown += kDigits[byte >> 4];
+  shown += kDigits[byte & 0x0F];
+}
+
+// The second byte of a two-byte UTF-8 character from U+0080 to U+009F (after 0xC2).
+bool IsC1SecondByte(unsigned char byte) { return (byte & 0xE0) == 0x80; }
 
 int TerminalColumns(std::FILE* stream) {
   winsize size{};
@@ -17,12 +29,39 @@ int TerminalColumns(std::FILE* stream) {
 
 }  // namespace
 
+std::string EscapeControlCharacters(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\\') {
+      shown += "\\\\";
+    } else if (byte == '\n') {
+      shown += "\\n";
+    } else if (byte == '\t') {
+      shown += "\\t";
+    } else if (byte == '\r') {
+      shown += "\\r";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      AppendHexEscape(shown, byte);
+    } else if (byte == 0xC2 && i + 1 < text.size() &&
+               IsC1SecondByte(static_cast<unsigned char>(text[i + 1]))) {
+      AppendHexEscape(shown, byte);
+      AppendHexEscape(shown, static_cast<unsigned char>(text[++i]));
+    } else {
+      shown += text[i];
+    }
+  }
+  return shown;
+}
+
 Console::Console(std::FILE* out, std::FILE* err, bool progressBar)
     : out_(out), err_(err), progressBar_(progressBar), outIsTerminal_(isatty(fileno(out)) == 1) {}
 
 Console::~Console() { EndProgress(); }
 
-void Console::PrintLine(const std::string& line) {
+void Console::PrintLine(const std::string& text) {
+  const std::string line = EscapeControlCharacters(text);
   if (!outIsTerminal_) {
     std::fputs(line.c_str(), out_);
     std::fputc('\n', out_);
@@ -37,9 +76,10 @@ void Console::PrintLine(const std::string& line) {
 }
 
 void Console::PrintMessage(const std::string& text) {
+  const std::string shown = EscapeControlCharacters(text);
   ClearBar();
   std::fflush(out_);
-  std::fputs(text.c_str(), err_);
+  std::fputs(shown.c_str(), err_);
   std::fputc('\n', err_);
   std::fflush(err_);
   DrawBar();
@@ -82,6 +122,12 @@ void Console::DrawBar() {
   barShown_ = true;
 }
 
-bool WantsProgressBar(bool quiet) { return !quiet && isatty(STDERR_FILENO) == 1; }
+bool WantsProgressBar(bool quiet) {
+  // A dumb terminal (an editor's shell buffer, a build log) cannot go back over a line: every
+  // redraw of the bar would stay as a line of its own.
+  const char* terminal = std::getenv("TERM");
+  const bool dumb = terminal != nullptr && std::strcmp(terminal, "dumb") == 0;
+  return !quiet && !dumb && isatty(STDERR_FILENO) == 1;
+}
 
 }  // namespace kob

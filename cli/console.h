@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace kob {
 
 // Standard output for the "SOURCE -> OUTPUT" lines, standard error for the system's messages and,
 // when it is a terminal, a progress bar on its last line that the other texts never break into.
+// Every line and message is shown as EscapeControlCharacters gives it, so that each stays one line.
 class Console {
  public:
   Console(std::FILE* out, std::FILE* err, bool progressBar);
@@ -14,7 +16,7 @@ class Console {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  void PrintLine(const std::string& line);
+  void PrintLine(const std::string& text);
   void PrintMessage(const std::string& text);
   // done of total pictures; drawn only when the bar is on and the figure changed.
   void SetProgress(int done, int total);
@@ -35,7 +37,14 @@ class Console {
   int total_ = 0;
 };
 
-// Whether kob-batch should draw its bar: standard error is a terminal and --quiet was not given.
+// text with its control characters (C0, DEL and the C1 range U+0080 to U+009F) written as C
+// escapes, as `ls -b` shows names: "\n", "\t", "\r", else "\xHH" for each byte; a backslash
+// is doubled, so that the escapes can be told from the name. Every other byte, UTF-8 or not, is
+// kept: a name that needs no escape is shown as it is.
+std::string EscapeControlCharacters(std::string_view text);
+
+// Whether kob-batch should draw its bar: standard error is a terminal that is not TERM=dumb, and
+// --quiet was not given.
 bool WantsProgressBar(bool quiet);
 
 }  // namespace kob

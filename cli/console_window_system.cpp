@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "cli/batch_language.h"
 #include "cli/console.h"
 #include "ui/settings/conversion_settings.h"
 
@@ -27,6 +28,10 @@ ConsoleWindowSystem::ConsoleWindowSystem(Console& console) : console_(console) {
 void ConsoleWindowSystem::ShowMessage(const std::string& text) { console_.PrintMessage(text); }
 
 void ConsoleWindowSystem::SetPointer(PointerShape) {}
+
+std::string ConsoleWindowSystem::TranslateText(const char* source) {
+  return TranslateBatchText(source);
+}
 
 // The bar of kob-batch counts whole pictures; the steps of one reduction are not shown.
 void ConsoleWindowSystem::SetProgressRange(int) {}

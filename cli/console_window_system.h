@@ -22,6 +22,7 @@ class ConsoleWindowSystem final : public WindowSystem {
 
   void ShowMessage(const std::string& text) override;
   void SetPointer(PointerShape shape) override;
+  std::string TranslateText(const char* source) override;  // TranslateBatchText
   void SetProgressRange(int maximum) override;
   void SetProgressPosition(int position) override;
 

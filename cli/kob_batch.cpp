@@ -1,6 +1,7 @@
 #include "cli/kob_batch.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,11 +15,14 @@
 #include <vector>
 
 #include "batch/source_list.h"
+#include "cli/batch_language.h"
 #include "cli/batch_runner.h"
 #include "cli/console.h"
 #include "cli/console_window_system.h"
+#include "cli/folder_probe.h"
 #include "cli/options.h"
 #include "platform/file_system.h"
+#include "platform/text_compare.h"
 #include "ui/settings/card_folder.h"
 #include "ui/settings/profile_store.h"
 #include "ui/settings/settings_store.h"
@@ -129,6 +133,12 @@ void PrintReport(const PictureReport& report, bool dryRun, Console& console) {
   for (const std::string& message : report.messages) console.PrintMessage(message);
   if (report.written) {
     console.PrintLine(report.sourcePath + " -> " + report.outputPath);
+    // The decoder made up what the data did not hold (grey where it ended): no clean success.
+    if (report.fromDamagedData) {
+      console.PrintMessage(std::string(dryRun ? "kob-batch: would be written from damaged data: "
+                                              : "kob-batch: written from damaged data: ") +
+                           report.sourcePath);
+    }
     return;
   }
   // Not every message names its picture ("このサイズの…" does not): say which one it was.
@@ -139,7 +149,7 @@ void PrintReport(const PictureReport& report, bool dryRun, Console& console) {
 
 // Converts the pictures, or with batch.dryRun reads and names them as the conversion would.
 int Convert(const std::vector<BatchPicture>& pictures, const BatchSettings& batch, int jobs,
-            std::int32_t maxPixel, Console& console) {
+            std::int32_t maxPixel, const std::string& inputFolder, Console& console) {
   if (pictures.empty()) return kExitAllWritten;
   const std::vector<std::unique_ptr<WorkBuffers>> buffers =
       AllocateBuffersOrDefault(jobs, static_cast<int>(pictures.size()), maxPixel);
@@ -159,8 +169,10 @@ int Convert(const std::vector<BatchPicture>& pictures, const BatchSettings& batc
   const BatchSummary summary = RunBatch(pictures, batch, buffers, callbacks);
   console.EndProgress();
   const std::string total = std::to_string(pictures.size());
-  if (summary.notStarted > 0) {
-    console.PrintMessage("kob-batch: stopped; " + std::to_string(summary.notStarted) + " of " +
+  if (summary.notConverted > 0) {
+    const std::string why =
+        summary.inputGone ? "the input folder " + inputFolder + " is gone; " : "stopped; ";
+    console.PrintMessage("kob-batch: " + why + std::to_string(summary.notConverted) + " of " +
                          total + " pictures were not converted");
     EndByStopSignal();
   }
@@ -169,7 +181,14 @@ int Convert(const std::vector<BatchPicture>& pictures, const BatchSettings& batc
                          (batch.dryRun ? " pictures would not be written"
                                        : " pictures were not written"));
   }
-  return summary.failed == 0 && summary.notStarted == 0 ? kExitAllWritten : kExitSomeFailed;
+  if (summary.fromDamagedData > 0) {
+    console.PrintMessage("kob-batch: " + std::to_string(summary.fromDamagedData) + " of " + total +
+                         (batch.dryRun ? " pictures would be written from damaged data"
+                                       : " pictures were written from damaged data"));
+  }
+  const bool clean =
+      summary.failed == 0 && summary.notConverted == 0 && summary.fromDamagedData == 0;
+  return clean ? kExitAllWritten : kExitSomeFailed;
 }
 
 std::string JoinedBySpaces(const std::vector<std::string>& names) {
@@ -199,17 +218,50 @@ bool PrepareFolders(const ConversionSettings& settings, bool dryRun, FileSystem&
   }
   if (files.IsFolder(settings.outputFolder)) return true;
   if (dryRun) {
-    // Made only by the run, as one folder in an existing one.
-    if (files.IsFolder(ParentFolderOf(settings.outputFolder))) return true;
-    errno = ENOENT;
+    // Made only by the run, as one folder in an existing one that can be written.
+    const std::string parent = ParentFolderOf(settings.outputFolder);
+    errno = files.IsFolder(parent) ? FolderWriteError(parent) : ENOENT;
+    if (errno == 0) return true;
   } else if (files.MakeFolder(settings.outputFolder)) {
     return true;
   }
   // The window's text names one cause only; the system's own reason says which it was.
   const std::string reason = std::strerror(errno);
-  console.PrintMessage(kNotCreatable);
+  console.PrintMessage(TranslateBatchText(kNotCreatable));
   console.PrintMessage("kob-batch: the output folder cannot be created: " +
                        settings.outputFolder + " (" + reason + ")");
+  return false;
+}
+
+// The scan leaves out a link named *.jpg that leads to no file, as the window's list does; here
+// it is said, since the picture it stood for is not converted. The number of such links.
+int ReportLinksToNothing(const std::string& inputFolder, const FileSystem& files,
+                         Console& console) {
+  const std::string folder = FolderWithSeparator(inputFolder);
+  std::vector<std::string> links;
+  for (const FolderEntry& entry : files.FindFiles(folder, "*.jpg")) {
+    const std::string path = folder + entry.name;
+    struct stat status {};
+    if (entry.isFolder || lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) continue;
+    if (stat(path.c_str(), &status) != 0) links.push_back(path + " (" + std::strerror(errno) + ")");
+  }
+  std::stable_sort(links.begin(), links.end(), [](const std::string& a, const std::string& b) {
+    return CompareIgnoringAsciiCase(a, b) < 0;
+  });
+  for (const std::string& link : links) {
+    console.PrintMessage("kob-batch: left out, a link that leads to no file: " + link);
+  }
+  return static_cast<int>(links.size());
+}
+
+// A prefix is the start of a file name; the parser refuses a "/" in --pattern, and one stored in
+// the profile would put the files outside the output folder just as well.
+bool CheckStoredPrefix(const ConversionSettings& settings, const BatchOptions& options,
+                       Console& console) {
+  if (settings.prefix.find('/') == std::string::npos) return true;
+  console.PrintMessage("kob-batch: Prefix=" + settings.prefix + " under [Folder] in the profile " +
+                       options.profilePath.value_or(DefaultProfilePath()) +
+                       " cannot contain '/': a pattern or prefix is part of a file name");
   return false;
 }
 
@@ -222,11 +274,13 @@ int RunKobBatch(int argc, const char* const* argv) {
 
   // A script reading the lines gets each one as its picture is written, not at the end.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  UseBatchLanguage(UserLanguage());  // before the profile's message and the conversion's threads
   Console console(stdout, stderr, WantsProgressBar(options.quiet));
   ConsoleWindowSystem window(console);
   ConversionSettings settings;
   if (!ReadProfile(options, settings, window, console)) return kExitUsage;
   ApplyOptions(options, settings, window);
+  if (!CheckStoredPrefix(settings, options, console)) return kExitUsage;
 
   LinuxFileSystem files;
   if (!PrepareFolders(settings, options.dryRun, files, console)) return kExitUsage;
@@ -235,6 +289,7 @@ int RunKobBatch(int argc, const char* const* argv) {
   ScanPictures(list, settings.inputFolder, files, window,
                settings.dateSource == 1 ? DateSource::ExifDateTaken : DateSource::FileCreation);
   const bool cut = ListWasCut(list, settings.inputFolder, files);
+  const int linksToNothing = ReportLinksToNothing(settings.inputFolder, files, console);
   const std::vector<BatchPicture> pictures = PicturesOf(list);
   // Nothing to do is no failure, but a card's root or its DCIM folder named instead of the folder
   // of the pictures is the user's mistake: the message names the folders meant.
@@ -249,14 +304,19 @@ int RunKobBatch(int argc, const char* const* argv) {
   }
   BatchSettings batch = MakeBatchSettings(settings, window);
   batch.dryRun = options.dryRun;
+  // The run would meet what a new file meets there, once for every picture.
+  if (options.dryRun && files.IsFolder(settings.outputFolder)) {
+    batch.outputFolderError = FolderWriteError(settings.outputFolder);
+  }
 
-  const int status = Convert(pictures, batch, options.jobs, settings.maxPixel, console);
+  const int status =
+      Convert(pictures, batch, options.jobs, settings.maxPixel, settings.inputFolder, console);
   if (cut) {
     console.PrintMessage("kob-batch: the input folder holds more than " +
                          std::to_string(kMaxPictures) + " pictures; the others were left out");
     return kExitSomeFailed;
   }
-  return status;
+  return linksToNothing > 0 ? kExitSomeFailed : status;
 }
 
 }  // namespace kob

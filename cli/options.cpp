@@ -2,7 +2,6 @@
 
 #include <sched.h>
 
-#include <climits>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -15,6 +14,7 @@
 
 #include "cli/list_values.h"
 #include "ui/settings/profile_store.h"
+#include "ui/settings/settings_store.h"
 
 #ifndef KOB_VERSION
 #define KOB_VERSION "unknown"
@@ -25,7 +25,6 @@ namespace kob {
 namespace {
 
 constexpr int kMaxJobs = 1024;
-constexpr std::int32_t kMaxPixelsOption = INT32_MAX;
 
 std::vector<std::string_view> SplitAtCommas(std::string_view text) {
   std::vector<std::string_view> parts;
@@ -97,6 +96,8 @@ struct Parser {
                "this run.",
                "kob-batch"};
   std::string input, output, pattern, profile, gamma, saturation, size, quality, date;
+  std::string inputArgument;
+  CLI::Option* inputArgumentOption = nullptr;
   std::int32_t maxPixels = 0;
   BatchOptions options;
 
@@ -106,10 +107,15 @@ struct Parser {
     app.get_formatter()->column_width(26);
     app.set_version_flag("--version", std::string("kob-batch ") + KOB_VERSION);
     app.footer(
-        "Exit status: 0 when every picture was written, 1 when any picture was not, 2 for a\n"
-        "usage error, an input folder that is missing or cannot be read or whose pictures are\n"
-        "all in its subfolders (a card's root or DCIM), an output folder that cannot be made,\n"
-        "or a profile that cannot be read; a dry run ends as the run would.\n"
+        "Exit status: 0 when every picture was written from sound data; 1 when any picture was\n"
+        "not written (an input folder gone during the run ends it), was written from damaged\n"
+        "data (named in 'written from damaged data: FILE'), or a link named *.jpg leads to no\n"
+        "file; 2 for a usage error (a '/' in --pattern or in the profile's Prefix), an input\n"
+        "folder that is missing or cannot be read or whose pictures are all in its subfolders\n"
+        "(a card's root or DCIM), an output folder that cannot be made, or a profile that\n"
+        "cannot be read; a dry run tries the output folder and ends as the run would.\n"
+        "Control characters in names are shown as C escapes (\\n, \\t, \\r, \\xHH, and \\\\ for a\n"
+        "backslash), as ls -b shows them, so that every picture stays on one line.\n"
         "The profile is " +
         DefaultProfilePath() + " unless --profile is given.");
     AddOptions();
@@ -121,6 +127,12 @@ struct Parser {
     CLI::Option* outputOption =
         app.add_option("-o,--output", output, "the folder the new files go to")->type_name("DIR");
     inputOption->check(NonEmpty());
+    // The folder of the pictures also as a plain argument, as the tools beside kob-batch take it.
+    inputArgumentOption =
+        app.add_option("DIR", inputArgument, "the folder of the pictures, as -i gives it")
+            ->check(NonEmpty())
+            ->type_name("")  // the name says it
+            ->excludes(inputOption);
     outputOption->check(NonEmpty());
     app.add_option("-p,--pattern", pattern,
                    "a naming pattern (###, YYMMDD##, YYMMDD-###, YYMMDD-HHMM,\n"
@@ -177,7 +189,7 @@ struct Parser {
                    "the largest picture decoded, in pixels (profile key MaxPixel;\n"
                    "default 786432, 1024 x 768)")
         ->type_name("N")
-        ->check(CLI::Range(1, kMaxPixelsOption));
+        ->check(CLI::Range(1, kMaxPixelCap));
     app.add_option("--profile", profile,
                    "read the settings from FILE instead of the user's profile")
         ->type_name("FILE")
@@ -214,6 +226,7 @@ struct Parser {
   void Collect() {
     auto given = [this](const char* name) { return app.count(name) > 0; };
     if (given("--input")) options.inputFolder = input;
+    if (inputArgumentOption->count() > 0) options.inputFolder = inputArgument;
     if (given("--output")) options.outputFolder = output;
     if (given("--pattern")) options.prefix = pattern;
     if (given("--profile")) options.profilePath = profile;

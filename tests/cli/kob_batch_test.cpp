@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -23,7 +25,9 @@
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/jpeg_segment_fixtures.h"
 #include "tests/support/recording_window_system.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/unwritable_path.h"
 #include "ui/settings/conversion_settings.h"
 
 namespace kob::test {
@@ -94,6 +98,18 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
+
+int CountOf(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// What the system says when a file cannot be made in a folder made unwritable by UnwritablePath:
+// root meets the immutable attribute, any other user the missing write permission.
+std::string UnwritableReason() { return std::strerror(geteuid() == 0 ? EPERM : EACCES); }
 
 // A card folder, output folders and a home of its own, so that no test meets the user's profile.
 class KobBatchTest : public ::testing::Test {
@@ -227,6 +243,9 @@ TEST_F(KobBatchTest, HelpAndVersionEndWithStatus0) {
                              "--no-quality", "--profile", "--jobs", "--dry-run", "--quiet"}) {
     EXPECT_TRUE(Contains(help.out, option)) << option;
   }
+  // The exit status of a picture from damaged data, and the escapes of the names.
+  EXPECT_TRUE(Contains(help.out, "written from damaged data")) << help.out;
+  EXPECT_TRUE(Contains(help.out, "C escapes (\\n, \\t, \\r, \\xHH")) << help.out;
   const ProcessResult version = Run({"--version"});
   EXPECT_EQ(version.exitStatus, 0);
   EXPECT_TRUE(Contains(version.out, "kob-batch 0.28")) << version.out;
@@ -627,6 +646,10 @@ TEST_F(KobBatchTest, AnInterruptFinishesThePicturesUnderWayAndLeavesNothingParti
 }
 
 TEST_F(KobBatchTest, AMaxPixelTheMachineCannotGiveFallsBackToTheDefault) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's shadow memory needs terabytes of address space: under a "
+                  "ulimit -v the program could not start at all";
+#endif
   const std::string fits = PlaceCorpus("valid_1024x768.jpg", "a.jpg");
   PlaceCorpus("valid_1025x768.jpg", "b.jpg");
   WriteProfile(home + "/.config/kob.ini", "[Options]\nMaxPixel=2000000000\n");
@@ -890,6 +913,257 @@ TEST_F(KobBatchTest, MaxPixelsRaisesTheCapacityForOneRun) {
   const ProcessResult raised = Run(With(Folders(out), {"-q", "75", "--max-pixels", "787200"}));
   EXPECT_EQ(raised.exitStatus, 0) << raised.err;
   EXPECT_EQ(FolderNames(out).size(), 1u);
+}
+
+// --- faults of the card and the disk -----------------------------------------------------------
+
+// Root writes into a folder of mode 0555, so the dry run must try the folder, not its mode.
+TEST_F(KobBatchTest, ADryRunIntoAFolderThatCannotBeWrittenEndsAsTheRunDoes) {
+  PlaceCorpus("valid_baseline_420_640x480.jpg", "a.jpg");
+  PlaceCorpus("valid_greyscale.jpg", "b.jpg");
+  fs::create_directories(out);
+  UnwritablePath locked(out);
+  if (!locked.active()) GTEST_SKIP() << "this file system has no immutable attribute";
+  const std::vector<std::string> args = With(Folders(out), {"-p", "###"});
+  const ProcessResult real = Run(args);
+  const ProcessResult dry = Run(With(args, {"--dry-run"}));
+  for (const ProcessResult* result : {&real, &dry}) {
+    EXPECT_EQ(result->exitStatus, 1) << result->err;
+    EXPECT_EQ(result->out, "");
+    for (const char* name : {"/001.jpg", "/002.jpg"}) {
+      EXPECT_TRUE(Contains(result->err, "J６iファイル【" + out + name + "】を作成できませんでした\n"
+                                        "kob-batch: cannot write " + out + name + ": " +
+                                        UnwritableReason() + "\n"))
+          << result->err;
+    }
+  }
+  EXPECT_TRUE(Contains(dry.err, "kob-batch: 2 of 2 pictures would not be written")) << dry.err;
+
+  // A folder the run would have to make inside it: the run's message and status, nothing made.
+  const ProcessResult inside = Run({"-i", card, "-o", out + "/new", "--dry-run"});
+  EXPECT_EQ(inside.exitStatus, 2);
+  EXPECT_TRUE(Contains(inside.err, "親フォルダがないため、このフォルダを作成できません")) << inside.err;
+  EXPECT_TRUE(Contains(inside.err, "(" + UnwritableReason() + ")")) << inside.err;
+  EXPECT_EQ(inside.out, "");
+  locked.Release();
+  EXPECT_TRUE(FolderNames(out).empty());
+}
+
+// A disk without room still gives an empty file: the dry run finds it full by writing into it.
+TEST_F(KobBatchTest, ADryRunOntoAFullDiskEndsAsTheRunDoes) {
+  PlaceCorpus("valid_baseline_420_640x480.jpg", "a.jpg");
+  const SmallDisk disk(out);
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root (CAP_SYS_ADMIN)";
+  const int filler = open((out + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(filler, 0);
+  const std::vector<char> block(4096, 'f');
+  while (write(filler, block.data(), block.size()) > 0) {
+  }
+  close(filler);
+  const std::vector<std::string> args = With(Folders(out), {"-p", "###"});
+  for (const ProcessResult& result : {Run(With(args, {"--dry-run"})), Run(args)}) {
+    EXPECT_EQ(result.exitStatus, 1) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(Contains(result.err, "kob-batch: cannot write " + out + "/001.jpg: " +
+                                         std::strerror(ENOSPC) + "\n"))
+        << result.err;
+  }
+  EXPECT_EQ(FolderNames(out), std::vector<std::string>{"filler"});
+}
+
+struct GoneCase {
+  const char* name;
+  const char* jobs;
+};
+
+class InputFolderGoneTest : public KobBatchTest, public ::testing::WithParamInterface<GoneCase> {};
+
+// A card taken out during the run: one message, as the window shows, instead of one for every
+// picture left; the pictures under way finish and none is started after.
+TEST_P(InputFolderGoneTest, EndsTheRunAfterThePictureThatFoundItGone) {
+  const std::string photo = std::string(KOB_TEST_DATA) + "/photos/photo-1024x768.jpg";
+  constexpr int kPictures = 40;
+  for (int i = 0; i < kPictures; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/P%02d.JPG", i);
+    ASSERT_TRUE(WriteBytes(card + name, ReadBytes(photo)));
+  }
+  // Taken away at once, as a card is: a folder emptied file by file is another fault.
+  const std::string elsewhere = root / "elsewhere";
+  const ProcessResult result = RunProcessActing(
+      KOB_BATCH_EXE,
+      With(Folders(out), {"-p", "###", "-g", "1.2,1,1", "-r", "320x240", "-j", GetParam().jobs}),
+      home, 1, [&](int) { fs::rename(card, elsewhere); });
+  EXPECT_EQ(result.exitStatus, 1) << result.err;
+  const int written = static_cast<int>(Lines(result.out).size());
+  EXPECT_LT(written, kPictures - 1);
+  EXPECT_EQ(static_cast<int>(FolderNames(out).size()), written);
+  EXPECT_EQ(CountOf(result.err, "を読み込めませんでした"), 1) << result.err;
+  EXPECT_EQ(CountOf(result.err, "kob-batch: not written: " + card + "/P"), 1) << result.err;
+  EXPECT_TRUE(Contains(result.err, "kob-batch: the input folder " + card + " is gone; " +
+                                       std::to_string(kPictures - written - 1) + " of " +
+                                       std::to_string(kPictures) +
+                                       " pictures were not converted\n"))
+      << result.err;
+  EXPECT_TRUE(Contains(result.err, "kob-batch: 1 of 40 pictures were not written")) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, InputFolderGoneTest,
+                         ::testing::Values(GoneCase{"OneThread", "1"},
+                                           GoneCase{"ThreeThreads", "3"}),
+                         CaseName<GoneCase>);
+
+TEST_F(KobBatchTest, AStoredPrefixWithASlashIsAUsageErrorThatNamesTheKey) {
+  PlaceCorpus("valid_baseline_420_640x480.jpg", "a.jpg");
+  const std::string profile = home + "/.config/kob.ini";
+  WriteProfile(profile, "[Folder]\nPrefix=../trip\n");
+  for (const std::vector<std::string>& more :
+       {std::vector<std::string>{}, std::vector<std::string>{"--dry-run"}}) {
+    const ProcessResult result = Run(With(Folders(out), more));
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_TRUE(Contains(result.err, "kob-batch: Prefix=../trip under [Folder] in the profile " +
+                                         profile + " cannot contain '/'"))
+        << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(FolderNames(root.str()), (std::vector<std::string>{"card", "home"}));
+  }
+  // --pattern replaces the stored prefix for the run: there is nothing to refuse.
+  const ProcessResult given = Run(With(Folders(out), {"-p", "trip"}));
+  EXPECT_EQ(given.exitStatus, 0) << given.err;
+  EXPECT_EQ(FolderNames(out), std::vector<std::string>{"trip001.jpg"});
+}
+
+TEST_F(KobBatchTest, ANameWithControlCharactersIsShownEscapedOnOneLine) {
+  PlaceCorpus("valid_baseline_420_640x480.jpg", "a\nb.jpg");
+  PlaceCorpus("valid_greyscale.jpg", "b\tc\x01\\.jpg");
+  PlaceCorpus("random_bytes.jpg", "c\r\x1b[31m.jpg");
+  PlaceCorpus("valid_1x1.jpg", "d\xC2\x85\xC3\xA9.jpg");  // U+0085 (a C1 control), then é
+  const ProcessResult result = Run(With(Folders(out), {"-p", "###"}));
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(Lines(result.out),
+            (std::vector<std::string>{card + "/a\\nb.jpg -> " + out + "/001.jpg",
+                                      card + "/b\\tc\\x01\\\\.jpg -> " + out + "/002.jpg",
+                                      card + "/d\\xC2\\x85\xC3\xA9.jpg -> " + out + "/003.jpg"}));
+  const std::string damaged = card + "/c\\r\\x1B[31m.jpg";
+  EXPECT_TRUE(Contains(result.err, "JPEGファイル【" + damaged + "】を読み込めませんでした\n"))
+      << result.err;
+  EXPECT_TRUE(Contains(result.err, "kob-batch: not written: " + damaged + "\n")) << result.err;
+  for (const std::string* text : {&result.out, &result.err}) {
+    EXPECT_TRUE(std::none_of(text->begin(), text->end(), [](char c) {
+      return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F;
+    })) << *text;
+  }
+  EXPECT_EQ(FolderNames(out), (std::vector<std::string>{"001.jpg", "002.jpg", "003.jpg"}));
+}
+
+TEST_F(KobBatchTest, ALinkNamedJpgThatLeadsToNoFileIsReported) {
+  const std::string a = PlaceCorpus("valid_baseline_420_640x480.jpg", "a.jpg");
+  fs::create_symlink(root / "taken-away.jpg", card + "/b.jpg");
+  fs::create_symlink(a, card + "/c.jpg");  // a link to a picture is a picture
+  const std::string report =
+      "kob-batch: left out, a link that leads to no file: " + card + "/b.jpg (" +
+      std::strerror(ENOENT) + ")\n";
+  // The dry run first: it leaves the names free for the run.
+  for (const std::vector<std::string>& more :
+       {std::vector<std::string>{"--dry-run"}, std::vector<std::string>{}}) {
+    const ProcessResult result = Run(With(Folders(out), With({"-p", "###"}, more)));
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(Lines(result.out),
+              (std::vector<std::string>{a + " -> " + out + "/001.jpg",
+                                        card + "/c.jpg -> " + out + "/002.jpg"}));
+    EXPECT_TRUE(Contains(result.err, report)) << result.err;
+  }
+  // The window's list leaves the link out, as before, and says nothing.
+  RecordingWindowSystem window;
+  SourceList list;
+  LinuxFileSystem files;
+  ScanPictures(list, card, files, window);
+  EXPECT_EQ(window.pictureLines.size(), 2u);
+  EXPECT_TRUE(window.messages.empty());
+}
+
+struct FailedWriteCase {
+  const char* name;
+  std::vector<std::string> settings;  // a byte copy, or a picture encoded anew
+  int cause;                          // errno
+};
+
+class FailedWriteTest : public KobBatchTest,
+                        public ::testing::WithParamInterface<FailedWriteCase> {
+ protected:
+  // kob-batch with the output on a disk of 64 KB, or with files limited to 4 KB.
+  ProcessResult RunInto(const std::string& output) const {
+    const std::vector<std::string> args = With(Folders(output), With({"-p", "###"},
+                                                                     GetParam().settings));
+    if (GetParam().cause == ENOSPC) return Run(args);
+    // An ignored SIGXFSZ stays ignored through exec: the write fails with EFBIG instead.
+    return RunProcess("/bin/sh",
+                      With({"-c", "trap '' XFSZ && ulimit -f 8 && exec \"$0\" \"$@\"",
+                            KOB_BATCH_EXE},
+                           args),
+                      home);
+  }
+};
+
+TEST_P(FailedWriteTest, NamesTheSystemsReasonAfterTheMessage) {
+  const std::string photo = std::string(KOB_TEST_DATA) + "/photos/photo-1024x768.jpg";
+  const std::string source = card + "/a.jpg";
+  ASSERT_TRUE(WriteBytes(source, ReadBytes(photo)));  // 208 KB, and more encoded at quality 95
+  std::optional<SmallDisk> disk;
+  if (GetParam().cause == ENOSPC) {
+    disk.emplace(out);
+    if (!disk->mounted()) GTEST_SKIP() << "mounting a tmpfs needs root (CAP_SYS_ADMIN)";
+  }
+  const ProcessResult result = RunInto(out);
+  EXPECT_EQ(result.exitStatus, 1) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(Contains(result.err, "J６iファイル【" + out + "/001.jpg】を作成できませんでした\n"
+                                   "kob-batch: cannot write " + out + "/001.jpg: " +
+                                   std::strerror(GetParam().cause) + "\n"
+                                   "kob-batch: not written: " + source + "\n"))
+      << result.err;
+  EXPECT_TRUE(FolderNames(out).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailedWriteTest,
+    ::testing::Values(FailedWriteCase{"CopyOntoAFullDisk", {}, ENOSPC},
+                      FailedWriteCase{"EncodeOntoAFullDisk", {"-q", "95"}, ENOSPC},
+                      FailedWriteCase{"CopyPastTheFileSizeLimit", {}, EFBIG},
+                      FailedWriteCase{"EncodePastTheFileSizeLimit", {"-q", "95"}, EFBIG}),
+    CaseName<FailedWriteCase>);
+
+// The decoder filled what the data did not hold with grey: the file is still written, as the
+// window writes it, but never reported as a clean success.
+TEST_F(KobBatchTest, APictureDecodedFromDamagedDataIsWrittenAndReportedWithStatus1) {
+  const std::string good = PlaceCorpus("valid_baseline_420_640x480.jpg", "a.jpg");
+  const std::string cut = PlaceCorpus("trunc_half.jpg", "b.jpg");
+  struct Case {
+    std::vector<std::string> more;
+    std::string notice;
+    std::string summary;
+  };
+  // The dry run first: it leaves the names free for the run.
+  const Case cases[] = {
+      {{"-n"}, "kob-batch: would be written from damaged data: ",
+       "kob-batch: 1 of 2 pictures would be written from damaged data\n"},
+      {{}, "kob-batch: written from damaged data: ",
+       "kob-batch: 1 of 2 pictures were written from damaged data\n"},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult result = Run(With(Folders(out), With({"-p", "###", "-q", "75"}, c.more)));
+    EXPECT_EQ(result.exitStatus, 1) << result.err;
+    EXPECT_EQ(Lines(result.out), (std::vector<std::string>{good + " -> " + out + "/001.jpg",
+                                                           cut + " -> " + out + "/002.jpg"}));
+    EXPECT_TRUE(Contains(result.err, c.notice + cut + "\n")) << result.err;
+    EXPECT_EQ(CountOf(result.err, "damaged data: "), 1) << result.err;
+    EXPECT_TRUE(Contains(result.err, c.summary)) << result.err;
+    EXPECT_FALSE(Contains(result.err, "not written")) << result.err;
+  }
+  const std::optional<DecodedJpeg> written = DecodeForTest(out + "/002.jpg");
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->width, DecodeForTest(cut)->width);
 }
 
 }  // namespace

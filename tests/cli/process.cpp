@@ -63,6 +63,13 @@ void WaitForLines(const std::string& outPath, pid_t pid, int lines) {
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& home, int interruptAfterLines) {
+  return RunProcessActing(program, args, home, interruptAfterLines,
+                          [](int pid) { kill(pid, SIGINT); });
+}
+
+ProcessResult RunProcessActing(const std::string& program, const std::vector<std::string>& args,
+                               const std::string& home, int lines,
+                               const std::function<void(int pid)>& act) {
   const std::string outPath = home + "/.stdout";
   const std::string errPath = home + "/.stderr";
   posix_spawn_file_actions_t actions;
@@ -88,9 +95,9 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     result.err = std::string("cannot start ") + program + ": " + std::strerror(spawned);
     return result;
   }
-  if (interruptAfterLines >= 0) {
-    WaitForLines(outPath, pid, interruptAfterLines);
-    kill(pid, SIGINT);
+  if (lines >= 0) {
+    WaitForLines(outPath, pid, lines);
+    act(pid);
   }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,11 @@ struct ProcessResult {
 // lines to standard output.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& home, int interruptAfterLines = -1);
+
+// Runs program as RunProcess does and calls act with its process id, while it runs, as soon as it
+// has written lines lines to standard output (or once it has ended, if it never does).
+ProcessResult RunProcessActing(const std::string& program, const std::vector<std::string>& args,
+                               const std::string& home, int lines,
+                               const std::function<void(int pid)>& act);
 
 }  // namespace kob::test
