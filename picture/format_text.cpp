@@ -53,9 +53,11 @@ std::string FormatText(const char* format, ...) {
 }
 
 void ShowFormattedMessage(UserMessages& messages, const char* format, ...) {
+  // A translation keeps the conversions of its source, in their order.
+  const std::string translated = messages.TranslateText(format);
   std::va_list arguments;
   va_start(arguments, format);
-  const std::string text = FormatArguments(format, arguments);
+  const std::string text = FormatArguments(translated.c_str(), arguments);
   va_end(arguments);
   messages.ShowMessage(text);
 }

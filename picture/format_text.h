@@ -11,7 +11,8 @@ namespace kob {
 // UTF-8 character.
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Formats as FormatText does and shows the text in a modal message box with an OK button.
+// Formats as FormatText does, after the format is put in the user's language by
+// messages.TranslateText, and shows the text in a modal message box with an OK button.
 void ShowFormattedMessage(UserMessages& messages, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 

@@ -18,6 +18,9 @@ class UserMessages {
   // Returns when the user has closed the box. Timer ticks and paints may arrive meanwhile.
   virtual void ShowMessage(const std::string& text) = 0;
   virtual void SetPointer(PointerShape shape) = 0;
+  // A text of the program (its Japanese source: a message's format, a button's text) in the
+  // user's language. The source itself unless the window system has a translation.
+  virtual std::string TranslateText(const char* source) { return source; }
 };
 
 }  // namespace kob

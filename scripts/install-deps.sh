@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
+  qt6-l10n-tools qt6-tools-dev
   libjpeg62-turbo-dev
   libexiv2-dev
   libcli11-dev

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Takes docs/screenshot.png of the real window under Xvfb: a card of test pictures and a profile
-# pointing at it, in a temporary home, with the real fonts. Needs xvfb, xauth and imagemagick; a
-# window manager (openbox) is used when present, so that the caption shows.
+# Takes docs/screenshot.png (Japanese, LANG=ja_JP.UTF-8) and docs/screenshot-en.png (English,
+# LANG=en_US.UTF-8) of the real window under Xvfb: a card of test pictures and a profile pointing
+# at it, in a temporary home, with the real fonts. Needs xvfb, xauth and imagemagick; a window
+# manager (openbox) is used when present, so that the caption shows.
 # Usage: scripts/screenshot.sh [build directory]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +22,7 @@ for picture in tests/data/photos/photo-1024x768.jpg tests/data/corpus/valid_base
   n=$((n + 1))
   sleep 1  # distinct creation times
 done
-cat >"$home/.config/kob.ini" <<INI
+cat >"$home/kob.ini" <<INI
 [Folder]
 Input=$card
 Output=$home/out
@@ -39,11 +40,20 @@ Resize=1
 MainFrame=20 20 567 440
 INI
 
-HOME="$home" XDG_CONFIG_HOME="$home/.config" xvfb-run -a -s "-screen 0 640x520x24 -dpi 96" bash -c '
-  if command -v openbox >/dev/null; then openbox >/dev/null 2>&1 & sleep 1; fi
-  "$0" & pid=$!
-  sleep 3
-  import -window root -crop 567x440+20+20 +repage "$1"
-  kill "$pid"
-' "$kob" "$PWD/docs/screenshot.png"
-echo "docs/screenshot.png"
+# The window in the language that lang gives it, into the picture file.
+shoot() {
+  local lang=$1 picture=$2
+  cp "$home/kob.ini" "$home/.config/kob.ini"  # each window starts from the same profile
+  env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="$lang" HOME="$home" \
+    XDG_CONFIG_HOME="$home/.config" xvfb-run -a -s "-screen 0 640x520x24 -dpi 96" bash -c '
+    if command -v openbox >/dev/null; then openbox >/dev/null 2>&1 & sleep 1; fi
+    "$0" & pid=$!
+    sleep 3
+    import -window root -crop 567x440+20+20 +repage "$1"
+    kill "$pid"
+  ' "$kob" "$PWD/$picture"
+  echo "$picture"
+}
+
+shoot ja_JP.UTF-8 docs/screenshot.png
+shoot en_US.UTF-8 docs/screenshot-en.png

@@ -10,19 +10,26 @@
 #include <QPushButton>
 #include <QString>
 
+#include "platform/control_id.h"
+#include "ui/language.h"
 #include "ui/picture_list_box.h"
 #include "ui/preview_pane.h"
+#include "ui/selected_entry_drop_down.h"
 
 namespace kob {
 
 namespace {
 
+// The template's text in the window's language.
 QString Text(const ControlTemplate& control) {
-  return QString::fromUtf8(control.text.data(), static_cast<qsizetype>(control.text.size()));
+  return TranslatedText(control.text);
 }
 
-QComboBox* CreateDropDown(QWidget* parent, bool editable) {
-  auto* combo = new QComboBox(parent);
+QComboBox* CreateDropDown(const ControlTemplate& control, QWidget* parent, bool editable) {
+  // The quality box accepts typing, but only its selected entry is ever a quality.
+  QComboBox* combo = control.id == ToInt(ControlId::QualityList)
+                         ? new SelectedEntryDropDown(parent)
+                         : new QComboBox(parent);
   combo->setEditable(editable);
   if (editable) {
     // A typed text is taken as it stands: never added to the list, never completed.
@@ -43,9 +50,9 @@ QWidget* CreateWidget(const ControlTemplate& control, QWidget* parent) {
       return list;
     }
     case ControlKind::DropDownList:
-      return CreateDropDown(parent, false);
+      return CreateDropDown(control, parent, false);
     case ControlKind::DropDownEdit:
-      return CreateDropDown(parent, true);
+      return CreateDropDown(control, parent, true);
     case ControlKind::GroupBox: {
       auto* group = new QGroupBox(Text(control), parent);
       if (control.style & kCentred) group->setAlignment(Qt::AlignHCenter);

@@ -1,12 +1,16 @@
 #include "ui/delete_confirm_dialog.h"
 
+#include <QAbstractButton>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 
 #include "ui/control_factory.h"
 #include "ui/fonts.h"
+#include "ui/language.h"
 
 namespace kob {
 
@@ -19,7 +23,7 @@ constexpr int kUnshownLineDu = 12;  // the extra line that names a picture the p
 DeleteConfirmDialog::DeleteConfirmDialog(QWidget* parent, const QString& unshownPicture)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint) {
-  setWindowTitle(QStringLiteral("確認"));
+  setWindowTitle(TranslatedText("確認"));
   setFont(DialogFont());
   const DialogBaseUnits base = BaseUnitsOf(font());
   const int extraHeight = unshownPicture.isEmpty() ? 0 : kUnshownLineDu;
@@ -51,5 +55,28 @@ DeleteConfirmDialog::DeleteConfirmDialog(QWidget* parent, const QString& unshown
 }
 
 bool DeleteConfirmDialog::Ask() { return exec() == QDialog::Accepted; }
+
+void DeleteConfirmDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Qt draws a focus frame only after a focus change by the keyboard; a dialog opened by a click
+  // on the preview would show none, and nobody could see that "いいえ(&N)" is what Space answers.
+  setAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void DeleteConfirmDialog::keyPressEvent(QKeyEvent* event) {
+  // A letter reaches the dialog when the focused button leaves it: with no edit field to type
+  // into, a button's mnemonic letter alone presses it.
+  const bool plain = (event->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier;
+  if (plain && qobject_cast<QAbstractButton*>(focusWidget()) != nullptr) {
+    for (QPushButton* button : {yes_, no_}) {
+      const QKeySequence mnemonic = QKeySequence::mnemonic(button->text());
+      if (!mnemonic.isEmpty() && mnemonic[0].key() == event->key()) {
+        button->click();
+        return;
+      }
+    }
+  }
+  QDialog::keyPressEvent(event);
+}
 
 }  // namespace kob

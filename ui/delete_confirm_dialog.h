@@ -9,7 +9,9 @@ namespace kob {
 
 // Dialog template 132: "このファイルを消去しますか？" with "はい(&Y)" and "いいえ(&N)". Neither
 // button is a default button, so Enter answers nothing; yes comes only from "はい(&Y)" (a click,
-// Space on it, or Alt+Y). Escape and the close box answer no. The focus starts on "いいえ(&N)".
+// Space on it, Alt+Y, or Y alone while a button has the focus, as the platform's mnemonics
+// work). Escape, the close box, N and Alt+N answer no. The focus starts on "いいえ(&N)" and
+// shows its frame however the dialog was opened.
 // The question stands for the picture the preview shows. When the preview could not show the
 // picture to delete (too large, damaged), unshownPicture names it on a line of its own, so that
 // nobody deletes one picture while looking at another.
@@ -23,6 +25,10 @@ class DeleteConfirmDialog final : public QDialog {
   QPushButton* yesButton() const { return yes_; }
   QPushButton* noButton() const { return no_; }
   QLabel* unshownPictureLabel() const { return unshown_; }  // null when the preview shows it
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QPushButton* yes_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QListWidget>
 #include <QPainter>
 #include <QRegion>
 #include <QStyleOptionComplex>
@@ -13,6 +14,7 @@ namespace {
 
 constexpr int kArrowWidth = 13;  // pixels, as the platform's drop-down button
 constexpr int kFrame = 2;
+constexpr int kItemFocusFrame = 1;  // pixels: the focus frame on a list line's top and bottom rows
 
 }  // namespace
 
@@ -32,6 +34,30 @@ void FormStyle::drawComplexControl(ComplexControl control, const QStyleOptionCom
     return;
   }
   QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+void FormStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                              QPainter* painter, const QWidget* widget) const {
+  if (element == PE_Frame && qobject_cast<const QListWidget*>(widget) != nullptr) {
+    // The style strokes the frame on the rectangle's edge, half of the line outside it; at a
+    // fractional screen scale that half is cut off and the view's children cover the rest.
+    // Half a pixel inwards the whole line lies on the frame's own pixels.
+    painter->save();
+    painter->translate(0.5, 0.5);
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    painter->restore();
+    return;
+  }
+  QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+QSize FormStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
+                                  const QSize& size, const QWidget* widget) const {
+  QSize contents = QProxyStyle::sizeFromContents(type, option, size, widget);
+  if (type == CT_ItemViewItem && qobject_cast<const QListWidget*>(widget) != nullptr) {
+    contents.rheight() += 2 * kItemFocusFrame;
+  }
+  return contents;
 }
 
 int FormStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,

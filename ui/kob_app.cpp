@@ -1,27 +1,23 @@
 #include "ui/kob_app.h"
 
-#include <QCoreApplication>
 #include <QKeySequence>
-#include <QLibraryInfo>
 #include <QShortcut>
 
 #include "ui/about_box.h"
 #include "ui/kob_view.h"
+#include "ui/language.h"
 #include "ui/main_frame.h"
 #include "ui/quit_signals.h"
 
 namespace kob {
 
-CKobApp::CKobApp(std::string profilePath) : profile_(std::move(profilePath)), store_(profile_) {}
+CKobApp::CKobApp(std::string profilePath, Language language)
+    : language_(language), profile_(std::move(profilePath)), store_(profile_) {}
 
 CKobApp::~CKobApp() = default;
 
 bool CKobApp::InitInstance() {
-  // Every text of the program is Japanese; Qt's own (the folder chooser, standard buttons) too.
-  if (translator_.load(QStringLiteral("qtbase_ja"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QCoreApplication::installTranslator(&translator_);
-  }
+  installedLanguage_ = std::make_unique<WindowLanguage>(language_);
   profile_.Load();  // an unreadable profile is reported by the form's first load
 
   const FramePlacement placement = store_.LoadFramePlacement(FramePlacement{});

@@ -4,10 +4,10 @@
 #include <string>
 
 #include <QObject>
-#include <QTranslator>
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/user_language.h"
 #include "ui/settings/profile_store.h"
 #include "ui/settings/settings_store.h"
 
@@ -15,17 +15,19 @@ namespace kob {
 
 class CMainFrame;
 class CKobView;
+class WindowLanguage;
 
-// The application: Qt's Japanese texts, the profile, the main window with the form inside it,
+// The application: the window's language, the profile, the main window with the form inside it,
 // and the About box on F1. It lives inside main's QApplication.
 class CKobApp final : public QObject {
  public:
-  // profilePath: the profile file, DefaultProfilePath() for the program.
-  explicit CKobApp(std::string profilePath);
+  // profilePath: the profile file, DefaultProfilePath() for the program. language: the window's,
+  // the user's unless given.
+  explicit CKobApp(std::string profilePath, Language language = UserLanguage());
   ~CKobApp() override;
 
-  // Loads the translation and the profile, creates the main window at its stored placement and
-  // shows it. True when the window exists.
+  // Installs the language (its texts and Qt's), loads the profile, creates the main window at its
+  // stored placement and shows it. True when the window exists.
   bool InitInstance();
 
   void OnAppAbout();
@@ -34,7 +36,8 @@ class CKobApp final : public QObject {
   CKobView* view() const { return view_; }
 
  private:
-  QTranslator translator_;
+  Language language_;
+  std::unique_ptr<WindowLanguage> installedLanguage_;  // before the windows, whose texts it gives
   ProfileStore profile_;
   SettingsStore store_;
   LinuxFileSystem files_;

@@ -12,7 +12,9 @@
 #include "picture/jpeg_reader.h"
 #include "picture/orientation.h"
 #include "ui/control_factory.h"
+#include "ui/enter_presses_button.h"
 #include "ui/fonts.h"
+#include "ui/form_accessibility.h"
 #include "ui/form_style.h"
 #include "ui/form_template.h"
 #include "ui/preview_pane.h"
@@ -38,8 +40,11 @@ CKobView::CKobView(SettingsStore& store, FileSystem& files, Clock& clock, QWidge
     : QWidget(parent), store_(store), files_(files), clock_(clock) {
   setFont(FormFont());
   const DialogBaseUnits base = BaseUnitsOf(font());
-  setFixedSize(DialogXToPixels(kFormWidthDu, base), DialogYToPixels(kFormHeightDu, base));
+  // The template's size is the least the form takes; it fills the frame's client area beyond it.
+  setMinimumSize(DialogXToPixels(kFormWidthDu, base), DialogYToPixels(kFormHeightDu, base));
   CreateControls(kFormTemplate, this, base);
+  PressFocusedButtonsOnEnter(this);
+  NameFormControlsForAccessibility(this);
   auto* style = new FormStyle;
   style->setParent(this);  // deleted after the controls, which were made before it
   for (QComboBox* combo : findChildren<QComboBox*>(Qt::FindDirectChildrenOnly)) {
@@ -48,6 +53,7 @@ CKobView::CKobView(SettingsStore& store, FileSystem& files, Clock& clock, QWidge
   for (QGroupBox* group : findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
     group->setStyle(style);
   }
+  findChild<QListWidget*>(QString::number(ToInt(ControlId::PictureList)))->setStyle(style);
   pane_ = findChild<PreviewPane*>(QString::number(ToInt(ControlId::PreviewPane)));
 
   window_ = std::make_unique<QtWindowSystem>(this);

@@ -1,9 +1,11 @@
 #include <QApplication>
 
+#include "ui/command_line.h"
 #include "ui/kob_app.h"
 #include "ui/settings/profile_store.h"
 
 int main(int argc, char* argv[]) {
+  kob::HandleHelpAndVersion(argc, argv);  // returns only when the window is to start
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("KOB"));
   QApplication::setDesktopFileName(QStringLiteral("kob"));

@@ -43,9 +43,14 @@ CMainFrame::CMainFrame(CKobView* view, const FramePlacement& placement)
     : view_(view), placement_(OnAScreen(placement)) {
   setWindowTitle(Caption());
   setWindowIcon(AppIcon());
-  // A window smaller than the form scrolls it, as a form view does.
+  // The form fills the window's client area, and a window smaller than the form scrolls it, as a
+  // form view does.
   auto* scroller = new QScrollArea(this);
   scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidgetResizable(true);
+  // The scrolling is the frame's, not a control of the form: Tab never stops on it, and a click
+  // on the form's background or the preview leaves the focus where it was.
+  scroller->setFocusPolicy(Qt::NoFocus);
   scroller->setWidget(view);
   setCentralWidget(scroller);
   // Before the window exists its frame is unknown: the position is the outer one already, the

@@ -9,7 +9,10 @@ namespace kob {
 PictureListBox::PictureListBox(QWidget* parent) : QListWidget(parent) {}
 
 void PictureListBox::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Delete) {
+  // Shift+Delete is "cut" and Ctrl+Delete no deletion either: only the key alone asks (the
+  // keypad's Del is the same key).
+  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (event->key() == Qt::Key_Delete && plain) {
     if (CKobView* view = CKobView::instance()) view->DeletePicture();
   }
   QListWidget::keyPressEvent(event);

@@ -4,9 +4,10 @@
 
 namespace kob {
 
-// Picture list 1018. The Delete key asks the form to delete the selected picture; every key then
-// keeps its usual meaning in the list. As in the platform's single-selection list, the user moves
-// the selection but never takes it away (a click below the lines or a click with Ctrl).
+// Picture list 1018. The Delete key without modifiers asks the form to delete the selected
+// picture; every key then keeps its usual meaning in the list. As in the platform's
+// single-selection list, the user moves the selection but never takes it away (a click below
+// the lines or a click with Ctrl).
 class PictureListBox final : public QListWidget {
  public:
   explicit PictureListBox(QWidget* parent);

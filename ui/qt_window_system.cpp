@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include "ui/delete_confirm_dialog.h"
+#include "ui/language.h"
 #include "ui/preview_pane.h"
 #include "ui/quit_signals.h"
 
@@ -84,6 +85,10 @@ void QtWindowSystem::ShowMessage(const std::string& text) {
   if (overridden) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
   box.exec();
   if (overridden) QGuiApplication::restoreOverrideCursor();
+}
+
+std::string QtWindowSystem::TranslateText(const char* source) {
+  return ToStdString(TranslatedText(source));
 }
 
 void QtWindowSystem::SetPointer(PointerShape shape) {
@@ -163,16 +168,28 @@ std::string QtWindowSystem::ListEntryText(ControlId list, int index) const {
 void QtWindowSystem::SetControlText(ControlId control, const std::string& text) {
   QWidget* widget = Control(control);
   if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-    button->setText(ToQString(text));
+    button->setText(TranslatedText(text));  // the run's "中断", the status texts
   } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
     edit->setText(ToQString(text));
   } else if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->isEditable()) {
     combo->setEditText(ToQString(text));
   }
+  // A step that sets a text keeps the event loop waiting: the control shows it now, as the
+  // platform's controls redraw when their text is set and the progress bar repaints its value.
+  if (widget != nullptr && widget->isVisible()) widget->repaint();
 }
 
 void QtWindowSystem::ShowControl(ControlId control, bool visible) {
-  if (QWidget* widget = Control(control)) widget->setVisible(visible);
+  QWidget* widget = Control(control);
+  if (widget == nullptr) return;
+  widget->setVisible(visible);
+  // Painted now, not at the event loop's next turn: the write step shows the status overlay,
+  // works and hides it again before the loop runs.
+  if (visible) {
+    widget->repaint();
+  } else if (QWidget* parent = widget->parentWidget(); parent != nullptr && parent->isVisible()) {
+    parent->repaint(widget->geometry());  // what lies beneath it, the preview among it
+  }
 }
 
 void QtWindowSystem::EnableControl(ControlId control, bool enabled) {
@@ -210,7 +227,7 @@ void QtWindowSystem::DrawPicture(const BitmapInfoHeader& header, const std::uint
 
 std::optional<std::string> QtWindowSystem::BrowseFolder(const std::string& prompt,
                                                         const std::string& startFolder) {
-  return chooser_(form_->window(), prompt, startFolder);
+  return chooser_(form_->window(), TranslateText(prompt.c_str()), startFolder);
 }
 
 bool QtWindowSystem::ConfirmDelete(const std::string& unshownPicture) {

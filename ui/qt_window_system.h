@@ -32,6 +32,8 @@ class QtWindowSystem final : public WindowSystem {
 
   void ShowMessage(const std::string& text) override;
   void SetPointer(PointerShape shape) override;
+  // The window's language: the translation installed in the application.
+  std::string TranslateText(const char* source) override;
   void SetProgressRange(int maximum) override;
   void SetProgressPosition(int position) override;
 

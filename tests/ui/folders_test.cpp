@@ -286,7 +286,7 @@ TEST_F(UiTest, TheQuestionHasTheTemplatesTextsAndNoDefaultButton) {
     EXPECT_FALSE(dialog.yesButton()->isDefault() || dialog.yesButton()->autoDefault());
     EXPECT_FALSE(dialog.noButton()->isDefault() || dialog.noButton()->autoDefault());
     QTest::keyClick(&dialog, Qt::Key_Return);  // no default button: Enter answers nothing
-    QTest::keyClick(&dialog, Qt::Key_Y);       // nor a Y without Alt
+    QTest::keyClick(&dialog, Qt::Key_Y, Qt::ControlModifier);  // nor Ctrl+Y (Y alone is yes)
     EXPECT_TRUE(dialog.isVisible());
     QTest::keyClick(&dialog, Qt::Key_Escape);  // Escape is no
     checked = true;

@@ -63,7 +63,8 @@ TEST_F(FormTest, EveryControlOfTemplate101IsInPlaceInTemplateOrder) {
   const DialogBaseUnits base = BaseUnitsOf(view().font());
   EXPECT_TRUE(view().font().fixedPitch());
   EXPECT_EQ(view().font().pointSize(), 9);
-  EXPECT_EQ(view().size(), QSize(DialogXToPixels(365, base), DialogYToPixels(265, base)));
+  // The template's size is the form's least; the form fills the window beyond it.
+  EXPECT_EQ(view().minimumSize(), QSize(DialogXToPixels(365, base), DialogYToPixels(265, base)));
 
   std::vector<QString> tabStops;
   for (const ControlTemplate& control : kFormTemplate) {

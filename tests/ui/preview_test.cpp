@@ -234,7 +234,7 @@ rlim_t AddressSpaceInUse() {
 }
 
 TEST_F(UiTest, AMaxPixelThatCannotBeAllocatedFallsBackToTheDefault) {
-  WriteProfile({"MaxPixel=2000000000"});  // 6 GB in each of the two areas, plus the planes
+  WriteProfile({"MaxPixel=400000000"});  // 1.2 GB in each of the two areas, plus the planes
   AddPicture("a.jpg");
   // A process limit makes the large areas impossible on any machine; the default ones fit.
   rlimit saved{};
@@ -248,7 +248,7 @@ TEST_F(UiTest, AMaxPixelThatCannotBeAllocatedFallsBackToTheDefault) {
   EXPECT_EQ(view().buffers().sourcePicture.capacity(), kDefaultMaxPixel);
   EXPECT_EQ(view().buffers().outputPicture.capacity(), kDefaultMaxPixel);
   EXPECT_FALSE(view().previewPane()->image().isNull());
-  EXPECT_EQ(view().settings().maxPixel, 2000000000) << "the stored value is kept for next time";
+  EXPECT_EQ(view().settings().maxPixel, 400000000) << "the stored value is kept for next time";
 }
 
 // Damage found after the rows were stored leaves an empty buffer, drawn as an empty pane.

@@ -96,14 +96,14 @@ std::string UiTest::AddCorpusPicture(const std::string& corpusName, const std::s
   return path;
 }
 
-void UiTest::Start() {
-  app_ = std::make_unique<CKobApp>(profile);
+void UiTest::Start(Language language) {
+  app_ = std::make_unique<CKobApp>(profile, language);
   ASSERT_TRUE(app_->InitInstance());
   ASSERT_TRUE(WaitFor([this] { return view().initialised(); }));
 }
 
-void UiTest::StartAndScan() {
-  Start();
+void UiTest::StartAndScan(Language language) {
+  Start(language);
   ASSERT_TRUE(WaitFor([this] { return view().run().firstTickDone(); }));
   QTest::qWait(1);
 }

@@ -65,8 +65,9 @@ class UiTest : public ::testing::Test {
   std::string AddCorpusPicture(const std::string& corpusName, const std::string& name);
 
   // Starts the program and waits for the form's initialisation; Scan also for the first tick.
-  void Start();
-  void StartAndScan();
+  // The window speaks Japanese, whatever the environment, unless another language is given.
+  void Start(Language language = Language::Japanese);
+  void StartAndScan(Language language = Language::Japanese);
 
   CKobView& view() const { return *app_->view(); }
   QWidget& frame() const;

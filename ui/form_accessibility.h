@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The KOB authors
+#pragma once
+
+class QWidget;
+
+namespace kob {
+
+// Names the form's fields, drop-downs and browse buttons for screen readers, from the texts the
+// form shows: each label becomes the buddy of the field below it and names it; a drop-down
+// without a label is named after the option button that switches it on (the gamma lists add
+// their channel); each "参照" button adds the label of the folder it chooses. The object names
+// stay the controls' numeric ids. form must hold every control of template 101, texts set.
+void NameFormControlsForAccessibility(QWidget* form);
+
+}  // namespace kob

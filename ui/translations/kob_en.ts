@@ -1,0 +1,180 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<!-- SPDX-License-Identifier: GPL-3.0-or-later -->
+<!-- SPDX-FileCopyrightText: 2026 The KOB authors -->
+<!-- The program's English texts. The sources are the Japanese texts exactly as the program
+     shows them; every one is translated, and a translation keeps the conversions (%s) of its
+     source in their order. Edited by hand: lupdate cannot find these texts. -->
+<TS version="2.1" language="en" sourcelanguage="ja">
+<context>
+    <name>KOB</name>
+    <!-- The form: the frames' titles -->
+    <message>
+        <source>色 調 調 整</source>
+        <extracomment>group box around gamma and saturation</extracomment>
+        <translation>Colour tone</translation>
+    </message>
+    <message>
+        <source>出 力 形 式</source>
+        <extracomment>group box around quality and size</extracomment>
+        <translation>Output format</translation>
+    </message>
+    <!-- The form: the labels of the three fields -->
+    <message>
+        <source>ｶｰﾄﾞﾒﾃﾞｨｱﾄﾞﾗｲﾌﾞ</source>
+        <extracomment>label of the input folder field; 60 dialog units wide</extracomment>
+        <translation>Card drive</translation>
+    </message>
+    <message>
+        <source>変換ﾌｧｲﾙ格納ﾌｫﾙﾀﾞ</source>
+        <extracomment>label of the output folder field (folder for the converted files)</extracomment>
+        <translation>Output folder</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙ名先頭文字</source>
+        <extracomment>label of the file name pattern (leading characters of the file name)</extracomment>
+        <translation>Name prefix</translation>
+    </message>
+    <!-- The form: the buttons -->
+    <message>
+        <source>γ補正 (ＲＧＢ)</source>
+        <extracomment>button 1027: gamma correction on or off</extracomment>
+        <translation>Gamma (RGB)</translation>
+    </message>
+    <message>
+        <source>彩度</source>
+        <extracomment>button 1028: saturation on or off; 31 dialog units wide, too narrow for Saturation</extracomment>
+        <translation>Chroma</translation>
+    </message>
+    <message>
+        <source>画質</source>
+        <extracomment>button 1037: JPEG quality on or off</extracomment>
+        <translation>Quality</translation>
+    </message>
+    <message>
+        <source>ｻｲｽﾞ変更</source>
+        <extracomment>button 1035: reduction on or off</extracomment>
+        <translation>Resize</translation>
+    </message>
+    <message>
+        <source>変換開始</source>
+        <extracomment>button 1020 when no run is active (start conversion)</extracomment>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>中断</source>
+        <extracomment>button 1020 during a run</extracomment>
+        <translation>Abort</translation>
+    </message>
+    <message>
+        <source>終了</source>
+        <extracomment>button 1021</extracomment>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>参照</source>
+        <extracomment>buttons 1002 and 1003; 25 dialog units wide, no room for an ellipsis</extracomment>
+        <translation>Browse</translation>
+    </message>
+    <!-- The status shown over the preview while a picture is written -->
+    <message>
+        <source>コピー中</source>
+        <extracomment>the file is copied unchanged</extracomment>
+        <translation>Copying</translation>
+    </message>
+    <message>
+        <source>彩度変換中</source>
+        <extracomment>the saturation is being changed</extracomment>
+        <translation>Changing chroma</translation>
+    </message>
+    <message>
+        <source>画像出力中</source>
+        <extracomment>the picture is being encoded and written</extracomment>
+        <translation>Writing picture</translation>
+    </message>
+    <!-- The folder chooser's titles -->
+    <message>
+        <source>撮影した画像のあるフォルダを選択してください</source>
+        <extracomment>title of the chooser of the input folder</extracomment>
+        <translation>Choose the folder of the pictures taken</translation>
+    </message>
+    <message>
+        <source>変換画像を格納するフォルダを選択してください</source>
+        <extracomment>title of the chooser of the output folder</extracomment>
+        <translation>Choose the folder for the converted pictures</translation>
+    </message>
+    <!-- The deletion question -->
+    <message>
+        <source>確認</source>
+        <extracomment>caption of the deletion question</extracomment>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>このファイルを消去しますか？</source>
+        <translation>Delete this file?</translation>
+    </message>
+    <message>
+        <source>はい(&amp;Y)</source>
+        <translation>&amp;Yes</translation>
+    </message>
+    <message>
+        <source>いいえ(&amp;N)</source>
+        <translation>&amp;No</translation>
+    </message>
+    <!-- The system's messages -->
+    <message>
+        <source>フォルダ【%s】が見つかりません</source>
+        <extracomment>%s: the input folder</extracomment>
+        <translation>The folder “%s” cannot be found</translation>
+    </message>
+    <message>
+        <source>親フォルダがないため、このフォルダを作成できません</source>
+        <extracomment>the output folder</extracomment>
+        <translation>This folder cannot be created, because its parent folder does not exist</translation>
+    </message>
+    <message>
+        <source>このサイズの画像ファイルはサポートしていません</source>
+        <extracomment>a picture larger than MaxPixel</extracomment>
+        <translation>Picture files of this size are not supported</translation>
+    </message>
+    <message>
+        <source>一度に変換できる画像は９９９個までです</source>
+        <translation>At most 999 pictures can be converted at a time</translation>
+    </message>
+    <message>
+        <source>JPEGファイル【%s】を読み込めませんでした</source>
+        <extracomment>%s: the picture's path</extracomment>
+        <translation>The JPEG file “%s” could not be read</translation>
+    </message>
+    <message>
+        <source>J６iファイル【%s】を作成できませんでした</source>
+        <extracomment>%s: the new file's path</extracomment>
+        <translation>The JPEG file “%s” could not be created</translation>
+    </message>
+    <message>
+        <source>ファイル【%s】を消去できませんでした</source>
+        <extracomment>%s: the picture's path</extracomment>
+        <translation>The file “%s” could not be deleted</translation>
+    </message>
+    <message>
+        <source>設定ファイル【%s】を読み込めませんでした。既定の設定を使い、このファイルは書き換えません</source>
+        <extracomment>%s: the profile's path</extracomment>
+        <translation>The settings file “%s” could not be read. The default settings are used, and this file is not overwritten</translation>
+    </message>
+    <message>
+        <source>設定ファイル【%s】を保存できませんでした</source>
+        <extracomment>%s: the profile's path</extracomment>
+        <translation>The settings file “%s” could not be saved</translation>
+    </message>
+    <!-- The description in the help of the window program -->
+    <message>
+        <source>カメラのメモリーカードのJPEG画像を、色調と出力形式を整えたJPEGファイルに変換します。</source>
+        <translation>Converts the JPEG pictures of a camera's memory card into JPEG files
+of the colour tone and output format set in the window.</translation>
+    </message>
+    <message>
+        <source>コマンドラインから変換するには kob-batch を使います。</source>
+        <translation>To convert from the command line, use kob-batch.</translation>
+    </message>
+</context>
+</TS>
