@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The KOB authors
 #include "picture/jpeg_reader.h"
 
 #include <fcntl.h>
@@ -27,14 +29,23 @@ constexpr char kReadMessage[] = "JPEGファイル【%s】を読み込めませ�
 // a pass over the whole coefficient buffer, so thousands of tiny scans would stall the program.
 constexpr int kMaxScans = 500;
 
-// A bound on the library's memory for one picture of capacity pixels. The largest need of a
-// picture within the capacity is the coefficient buffer of a progressive four-component file:
-// 2 bytes per coefficient, 8 per pixel, plus at most about 34 MB of padding to whole blocks
-// (no side exceeds 65500). So the bound refuses no such picture; it stops anything else the
-// library might be led to allocate before it can exhaust the machine.
-constexpr long kMemoryBaseBytes = 64L << 20;
-constexpr long kMemoryBytesPerPixel = 16;
-constexpr long kStoredCoefficientBytes = 8;
+// The work of a multi-scan file, counted in visits of coefficient blocks: each scan decodes every
+// block of the components it holds (a scan of one component of three visits about a third of
+// the picture's blocks, however few coefficients it carries). libjpeg's own progressive script
+// makes 10 scans worth about 5 passes over all the blocks, and cameras write at most about a
+// dozen scans: three times a dozen whole passes refuses no real picture, and stops a file of
+// hundreds of empty scans after a few times the work of a real one.
+constexpr std::uint64_t kMaxPassesOverTheBlocks = 3 * 12;
+
+// The library's memory for one picture, as it needs it for the size in the file (the capacity
+// only bounds the decoded size; libjpeg-turbo applies max_memory_to_use to its full-picture
+// buffers, counting what it already holds). A multi-scan file keeps every coefficient block:
+// 64 coefficients of 2 bytes. Before it sizes that buffer the library holds its tables (about
+// 45 KB) and strips of rows as wide as the picture: measured with 2.1.5 at most 33 bytes a
+// column per component, for the widest sampling factors and every scale.
+constexpr std::int64_t kBlockBytes = 64 * 2;
+constexpr std::int64_t kLibraryTableBytes = 1 << 20;
+constexpr std::int64_t kStripBytesPerColumnPerComponent = 64;
 
 constexpr JDIMENSION kRowsPerCall = 16;
 
@@ -44,8 +55,18 @@ enum class Conversion {
   InvertedCmyk,  // four components as Adobe writes them: 255 is no ink
 };
 
+// What the progress monitor counts. The library calls the monitor with the decompressor only,
+// so the count travels as the progress manager's extension.
+struct ScanWork {
+  jpeg_progress_mgr progress;  // first: the library's pointer to it is a pointer to the whole
+  int countedScan;             // the last scan whose blocks are counted
+  std::uint64_t blockVisits;   // of the scans counted so far
+  std::uint64_t blockVisitLimit;
+};
+
 // Everything that must survive a jump back into Decode lives here, outside its frame.
 struct DecodeJob {
+  ScanWork work;
   std::uint8_t* pixels;
   std::uint64_t capacity;  // pixels
   JpegReadOptions options;
@@ -57,11 +78,50 @@ struct DecodeJob {
   JDIMENSION height;
 };
 
-void LimitScans(j_common_ptr cinfo) {
-  if (cinfo->is_decompressor &&
-      reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
+// The blocks a picture's full buffers hold, each component padded to whole MCUs as the library
+// pads it: also the blocks one pass over the whole picture visits.
+std::uint64_t PictureBlocks(const jpeg_decompress_struct& cinfo) {
+  std::uint64_t blocks = 0;
+  for (int i = 0; i < cinfo.num_components; ++i) {
+    const jpeg_component_info& component = cinfo.comp_info[i];
+    const std::uint64_t columns =
+        (component.width_in_blocks + component.h_samp_factor - 1) / component.h_samp_factor *
+        component.h_samp_factor;
+    const std::uint64_t rows = (component.height_in_blocks + component.v_samp_factor - 1) /
+                               component.v_samp_factor * component.v_samp_factor;
+    blocks += columns * rows;
+  }
+  return blocks;
+}
+
+// The bound of the library's memory for the picture whose header has been read, in bytes.
+long LibraryMemoryBound(const jpeg_decompress_struct& cinfo) {
+  const std::int64_t coefficients = static_cast<std::int64_t>(PictureBlocks(cinfo)) * kBlockBytes;
+  const std::int64_t strips = kStripBytesPerColumnPerComponent * cinfo.num_components *
+                              static_cast<std::int64_t>(cinfo.image_width);
+  return static_cast<long>(kLibraryTableBytes + strips + coefficients);
+}
+
+// Called by the library before each step of its input (an MCU row, or the markers up to the next
+// scan) and of its output. A scan is counted at its first call, once the library has read its
+// header and before it decodes any of its blocks.
+void LimitScanWork(j_common_ptr common) {
+  if (!common->is_decompressor) return;
+  const j_decompress_ptr cinfo = reinterpret_cast<j_decompress_ptr>(common);
+  if (cinfo->input_scan_number > kMaxScans) {
     std::fprintf(stderr, "JPEG file refused: more than %d scans\n", kMaxScans);
-    jpeg_detail::JumpBack(cinfo);
+    jpeg_detail::JumpBack(common);
+  }
+  ScanWork& work = *reinterpret_cast<ScanWork*>(cinfo->progress);
+  if (cinfo->input_scan_number == work.countedScan) return;
+  work.countedScan = cinfo->input_scan_number;
+  // Every MCU of the scan: all of one component's blocks, or the interleaved MCUs of several.
+  work.blockVisits += static_cast<std::uint64_t>(cinfo->MCUs_per_row) * cinfo->MCU_rows_in_scan *
+                      static_cast<std::uint64_t>(cinfo->blocks_in_MCU);
+  if (work.blockVisits > work.blockVisitLimit) {
+    std::fprintf(stderr, "JPEG file refused: its scans decode the picture more than %d times\n",
+                 static_cast<int>(kMaxPassesOverTheBlocks));
+    jpeg_detail::JumpBack(common);
   }
 }
 
@@ -191,13 +251,10 @@ JpegReadResult DecodeSteps(jpeg_decompress_struct& cinfo, std::FILE* file, Decod
   if (static_cast<std::uint64_t>(cinfo.output_width) * cinfo.output_height > job.capacity) {
     return JpegReadResult::TooLarge;
   }
-  if (job.info.scaleEighths < 8) {
-    // A multi-scan file keeps the coefficients of its full size whatever the scale decoded: at
-    // most 8 bytes a stored pixel (four components, 2 bytes each).
-    const long stored = static_cast<long>(cinfo.image_width) * static_cast<long>(cinfo.image_height);
-    cinfo.mem->max_memory_to_use = std::max(cinfo.mem->max_memory_to_use,
-                                            kMemoryBaseBytes + kStoredCoefficientBytes * stored);
-  }
+  // Both bounds follow the size in the file, which a multi-scan file keeps in full whatever the
+  // scale decoded. jpeg_start_decompress sizes the buffers and reads every scan.
+  cinfo.mem->max_memory_to_use = LibraryMemoryBound(cinfo);
+  job.work.blockVisitLimit = kMaxPassesOverTheBlocks * PictureBlocks(cinfo);
   jpeg_start_decompress(&cinfo);
   job.pixelsTouched = true;
   const bool complete = conversion == Conversion::None
@@ -213,15 +270,12 @@ JpegReadResult DecodeSteps(jpeg_decompress_struct& cinfo, std::FILE* file, Decod
 void Decode(std::FILE* file, DecodeJob* job) {
   jpeg_decompress_struct cinfo{};
   ErrorManager errors{};
-  jpeg_progress_mgr progress{};
   cinfo.err = jpeg_detail::InstallErrorManager(errors);
-  progress.progress_monitor = LimitScans;
+  job->work.progress.progress_monitor = LimitScanWork;
   job->result = JpegReadResult::Damaged;
   if (setjmp(errors.jump) == 0) {
     jpeg_create_decompress(&cinfo);
-    cinfo.progress = &progress;
-    cinfo.mem->max_memory_to_use =
-        kMemoryBaseBytes + kMemoryBytesPerPixel * static_cast<long>(job->capacity);
+    cinfo.progress = &job->work.progress;
     job->result = DecodeSteps(cinfo, file, *job);
   }
   job->info.warnings = errors.pub.num_warnings;

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The KOB authors
 #include "picture/colour.h"
 
 #include <gtest/gtest.h>
@@ -172,7 +174,13 @@ TEST_P(ApplySaturationTest, EveryColourAsAdjustSaturationGivesIt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Factors, ApplySaturationTest, ::testing::Values(0.2, 1.0, 2.0, 5.0));
+INSTANTIATE_TEST_SUITE_P(Factors, ApplySaturationTest, ::testing::Values(0.2, 1.0, 2.0, 5.0),
+                         [](const auto& param) {
+                           // 0.2 gives "Factor0_2": a test name takes no dot.
+                           const int tenths = static_cast<int>(param.param * 10 + 0.5);
+                           return "Factor" + std::to_string(tenths / 10) + "_" +
+                                  std::to_string(tenths % 10);
+                         });
 
 // Pictures whose pixel count is no multiple of the lanes take the same results at their end.
 TEST(ApplySaturationToPictureTest, TheLastFewPixels) {

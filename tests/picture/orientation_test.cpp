@@ -35,6 +35,10 @@ struct OrientationCase {
   Corner bottomLeft;
 };
 
+void PrintTo(const OrientationCase& c, std::ostream* out) {
+  *out << "Orientation " << c.orientation;
+}
+
 constexpr OrientationCase kCases[] = {
     {1, {0, 0}, {1, 0}, {0, 1}},  // as stored
     {2, {1, 0}, {0, 0}, {1, 1}},  // mirrored left to right

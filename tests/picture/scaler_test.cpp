@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The KOB authors
 #include "picture/scaler.h"
 
 #include <gtest/gtest.h>
@@ -435,6 +437,10 @@ struct LadderCase {
   int steps;
   int resultWidth, resultHeight;
 };
+
+void PrintTo(const LadderCase& c, std::ostream* out) {
+  *out << c.width << "x" << c.height << " to " << c.target;
+}
 
 class LadderTest : public ScalerTest, public ::testing::WithParamInterface<LadderCase> {};
 

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The KOB authors
+// The JPEG reader on any bytes named as a picture: ReadJpegFile with a small capacity in the
+// conversion's full-quality decode and the preview's fast one, at full size and at the reduced
+// scales the conversion and the preview ask for. Any result is allowed; what it says must hold.
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "picture/jpeg_reader.h"
+#include "picture/picture_buffer.h"
+#include "platform/user_messages.h"
+
+namespace {
+
+constexpr std::int32_t kCapacity = 1024 * 768;  // pixels: the default MaxPixel
+constexpr int kLadderSourceWidth = 1024;        // the conversion's smallest reduced decode
+constexpr int kPreviewWidth = 320;
+constexpr int kPreviewHeight = 240;
+
+class SilentMessages : public kob::UserMessages {
+ public:
+  void ShowMessage(const std::string&) override { ++messages; }
+  void SetPointer(kob::PointerShape) override {}
+  int messages = 0;
+};
+
+// The picture's file, made once on a memory file system when there is one (the reader takes
+// only paths) and removed with its folder when the fuzzer ends.
+const std::string& PicturePath() {
+  static std::string folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm/kob-jpeg-fuzz-XXXXXX"
+                                                            : "/tmp/kob-jpeg-fuzz-XXXXXX";
+  static const std::string path = [] {
+    if (mkdtemp(folder.data()) == nullptr) abort();
+    std::atexit([] {
+      unlink((folder + "/picture.jpg").c_str());
+      rmdir(folder.c_str());
+    });
+    return folder + "/picture.jpg";
+  }();
+  return path;
+}
+
+void Check(bool holds) {
+  if (!holds) abort();
+}
+
+// Reads the file with options and checks what the result promises.
+void Read(const kob::JpegReadOptions& options, kob::PictureBuffer& picture) {
+  SilentMessages messages;
+  kob::JpegReadInfo info;
+  const kob::JpegReadResult result =
+      kob::ReadJpegFile(PicturePath(), picture, options, messages, &info);
+  Check(info.scaleEighths >= 1 && info.scaleEighths <= 8 && info.warnings >= 0);
+  switch (result) {
+    case kob::JpegReadResult::Loaded: {
+      Check(picture.width() > 0 && picture.height() > 0);
+      Check(static_cast<std::int64_t>(picture.width()) * picture.height() <= kCapacity);
+      Check(messages.messages == 0);
+      break;
+    }
+    case kob::JpegReadResult::TooLarge:
+      Check(messages.messages == 0);
+      break;
+    case kob::JpegReadResult::OpenFailed:
+      abort();  // the file is there
+    case kob::JpegReadResult::Damaged:
+      Check(messages.messages == 1);
+      break;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  {
+    std::ofstream out(PicturePath(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out.good()) abort();
+  }
+  static kob::PictureBuffer picture = [] {
+    kob::PictureBuffer buffer;
+    if (!buffer.Allocate(kCapacity)) abort();
+    return buffer;
+  }();
+
+  for (const bool fast : {false, true}) {
+    kob::JpegReadOptions full;
+    full.fast = fast;
+    Read(full, picture);
+  }
+  kob::JpegReadOptions conversion;  // a picture reduced to the ladder's start, turned a quarter
+  conversion.minimumWidth = kLadderSourceWidth;
+  conversion.axesSwapped = size % 2 == 1;
+  Read(conversion, picture);
+  kob::JpegReadOptions preview;
+  preview.fast = true;
+  preview.minimumWidth = kPreviewWidth;
+  preview.minimumHeight = kPreviewHeight;
+  preview.fullSizeUpToWidth = kLadderSourceWidth;
+  Read(preview, picture);
+  return 0;
+}
