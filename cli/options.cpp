@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The KOB authors
 #include "cli/options.h"
 
 #include <sched.h>
@@ -15,10 +17,6 @@
 #include "cli/list_values.h"
 #include "ui/settings/profile_store.h"
 #include "ui/settings/settings_store.h"
-
-#ifndef KOB_VERSION
-#define KOB_VERSION "unknown"
-#endif
 
 namespace kob {
 

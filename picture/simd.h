@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The KOB authors
 #pragma once
 
 // The hot loops of the picture code are written once with GCC vector types; on x86-64 each is

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The KOB authors
 # Configures and builds the project into build/ (or $KOB_BUILD_DIR).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The KOB authors
 # Installs the Debian packages the build and the tests need, only those still missing.
 # Usage: scripts/install-deps.sh [extra packages...]
 set -euo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The KOB authors
 # Installs the named Debian packages that are not installed yet (sudo when not root).
 # Usage: scripts/install-missing.sh PACKAGE...
 set -euo pipefail

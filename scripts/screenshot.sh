@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The KOB authors
 # Takes docs/screenshot.png (Japanese, LANG=ja_JP.UTF-8) and docs/screenshot-en.png (English,
 # LANG=en_US.UTF-8) of the real window under Xvfb: a card of test pictures and a profile pointing
 # at it, in a temporary home, with the real fonts. Needs xvfb, xauth and imagemagick; a window

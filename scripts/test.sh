@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The KOB authors
 # Installs what is missing, builds with warnings as errors and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -11,10 +11,6 @@
 #include "platform/user_language.h"
 #include "ui/language.h"
 
-#ifndef KOB_VERSION
-#define KOB_VERSION "unknown"
-#endif
-
 namespace kob {
 
 namespace {

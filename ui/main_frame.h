@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The KOB authors
 #pragma once
 
 #include <QMainWindow>
@@ -8,9 +10,9 @@ namespace kob {
 
 class CKobView;
 
-// The caption, exactly as the program has always shown it.
+// The caption, exactly as the program has always shown it, with the project's version.
 inline constexpr char kMainFrameCaption[] =
-    " ZAV  -  JPEG to JPEG Converter for LT-415/HQ-20     ver.0.28";
+    " ZAV  -  JPEG to JPEG Converter for LT-415/HQ-20     ver." KOB_VERSION;
 
 // The main window: no menu bar, the form as its only content, the fixed caption set again on
 // every paint and after any other title, and the stored placement as its outer rectangle, frame included.

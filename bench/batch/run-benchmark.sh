@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The KOB authors
 # kob-batch beside a bare decode (djpeg) and ImageMagick's mogrify doing the same work on the same
 # 50 distinct 1024 x 768 pictures: 320 x 240, gamma 1.20,1.00,0.95, saturation 1.50, quality 75.
 # Usage: bench/batch/run-benchmark.sh [runs]   (build folder: $KOB_BUILD_DIR, default build)

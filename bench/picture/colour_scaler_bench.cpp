@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The KOB authors
 // The colour passes, the size reduction and the preview beside the full-quality ReadJpegFile of
 // the same photograph in the same run: the targets are ratios to that decode. Each reports
 // megapixels per second of the picture it works on.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The KOB authors
 // ReadJpegFile and WriteJpegFile beside a bare libjpeg-turbo decode and encode of the same
 // pictures in the same run. Each reports megapixels per second.
 

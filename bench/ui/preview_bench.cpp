@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The KOB authors
 // The preview as the form computes it, on the 1024 x 768 photograph: a recomputation after a
 // correction change (gamma and saturation on, no decode) and a selection (fast decode and
 // recomputation), beside the fast decode alone, in one run. The same for a camera's 6000 x 4000

@@ -142,6 +142,10 @@ struct OrientationCase {
   int bottomLeft[2];
 };
 
+void PrintTo(const OrientationCase& c, std::ostream* out) {
+  *out << "Orientation " << c.orientation;
+}
+
 constexpr OrientationCase kOrientations[] = {
     {1, {0, 0}, {1, 0}, {0, 1}}, {2, {1, 0}, {0, 0}, {1, 1}}, {3, {1, 1}, {0, 1}, {1, 0}},
     {4, {0, 1}, {1, 1}, {0, 0}}, {5, {0, 0}, {0, 1}, {1, 0}}, {6, {1, 0}, {1, 1}, {0, 0}},

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The KOB authors
 #include "batch/conversion_run.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +147,8 @@ struct FirstScanCase {
   bool missing;
 };
 
+void PrintTo(const FirstScanCase& c, std::ostream* out) { *out << c.name; }
+
 class FirstScanTest : public RunTest, public ::testing::WithParamInterface<FirstScanCase> {};
 
 // A card not inserted is said once at the first scan, whatever the ticks inside the message or
@@ -229,6 +233,8 @@ struct SizeCase {
   int progressRange;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.sizeLine; }
+
 class ReductionTest : public RunTest, public ::testing::WithParamInterface<SizeCase> {};
 
 TEST_P(ReductionTest, OnlyResizeOnA640x480Picture) {
@@ -262,7 +268,8 @@ INSTANTIATE_TEST_SUITE_P(SizeLadder, ReductionTest,
                          ::testing::Values(SizeCase{"800x600", true, 640, 480, 0},
                                            SizeCase{"640x480", true, 640, 480, 0},
                                            // three steps: 640 to 480, 400, 320
-                                           SizeCase{"320x240", false, 320, 240, 18}));
+                                           SizeCase{"320x240", false, 320, 240, 18}),
+                         [](const auto& param) { return std::string(param.param.sizeLine); });
 
 TEST_F(RunTest, TheCommentCarriesThePictureDateAndTheCentury) {
   settings.doQuality = 1;
@@ -720,7 +727,10 @@ TEST_P(WriteFailureTest, ACardTakenOutBetweenTheHalvesEndsTheRun) {
   EXPECT_EQ(window.controlTexts[ControlId::StartAbort], kStart);
 }
 
-INSTANTIATE_TEST_SUITE_P(CopyAndConversion, WriteFailureTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(CopyAndConversion, WriteFailureTest, ::testing::Bool(),
+                         [](const auto& param) {
+                           return std::string(param.param ? "Conversion" : "Copy");
+                         });
 
 // The window reads the options again for the write half, and the prepare half of a picture that
 // was to be copied left the output area alone: an option turned on in between must still encode

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The KOB authors
 #include "batch/output_naming.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +41,8 @@ struct PatternCase {
   const char* second;
 };
 
+void PrintTo(const PatternCase& c, std::ostream* out) { *out << c.prefix; }
+
 class PatternTest : public NamingTest, public ::testing::WithParamInterface<PatternCase> {};
 
 TEST_P(PatternTest, FirstAndSecondNameOfTheSameMoment) {
@@ -58,7 +62,24 @@ INSTANTIATE_TEST_SUITE_P(
                       // Patterns are compared exactly: small letters make a typed text.
                       PatternCase{"yymmdd##", "yymmdd##001.jpg", "yymmdd##002.jpg"},
                       // A typed text is never formatted: a "%" stays.
-                      PatternCase{"50%d", "50%d001.jpg", "50%d002.jpg"}));
+                      PatternCase{"50%d", "50%d001.jpg", "50%d002.jpg"}),
+    [](const auto& param) {
+      // The prefix as a test name, which takes only letters, digits and '_': "YY-MM-DD-###"
+      // becomes "YY_MM_DD_NNN".
+      std::string name;
+      for (const char c : std::string(param.param.prefix)) {
+        if (c == '#') {
+          name += 'N';
+        } else if (c == '%') {
+          name += "Percent";
+        } else if (c == '-') {
+          name += '_';
+        } else {
+          name += c;
+        }
+      }
+      return name;
+    });
 
 TEST_F(NamingTest, TwoDigitCounterTurnsToThreeAt100AndEndsInTheFallback) {
   for (int i = 1; i < 100; ++i) Touch(In(test::Numbered(i < 10 ? "9708130" : "970813", i)));

@@ -201,6 +201,8 @@ struct LanguageCase {
   const char* notCreatable;  // the message of an output folder in a missing folder
 };
 
+void PrintTo(const LanguageCase& c, std::ostream* out) { *out << c.name; }
+
 std::string CaseName(const ::testing::TestParamInfo<LanguageCase>& info) { return info.param.name; }
 
 class BatchLanguageTest : public BatchCommandLineTest,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The KOB authors
 // kob-batch run as a process over real folders of real pictures.
 
 #include <fcntl.h>
@@ -201,6 +203,8 @@ struct UsageCase {
   const char* message;  // a part of what standard error says
 };
 
+void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.name; }
+
 class UsageErrorTest : public KobBatchTest, public ::testing::WithParamInterface<UsageCase> {};
 
 TEST_P(UsageErrorTest, EndsWithStatus2AndAMessageAndWritesNothing) {
@@ -248,7 +252,7 @@ TEST_F(KobBatchTest, HelpAndVersionEndWithStatus0) {
   EXPECT_TRUE(Contains(help.out, "C escapes (\\n, \\t, \\r, \\xHH")) << help.out;
   const ProcessResult version = Run({"--version"});
   EXPECT_EQ(version.exitStatus, 0);
-  EXPECT_TRUE(Contains(version.out, "kob-batch 0.28")) << version.out;
+  EXPECT_TRUE(Contains(version.out, "kob-batch " KOB_VERSION)) << version.out;
 }
 
 TEST_F(KobBatchTest, AMissingInputFolderEndsWithStatus2) {
@@ -515,6 +519,8 @@ struct DamagedCase {
   int jobs;
 };
 
+void PrintTo(const DamagedCase& c, std::ostream* out) { *out << c.name; }
+
 class DamagedPictureTest : public KobBatchTest,
                            public ::testing::WithParamInterface<DamagedCase> {};
 
@@ -564,6 +570,8 @@ struct JobsCase {
   const char* name;
   std::vector<std::string> settings;
 };
+
+void PrintTo(const JobsCase& c, std::ostream* out) { *out << c.name; }
 
 class JobsTest : public KobBatchTest, public ::testing::WithParamInterface<JobsCase> {};
 
@@ -752,6 +760,8 @@ struct WindowCase {
   const char* prefix;
 };
 
+void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
+
 class SameAsWindowTest : public KobBatchTest, public ::testing::WithParamInterface<WindowCase> {
  protected:
   // Converts the card as the window does: a run started on line 0 and driven tick by tick.
@@ -867,6 +877,8 @@ struct TodaysCase {
   bool namedByDateTaken;
 };
 
+void PrintTo(const TodaysCase& c, std::ostream* out) { *out << c.name; }
+
 class TodaysPicturesTest : public KobBatchTest, public ::testing::WithParamInterface<TodaysCase> {};
 
 TEST_P(TodaysPicturesTest, OptionsAndProfileKeysTakeEffect) {
@@ -975,6 +987,8 @@ struct GoneCase {
   const char* name;
   const char* jobs;
 };
+
+void PrintTo(const GoneCase& c, std::ostream* out) { *out << c.name; }
 
 class InputFolderGoneTest : public KobBatchTest, public ::testing::WithParamInterface<GoneCase> {};
 
@@ -1088,6 +1102,8 @@ struct FailedWriteCase {
   std::vector<std::string> settings;  // a byte copy, or a picture encoded anew
   int cause;                          // errno
 };
+
+void PrintTo(const FailedWriteCase& c, std::ostream* out) { *out << c.name; }
 
 class FailedWriteTest : public KobBatchTest,
                         public ::testing::WithParamInterface<FailedWriteCase> {

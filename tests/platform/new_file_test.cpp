@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The KOB authors
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -67,6 +69,8 @@ struct Maker {
   Way first;
   bool copy;
 };
+
+void PrintTo(const Maker& c, std::ostream* out) { *out << c.name; }
 
 class NewFileTest : public ::testing::TestWithParam<Maker> {
  protected:

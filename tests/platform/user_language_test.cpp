@@ -16,6 +16,8 @@ struct LanguageCase {
   Language expected;
 };
 
+void PrintTo(const LanguageCase& c, std::ostream* out) { *out << c.name; }
+
 std::string CaseName(const ::testing::TestParamInfo<LanguageCase>& info) { return info.param.name; }
 
 class UserLanguageTest : public ::testing::TestWithParam<LanguageCase> {};

@@ -48,6 +48,8 @@ struct SaveCase {
   std::string saved;  // the whole file after the save
 };
 
+void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.name; }
+
 class SaveChangesOnlyItsKey : public ::testing::TestWithParam<SaveCase> {};
 
 TEST_P(SaveChangesOnlyItsKey, EveryOtherLineStaysWhereItWas) {

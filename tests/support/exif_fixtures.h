@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@ namespace kob::test {
 // the library under test what a function wrote.
 
 enum class TiffOrder { Intel, Motorola };  // "II": least significant byte first; "MM": most
+
+// How GoogleTest shows a parameter of this type.
+inline void PrintTo(TiffOrder order, std::ostream* out) {
+  *out << (order == TiffOrder::Intel ? "II" : "MM");
+}
 
 namespace tiff_tag {
 constexpr std::uint16_t kMake = 0x010F;

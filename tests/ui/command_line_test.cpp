@@ -57,6 +57,8 @@ struct HelpCase {
   const char* usage;        // Qt's word for the usage line
 };
 
+void PrintTo(const HelpCase& c, std::ostream* out) { *out << c.name; }
+
 std::string CaseName(const ::testing::TestParamInfo<HelpCase>& info) { return info.param.name; }
 
 class KobHelpTest : public ::testing::TestWithParam<HelpCase> {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The KOB authors
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -331,12 +333,13 @@ TEST_F(FormTest, TheUserCannotLeaveThePictureListWithoutASelection) {
 }
 
 struct ToggleCase {
+  const char* name;
   ControlId button;
   std::vector<ControlId> lists;
   bool recomputes;
 };
 
-void PrintTo(const ToggleCase& c, std::ostream* out) { *out << ToInt(c.button); }
+void PrintTo(const ToggleCase& c, std::ostream* out) { *out << c.name; }
 
 class ToggleTest : public UiTest, public ::testing::WithParamInterface<ToggleCase> {};
 
@@ -358,13 +361,13 @@ TEST_P(ToggleTest, ButtonFocusesTheListTogglesItsListsAndRecomputesForColourOnly
 INSTANTIATE_TEST_SUITE_P(
     FourOptions, ToggleTest,
     ::testing::Values(
-        ToggleCase{ControlId::GammaButton,
+        ToggleCase{"Gamma", ControlId::GammaButton,
                    {ControlId::GammaRedList, ControlId::GammaGreenList, ControlId::GammaBlueList},
                    true},
-        ToggleCase{ControlId::SaturationButton, {ControlId::SaturationList}, true},
-        ToggleCase{ControlId::ResizeButton, {ControlId::SizeList}, false},
-        ToggleCase{ControlId::QualityButton, {ControlId::QualityList}, false}),
-    [](const auto& p) { return std::to_string(ToInt(p.param.button)); });
+        ToggleCase{"Saturation", ControlId::SaturationButton, {ControlId::SaturationList}, true},
+        ToggleCase{"Resize", ControlId::ResizeButton, {ControlId::SizeList}, false},
+        ToggleCase{"Quality", ControlId::QualityButton, {ControlId::QualityList}, false}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(FormTest, AFlagStoredAsFiveIsOnThenTurnsOffThenOnAsOne) {
   WriteProfile({"DoGamma=5"});

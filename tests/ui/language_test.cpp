@@ -37,6 +37,15 @@
 #include "ui/main_frame.h"
 #include "ui/translations/program_texts.h"
 
+namespace kob {
+
+// How GoogleTest shows the parameter, found beside Language.
+static void PrintTo(Language language, std::ostream* out) {
+  *out << (language == Language::Japanese ? "Japanese" : "English");
+}
+
+}  // namespace kob
+
 namespace kob::test {
 namespace {
 

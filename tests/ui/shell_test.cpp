@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The KOB authors
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
@@ -49,7 +51,7 @@ TEST_F(UiTest, TheCaptionComesBackAtThePaintAfterAnyOtherTitle) {
   frame().update();
   ASSERT_TRUE(WaitFor([this] { return ToStd(frame().windowTitle()) == kMainFrameCaption; }));
   EXPECT_EQ(ToStd(frame().windowTitle()),
-            " ZAV  -  JPEG to JPEG Converter for LT-415/HQ-20     ver.0.28");
+            " ZAV  -  JPEG to JPEG Converter for LT-415/HQ-20     ver." KOB_VERSION);
 }
 
 TEST_F(UiTest, TheExitButtonSavesOnceHidesTheWindowAndEndsWithZero) {

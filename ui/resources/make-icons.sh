@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The KOB authors
 # Renders kob.svg into the PNG sizes of the icon theme (needs rsvg-convert from librsvg2-bin).
 # The PNGs are committed; run this again only after changing kob.svg.
 set -euo pipefail
