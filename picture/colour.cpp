@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "picture/gamma_kernels.h"
 #include "picture/saturation_run.h"
 
 namespace kob {
@@ -38,15 +39,7 @@ void ApplyGammaToPicture(PictureBuffer& picture, const GammaTables& tables) {
   if (picture.pixels() == nullptr || picture.width() <= 0 || picture.height() <= 0) return;
   const std::size_t count =
       static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height());
-  std::uint8_t* p = picture.pixels();
-  const std::uint8_t* blue = tables.blue.data();
-  const std::uint8_t* green = tables.green.data();
-  const std::uint8_t* red = tables.red.data();
-  for (std::size_t k = 0; k < count; ++k, p += 3) {
-    p[0] = blue[p[0]];
-    p[1] = green[p[1]];
-    p[2] = red[p[2]];
-  }
+  BestGammaKernels().apply(picture.pixels(), count * 3, tables);
 }
 
 void AdjustSaturation(std::uint8_t& c1, std::uint8_t& c2, std::uint8_t& c3, double s) {

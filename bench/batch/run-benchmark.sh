@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # SPDX-FileCopyrightText: 2026 The KOB authors
-# kob-batch beside a bare decode (djpeg) and ImageMagick's mogrify doing the same work on the same
+# kob-batch beside a bare decode (djpeg), the floor (floor_bench: libjpeg-turbo's decode and a
+# 320 x 240 encode in one process) and ImageMagick's mogrify doing the same work on the same
 # 50 distinct 1024 x 768 pictures: 320 x 240, gamma 1.20,1.00,0.95, saturation 1.50, quality 75.
 # Usage: bench/batch/run-benchmark.sh [runs]   (build folder: $KOB_BUILD_DIR, default build)
 set -euo pipefail
@@ -20,6 +21,12 @@ if [ ! -x "$kob" ]; then
   cmake --build "$build_dir" --target kob-batch
 fi
 kob=$(realpath "$kob")
+floor="$build_dir/bench/batch/floor_bench"
+if [ ! -x "$floor" ]; then
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$build_dir" --target floor_bench
+fi
+floor=$(realpath "$floor")
 
 # 50 pictures made from the photograph: each shifted (wrapping round), some mirrored or turned
 # upside down, with a slightly different brightness, encoded as a camera would (quality 90, 4:2:0).
@@ -79,6 +86,7 @@ per_picture() { awk -v s="$1" -v n="$count" 'BEGIN { printf "%.2f", s * 1000 / n
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 decode=$(measure "for f in $pictures/*.JPG; do djpeg -outfile /dev/null \"\$f\"; done")
+floor_one=$(measure "$floor $pictures $work/out")
 kob_one=$(measure "$(kob_run 1)")
 kob_all=$(measure "$(kob_run "$processors")")
 magick_one=$(measure "$(mogrify_run "MAGICK_THREAD_LIMIT=1 " "-limit thread 1 ")")
@@ -101,11 +109,13 @@ echo "$processors processors; $timer"
 echo
 row "" "ms per picture"
 row "bare decode (djpeg, one process each)" "$(per_picture "$decode")"
+row "floor (libjpeg-turbo decode + encode)" "$(per_picture "$floor_one")"
 row "kob-batch --jobs 1" "$(per_picture "$kob_one")"
 row "kob-batch --jobs $processors" "$(per_picture "$kob_all")"
 row "mogrify, one thread" "$(per_picture "$magick_one")"
 row "mogrify, its own threads" "$(per_picture "$magick_all")"
 echo
 row "kob-batch --jobs 1 / bare decode" "$(ratio "$kob_one" "$decode")  (target at most 2.5)"
+row "kob-batch --jobs 1 / floor" "$(ratio "$kob_one" "$floor_one")  (target at most 1.5)"
 row "mogrify one thread / kob-batch --jobs 1" "$(ratio "$magick_one" "$kob_one")  (target at least 5)"
 row "mogrify threads / kob-batch --jobs $processors" "$(ratio "$magick_all" "$kob_all")  (target at least 10)"
