@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "picture/resample_sets.h"
+
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define KOB_X86_KERNELS 1
 // GCC 12's AVX-512 intrinsics start from a self-initialised "undefined" vector, which its own
@@ -33,55 +35,6 @@ inline void Combine16(const std::uint8_t* r0, const std::uint8_t* r1, const std:
 // The vector kernels evaluate the same formula: the integer sums of taps are exact in 32-bit
 // lanes, and every double product and sum is the one CubicSample makes, in the same order
 // (this file is built with -ffp-contract=off, so nothing is fused).
-#pragma GCC push_options
-#pragma GCC target("avx2")
-namespace avx2 {
-
-inline __attribute__((always_inline)) __m128i Combine8(const std::uint8_t* r0,
-                                                       const std::uint8_t* r1,
-                                                       const std::uint8_t* r2,
-                                                       const std::uint8_t* r3, __m256d t) {
-  const __m256i p0 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)));
-  const __m256i p1 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1)));
-  const __m256i p2 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r2)));
-  const __m256i p3 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r3)));
-  const __m256i a = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(p3, p2), p0), p1);
-  const __m256i d01 = _mm256_sub_epi32(p0, p1);
-  const __m256i b = _mm256_add_epi32(_mm256_sub_epi32(_mm256_add_epi32(d01, d01), p3), p2);
-  const __m256i c = _mm256_sub_epi32(p2, p0);
-  __m128i half[2];
-  for (int h = 0; h < 2; ++h) {
-    const __m128i ah = h ? _mm256_extracti128_si256(a, 1) : _mm256_castsi256_si128(a);
-    const __m128i bh = h ? _mm256_extracti128_si256(b, 1) : _mm256_castsi256_si128(b);
-    const __m128i ch = h ? _mm256_extracti128_si256(c, 1) : _mm256_castsi256_si128(c);
-    const __m128i dh = h ? _mm256_extracti128_si256(p1, 1) : _mm256_castsi256_si128(p1);
-    __m256d v = _mm256_mul_pd(_mm256_cvtepi32_pd(ah), t);
-    v = _mm256_add_pd(v, _mm256_cvtepi32_pd(bh));
-    v = _mm256_mul_pd(v, t);
-    v = _mm256_add_pd(v, _mm256_cvtepi32_pd(ch));
-    v = _mm256_mul_pd(v, t);
-    v = _mm256_add_pd(v, _mm256_cvtepi32_pd(dh));
-    half[h] = _mm256_cvttpd_epi32(v);
-  }
-  // Saturating packs limit the truncated levels to 0..255.
-  const __m128i words = _mm_packs_epi32(half[0], half[1]);
-  return _mm_packus_epi16(words, words);
-}
-
-inline __attribute__((always_inline)) void Combine16(const std::uint8_t* r0, const std::uint8_t* r1,
-                                                     const std::uint8_t* r2, const std::uint8_t* r3,
-                                                     double t, std::uint8_t* out) {
-  const __m256d tt = _mm256_set1_pd(t);
-  const __m128i low = Combine8(r0, r1, r2, r3, tt);
-  const __m128i high = Combine8(r0 + 8, r1 + 8, r2 + 8, r3 + 8, tt);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi64(low, high));
-}
-
-#include "picture/resample_passes.inc"
-
-}  // namespace avx2
-#pragma GCC pop_options
-
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512bw,avx512vl,avx512dq")
 namespace avx512 {
@@ -275,10 +228,12 @@ void CombineRows(const std::uint8_t* r0, const std::uint8_t* r1, const std::uint
   __mmask16 checked[4];
   CheckedLanes(64, t, checked);
   const int last = count - 64;
-  for (int start = 0; start <= last; start += 64 * kNoteBlocks) {
+  // Batches until the block at `last` is done: a batch may end just short of it.
+  bool done = false;
+  for (int start = 0; !done; start += 64 * kNoteBlocks) {
     int noted[4 * kNoteBlocks];
     int notes = 0;
-    for (int x = start; x < start + 64 * kNoteBlocks; x += 64) {
+    for (int x = start; x < start + 64 * kNoteBlocks && !done; x += 64) {
       // The last 64 again, overlapping: the inputs are other rows, so equal bytes are rewritten.
       const int at = x < last ? x : last;
       __m512i quads[4];
@@ -289,7 +244,7 @@ void CombineRows(const std::uint8_t* r0, const std::uint8_t* r1, const std::uint
         noted[notes] = 4 * (at - start) + q;
         notes += unsure[q] != 0;
       }
-      if (at == last) break;
+      done = at == last;
     }
     for (int k = 0; k < notes; ++k) {
       const int at = start + (noted[k] >> 2), q = noted[k] & 3;
@@ -492,6 +447,9 @@ std::vector<ResampleKernels> Runnable() {
                       __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
   if (__builtin_cpu_supports("avx2")) {
     sets.push_back({avx2::CombineRows, avx2::ResampleStrip, nullptr, "avx2"});
+    if (__builtin_cpu_supports("avxvnni")) {
+      sets.push_back({avx2vnni::CombineRows, avx2vnni::ResampleStrip, nullptr, "avx2vnni"});
+    }
   }
   if (avx512) sets.push_back({avx512::CombineRows, avx512::ResampleStrip, nullptr, "avx512"});
   if (avx512 && __builtin_cpu_supports("avx512vnni")) {

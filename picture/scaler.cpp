@@ -220,9 +220,12 @@ PictureScaler::PictureScaler() : impl_(std::make_unique<Impl>()) {}
 PictureScaler::~PictureScaler() = default;
 
 bool PictureScaler::Allocate(std::int32_t maxPixel) {
+  const ResampleKernels* kernels = impl_->kernels;
   *impl_ = Impl{};
+  impl_->kernels = kernels;
   if (maxPixel <= 0) return false;
   Impl fresh;
+  fresh.kernels = kernels;
   const std::size_t area = static_cast<std::size_t>(maxPixel);
   // A picture of kStripRows rows or more is at most maxPixel / kStripRows wide, one of
   // kWideStripRows rows at most maxPixel / kWideStripRows.
@@ -292,6 +295,8 @@ PictureSize PictureScaler::ReduceToWidth(PictureBuffer& source, PictureBuffer& o
   }
   return current;
 }
+
+void PictureScaler::UseKernels(const ResampleKernels& kernels) { impl_->kernels = &kernels; }
 
 bool PictureScaler::ReduceAntialiased(PictureBuffer& picture, int newWidth) {
   Impl& s = *impl_;

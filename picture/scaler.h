@@ -11,6 +11,8 @@
 
 namespace kob {
 
+struct ResampleKernels;
+
 // The widths of the size ladder, the lines of the size list; each height is width x 3 / 4.
 inline constexpr int kLadderWidths[] = {800, 640, 480, 400, 320, 240, 160};
 
@@ -53,6 +55,10 @@ class PictureScaler {
   // to the new size. False, the picture left alone, when newWidth is not below its width, the
   // picture is beyond the planes or the filter's tables cannot be had.
   bool ReduceAntialiased(PictureBuffer& picture, int newWidth);
+
+  // The kernel set of the passes: the processor's best unless a benchmark names another of
+  // RunnableResampleKernels(), which must outlive the scaler. Allocate keeps it.
+  void UseKernels(const ResampleKernels& kernels);
 
   // The steps, public for the tests. Sizes beyond the planes do nothing (false).
   bool ScalePicture(const std::uint8_t* src, std::uint8_t* dst, int w1, int h1, int w2, int h2,

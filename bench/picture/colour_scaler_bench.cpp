@@ -13,6 +13,7 @@
 #include <string>
 
 #include "picture/colour.h"
+#include "picture/gamma_kernels.h"
 #include "picture/jpeg_reader.h"
 #include "picture/picture_buffer.h"
 #include "picture/preview_renderer.h"
@@ -62,17 +63,26 @@ void BM_ReadJpegFileFull(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadJpegFileFull)->Unit(benchmark::kMillisecond);
 
-void BM_ApplyGammaToPicture(benchmark::State& state) {
+// The gamma pass with each set the processor can run (BM_ApplyGammaToPicture/<set name>).
+void BM_ApplyGammaToPicture(benchmark::State& state, const kob::GammaKernels* kernels) {
   kob::PictureBuffer picture;
   Load(picture, false);
   const kob::GammaTables tables = kob::BuildGammaTables(1.8, 1.0, 0.7);
   for (auto _ : state) {
-    kob::ApplyGammaToPicture(picture, tables);
+    kernels->apply(picture.pixels(), std::size_t{1024} * 768 * 3, tables);
     benchmark::ClobberMemory();
   }
   CountPixels(state, 1024 * 768);
 }
-BENCHMARK(BM_ApplyGammaToPicture)->Unit(benchmark::kMillisecond);
+
+const bool kGammaRegistered = [] {
+  for (const kob::GammaKernels& kernels : kob::RunnableGammaKernels()) {
+    const std::string name = std::string("BM_ApplyGammaToPicture/") + kernels.name;
+    benchmark::RegisterBenchmark(name.c_str(), BM_ApplyGammaToPicture, &kernels)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
 
 // The write step's saturation on a picture reduced to 320 x 240, restored before each pass
 // (outside the timing) so every pass meets the photograph's colours.
@@ -98,14 +108,16 @@ void BM_ApplySaturationToPicture320x240(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplySaturationToPicture320x240)->Unit(benchmark::kMillisecond);
 
-// Five ladder steps, 800, 640, 480, 400 and 320, from the decoded photograph each time.
-void BM_ReduceToWidth1024To320(benchmark::State& state) {
+// Five ladder steps, 800, 640, 480, 400 and 320, from the decoded photograph each time, with
+// each kernel set the processor can run (BM_ReduceToWidth1024To320/<set name>).
+void BM_ReduceToWidth1024To320(benchmark::State& state, const kob::ResampleKernels* kernels) {
   kob::PictureBuffer decoded, source, output;
   Load(decoded, false);
   Load(source, false);
   output.Allocate(kCapacity);
   kob::PictureScaler scaler;
   scaler.Allocate(kCapacity);
+  scaler.UseKernels(*kernels);
   NoProgress progress;
   for (auto _ : state) {
     state.PauseTiming();
@@ -115,9 +127,16 @@ void BM_ReduceToWidth1024To320(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   CountPixels(state, 1024 * 768);
-  state.SetLabel(kob::BestResampleKernels().name);
 }
-BENCHMARK(BM_ReduceToWidth1024To320)->Unit(benchmark::kMillisecond);
+
+const bool kReduceRegistered = [] {
+  for (const kob::ResampleKernels& kernels : kob::RunnableResampleKernels()) {
+    const std::string name = std::string("BM_ReduceToWidth1024To320/") + kernels.name;
+    benchmark::RegisterBenchmark(name.c_str(), BM_ReduceToWidth1024To320, &kernels)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
 
 // A preview recomputation with both corrections on the fast decode: no decode in the loop.
 void BM_PreviewRenderGammaSaturation(benchmark::State& state) {

@@ -241,7 +241,10 @@ TEST(ResampleKernelsTest, VectorKernelsGiveThePlainFormulasBytes) {
   for (const ResampleKernels& kernels : RunnableResampleKernels()) {
     std::mt19937 random(3);
     for (int round = 0; round < 3000; ++round) {
-      const int count = (round % 5 == 0) ? 37 : 64 + static_cast<int>(random() % 700);
+      // Rows just over 1024 bytes too, where a kernel's batches of blocks may end short of the end.
+      const int count = (round % 5 == 0)   ? 37
+                        : (round % 5 == 1) ? 1025 + static_cast<int>(random() % 64)
+                                           : 64 + static_cast<int>(random() % 700);
       Bytes rows[4];
       for (auto& row : rows) row = TapRow(count, round % 4, random);
       const double t = Fraction(round, random);
