@@ -18,24 +18,15 @@
 #include <vector>
 
 #include "tests/support/temp_folder.h"
+#include "tests/support/text_files.h"
 
 namespace kob {
 namespace {
 
 using test::TempFolder;
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  ASSERT_TRUE(out.good()) << path;
-}
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using test::ReadText;
+using test::WriteText;
 
 // ---- a save changes only the keys it writes ----
 
@@ -56,17 +47,17 @@ TEST_P(SaveChangesOnlyItsKey, EveryOtherLineStaysWhereItWas) {
   const SaveCase& c = GetParam();
   TempFolder folder;
   const std::string path = folder / "kob.ini";
-  WriteBytes(path, c.file);
+  WriteText(path, c.file);
   ProfileStore profile(path);
   ASSERT_EQ(profile.Load(), ProfileLoadResult::Loaded);
   profile.WriteProfileString(c.section, c.key, c.text);
   ASSERT_TRUE(profile.Save());
-  EXPECT_EQ(ReadBytes(path), c.saved);
+  EXPECT_EQ(ReadText(path), c.saved);
 
   ProfileStore again(path);
   EXPECT_EQ(again.GetProfileString(c.section, c.key, "(missing)"), c.text);
   ASSERT_TRUE(again.Save());
-  EXPECT_EQ(ReadBytes(path), c.saved) << "a save of what was read changes nothing";
+  EXPECT_EQ(ReadText(path), c.saved) << "a save of what was read changes nothing";
 }
 
 const SaveCase kSaveCases[] = {
@@ -114,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(OddFiles, SaveChangesOnlyItsKey, ::testing::ValuesIn(kS
 TEST(ProfileValuesTest, QuotesAroundAValueAreRemovedAndOnlyTheFirstSectionIsRead) {
   TempFolder folder;
   const std::string path = folder / "kob.ini";
-  WriteBytes(path,
+  WriteText(path,
              "Before=any section\n"
              "[Folder]\n"
              "Input=\"/media/me/card\"\n"
@@ -151,7 +142,7 @@ TEST(ProfileValuesTest, QuotesAroundAValueAreRemovedAndOnlyTheFirstSectionIsRead
 TEST(ProfileValuesTest, ATextTheNextLoadCouldNotReadIsNotStored) {
   TempFolder folder;
   const std::string path = folder / "kob.ini";
-  WriteBytes(path, "[Folder]\nInput=/old\n");
+  WriteText(path, "[Folder]\nInput=/old\n");
   ProfileStore profile(path);
   const std::string texts[] = {"/a\nb", "/a\rb", std::string("/a\0b", 4), "/\xFF\xFE",
                                "/\xE5\x86"};  // a line break, a NUL, bytes that are not UTF-8
@@ -160,7 +151,7 @@ TEST(ProfileValuesTest, ATextTheNextLoadCouldNotReadIsNotStored) {
     EXPECT_EQ(profile.GetProfileString("Folder", "Input", ""), "/old");
   }
   ASSERT_TRUE(profile.Save());
-  EXPECT_EQ(ReadBytes(path), "[Folder]\nInput=/old\n");
+  EXPECT_EQ(ReadText(path), "[Folder]\nInput=/old\n");
 }
 
 // ---- a save killed half way ----
@@ -176,7 +167,7 @@ TEST(ProfileKillTest, AKillInTheMiddleOfASaveLeavesTheOldOrTheNewProfile) {
     return "; kept\n[Folder]\nInput=" + input + "\nPad=" + padding + "\n";
   };
   const std::vector<std::string> contents = {start, withInput("/even"), withInput("/odd")};
-  WriteBytes(path, start);
+  WriteText(path, start);
 
   std::mt19937 random(20260101);
   for (int round = 0; round < 20; ++round) {
@@ -202,13 +193,13 @@ TEST(ProfileKillTest, AKillInTheMiddleOfASaveLeavesTheOldOrTheNewProfile) {
 
     ProfileStore profile(path);
     ASSERT_EQ(profile.Load(), ProfileLoadResult::Loaded);
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = ReadText(path);
     EXPECT_NE(std::find(contents.begin(), contents.end(), bytes), contents.end()) << bytes.size();
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
       if (entry.path() == path) continue;
       // Only a complete file ever takes a name; one caught between its name and its rename
       // holds all of a save.
-      EXPECT_NE(std::find(contents.begin(), contents.end(), ReadBytes(entry.path())),
+      EXPECT_NE(std::find(contents.begin(), contents.end(), ReadText(entry.path())),
                 contents.end())
           << entry.path();
       std::filesystem::remove(entry.path());

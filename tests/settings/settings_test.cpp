@@ -22,6 +22,7 @@
 
 #include "tests/support/recording_window_system.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/text_files.h"
 #include "tests/support/unwritable_path.h"
 #include "ui/settings/conversion_settings.h"
 #include "ui/settings/profile_store.h"
@@ -43,18 +44,8 @@ class OrderRecordingWindow : public RecordingWindowSystem {
   std::vector<ControlId> selectOrder;
 };
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  ASSERT_TRUE(out.good()) << path;
-}
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using test::ReadText;
+using test::WriteText;
 
 std::vector<std::string> NamesIn(const std::string& folder) {
   std::vector<std::string> names;
@@ -163,7 +154,7 @@ TEST_F(SettingsTest, FirstStartGivesTheDefaults) {
 }
 
 TEST_F(SettingsTest, EmptyValueIsNotAMissingValue) {
-  WriteBytes(ProfilePath(), "[Folder]\nInput=\nPrefix=\n[Options]\nDoGamma=\nMaxPixel=\n");
+  WriteText(ProfilePath(), "[Folder]\nInput=\nPrefix=\n[Options]\nDoGamma=\nMaxPixel=\n");
   Load();
   EXPECT_EQ(settings_.inputFolder, "");
   EXPECT_EQ(settings_.outputFolder, HomeFolder());
@@ -175,12 +166,12 @@ TEST_F(SettingsTest, EmptyValueIsNotAMissingValue) {
   EXPECT_EQ(profile_.GetProfileString("Missing", "Input", "D:\\"), "D:\\");
 
   store_.SaveSettings(settings_, window_);
-  EXPECT_NE(ReadBytes(ProfilePath()).find("\nInput=\n"), std::string::npos);
+  EXPECT_NE(ReadText(ProfilePath()).find("\nInput=\n"), std::string::npos);
   EXPECT_EQ(Reload().inputFolder, "");
 }
 
 TEST_F(SettingsTest, SectionsAndKeysIgnoreLetterCase) {
-  WriteBytes(ProfilePath(), "[folder]\nINPUT=/card\n[options]\ndogamma=1\ngamma_r=3\n");
+  WriteText(ProfilePath(), "[folder]\nINPUT=/card\n[options]\ndogamma=1\ngamma_r=3\n");
   Load();
   EXPECT_EQ(settings_.inputFolder, "/card");
   EXPECT_EQ(settings_.doGamma, 1);
@@ -188,7 +179,7 @@ TEST_F(SettingsTest, SectionsAndKeysIgnoreLetterCase) {
 
   window_.texts.inputFolder = "/other";
   store_.SaveSettings(settings_, window_);
-  const std::string saved = ReadBytes(ProfilePath());
+  const std::string saved = ReadText(ProfilePath());
   // The entries found are replaced where they are, spelled as the user spelled them.
   EXPECT_NE(saved.find("[folder]\nINPUT=/other\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("dogamma=1\ngamma_r=3\n"), std::string::npos) << saved;
@@ -239,18 +230,18 @@ constexpr const char* kHandWrittenProfile =
     "; a last word\n";
 
 TEST_F(SettingsTest, KeepsEverythingElseByteForByte) {
-  WriteBytes(ProfilePath(), kHandWrittenProfile);
+  WriteText(ProfilePath(), kHandWrittenProfile);
   ASSERT_EQ(profile_.Load(), ProfileLoadResult::Loaded);
   Load();
   store_.SaveSettings(settings_, window_);
   store_.SaveFramePlacement({100, 50, 600, 450});
-  EXPECT_EQ(ReadBytes(ProfilePath()), kHandWrittenProfile);
+  EXPECT_EQ(ReadText(ProfilePath()), kHandWrittenProfile);
 
   window_.SelectListEntry(ControlId::QualityList, 0);
   store_.SaveSettings(settings_, window_);
   std::string expected = kHandWrittenProfile;
   expected.replace(expected.find("Quality=4"), 9, "Quality=0");
-  EXPECT_EQ(ReadBytes(ProfilePath()), expected);
+  EXPECT_EQ(ReadText(ProfilePath()), expected);
 }
 
 // Two profiles joined with cat carry a byte-order mark before the second one's [Options]: its
@@ -259,18 +250,18 @@ TEST_F(SettingsTest, MaxPixelAfterAStraySignatureIsReadAndStaysWhereItIs) {
   const std::string file =
       "[Folder]\nInput=/media/me/CARD\nOutput=/home/me\nPrefix=###\n"
       "\xEF\xBB\xBF[Options]\nMaxPixel=24000000\n";
-  WriteBytes(ProfilePath(), file);
+  WriteText(ProfilePath(), file);
   Load();
   EXPECT_EQ(settings_.maxPixel, 24000000);
   store_.SaveSettings(settings_, window_);
-  const std::string saved = ReadBytes(ProfilePath());
+  const std::string saved = ReadText(ProfilePath());
   EXPECT_EQ(saved.rfind(file, 0), 0u) << saved;
   EXPECT_EQ(saved.find("MaxPixel="), saved.rfind("MaxPixel=")) << saved;
   EXPECT_EQ(Reload().maxPixel, 24000000);
 }
 
 TEST_F(SettingsTest, AKeyWrittenTwiceIsReadFromItsFirstEntryAndKeptTwice) {
-  WriteBytes(ProfilePath(),
+  WriteText(ProfilePath(),
              "[Folder]\nInput=/first\nMine=one\nInput=/second\nMine=two\nOutput=/out\n");
   Load();
   EXPECT_EQ(settings_.inputFolder, "/first");
@@ -278,7 +269,7 @@ TEST_F(SettingsTest, AKeyWrittenTwiceIsReadFromItsFirstEntryAndKeptTwice) {
 
   window_.texts.inputFolder = "/new";
   store_.SaveSettings(settings_, window_);
-  const std::string saved = ReadBytes(ProfilePath());
+  const std::string saved = ReadText(ProfilePath());
   // The later entries are kept where they are: they were never read and stay as written.
   EXPECT_EQ(saved.rfind("[Folder]\nInput=/new\nMine=one\nInput=/second\nMine=two\nOutput=/out\n",
                         0),
@@ -302,25 +293,25 @@ TEST_F(SettingsTest, KeepsCommentsTheParserAloneWouldDrop) {
     SCOPED_TRACE(c.file);
     TempFolder folder;
     const std::string path = folder / "kob.ini";
-    WriteBytes(path, c.file);
+    WriteText(path, c.file);
     ProfileStore profile(path);
     profile.WriteProfileInt("Options", "DoGamma", 1);
     ASSERT_TRUE(profile.Save());
-    const std::string saved = ReadBytes(path);
+    const std::string saved = ReadText(path);
     EXPECT_NE(saved.find(c.mustStay), std::string::npos) << saved;
     // Saving again changes nothing: the kept comments are not added twice.
     ProfileStore again(path);
     ASSERT_TRUE(again.Save());
-    EXPECT_EQ(ReadBytes(path), saved);
+    EXPECT_EQ(ReadText(path), saved);
   }
 }
 
 TEST_F(SettingsTest, KeepsTheSignatureAndWindowsLineEnds) {
-  WriteBytes(ProfilePath(), "\xEF\xBB\xBF[Folder]\r\nInput=C:\\DCIM\r\n");
+  WriteText(ProfilePath(), "\xEF\xBB\xBF[Folder]\r\nInput=C:\\DCIM\r\n");
   Load();
   EXPECT_EQ(settings_.inputFolder, "C:\\DCIM");
   store_.SaveSettings(settings_, window_);
-  const std::string saved = ReadBytes(ProfilePath());
+  const std::string saved = ReadText(ProfilePath());
   EXPECT_EQ(saved.rfind("\xEF\xBB\xBF[Folder]\r\nInput=C:\\DCIM\r\nOutput=", 0), 0u) << saved;
   // The lines added end as the file's own do.
   for (std::size_t i = saved.find('\n'); i != std::string::npos; i = saved.find('\n', i + 1)) {
@@ -330,7 +321,7 @@ TEST_F(SettingsTest, KeepsTheSignatureAndWindowsLineEnds) {
 }
 
 TEST_F(SettingsTest, TextsKeepBackslashesAndCommentSigns) {
-  WriteBytes(ProfilePath(), "[Folder]\nInput=C:\\Users\\me ; not a comment\nOutput=#out\n");
+  WriteText(ProfilePath(), "[Folder]\nInput=C:\\Users\\me ; not a comment\nOutput=#out\n");
   Load();
   EXPECT_EQ(settings_.inputFolder, "C:\\Users\\me ; not a comment");
   EXPECT_EQ(settings_.outputFolder, "#out");
@@ -358,14 +349,14 @@ TEST_F(SettingsTest, TextsKeepBackslashesAndCommentSigns) {
     SCOPED_TRACE(c.text);
     window_.texts.outputFolder = c.text;
     store_.SaveSettings(settings_, window_);
-    EXPECT_NE(ReadBytes(ProfilePath()).find(std::string("\nOutput=") + c.written + "\n"),
+    EXPECT_NE(ReadText(ProfilePath()).find(std::string("\nOutput=") + c.written + "\n"),
               std::string::npos);
     EXPECT_EQ(Reload().outputFolder, c.text);
   }
 }
 
 TEST_F(SettingsTest, TextWithALineBreakIsNotStored) {
-  WriteBytes(ProfilePath(), "[Folder]\nInput=/old\n");
+  WriteText(ProfilePath(), "[Folder]\nInput=/old\n");
   Load();
   // A folder name may hold a line break on Linux; written as it is, it would add keys.
   window_.texts.inputFolder = "/a\n[Options]\nMaxPixel=1";
@@ -373,7 +364,7 @@ TEST_F(SettingsTest, TextWithALineBreakIsNotStored) {
   const ConversionSettings reloaded = Reload();
   EXPECT_EQ(reloaded.inputFolder, "/old");
   EXPECT_EQ(reloaded.maxPixel, 786432);
-  EXPECT_EQ(ReadBytes(ProfilePath()).find("MaxPixel=1\n"), std::string::npos);
+  EXPECT_EQ(ReadText(ProfilePath()).find("MaxPixel=1\n"), std::string::npos);
 }
 
 // ---- files that cannot be read or written ----
@@ -407,7 +398,7 @@ TEST_F(SettingsTest, UnreadableProfileIsUsedAsDefaultsAndNeverWritten) {
     } else if (special) {
       ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
     } else {
-      WriteBytes(path, c.bytes);
+      WriteText(path, c.bytes);
       if (c.needsNonRoot) {
         ASSERT_EQ(chmod(path.c_str(), 0), 0);
       }
@@ -430,16 +421,16 @@ TEST_F(SettingsTest, UnreadableProfileIsUsedAsDefaultsAndNeverWritten) {
     EXPECT_EQ(window.messages.size(), 1u) << "told once, at the start";
     if (!special) {
       chmod(path.c_str(), 0600);
-      EXPECT_TRUE(ReadBytes(path) == c.bytes) << "the file is as it was";
+      EXPECT_TRUE(ReadText(path) == c.bytes) << "the file is as it was";
     }
     EXPECT_EQ(NamesIn(folder.str()), std::vector<std::string>{"kob.ini"});
   }
 }
 
 TEST_F(SettingsTest, ReadOnlyProfileIsKeptAndTheUserToldOnce) {
-  WriteBytes(ProfilePath(), "[Folder]\nInput=/card\n");
+  WriteText(ProfilePath(), "[Folder]\nInput=/card\n");
   Load();
-  const std::string before = ReadBytes(ProfilePath());
+  const std::string before = ReadText(ProfilePath());
   window_.texts.inputFolder = "/elsewhere";
   // Made unchangeable (chattr +i as root), or only without its write bits, which root, whom
   // permissions do not stop, respects as the user's wish too.
@@ -456,7 +447,7 @@ TEST_F(SettingsTest, ReadOnlyProfileIsKeptAndTheUserToldOnce) {
     store_.SaveSettings(settings_, window_);
     store_.SaveFramePlacement({1, 2, 3, 4});
     EXPECT_EQ(window_.messages, std::vector<std::string>{NotSavedMessage(ProfilePath())});
-    EXPECT_EQ(ReadBytes(ProfilePath()), before);
+    EXPECT_EQ(ReadText(ProfilePath()), before);
     EXPECT_EQ(NamesIn(folder_.str()), std::vector<std::string>{"kob.ini"});
     if (byMode) {
       ASSERT_EQ(chmod(ProfilePath().c_str(), 0644), 0);
@@ -483,7 +474,7 @@ TEST_F(SettingsTest, UnwritableFolderCreatesNothing) {
 }
 
 TEST_F(SettingsTest, FullDiskLeavesTheOldProfile) {
-  WriteBytes(ProfilePath(), kHandWrittenProfile);
+  WriteText(ProfilePath(), kHandWrittenProfile);
   Load();
   window_.texts.inputFolder = std::string(4000, 'x');
   // A file size limit fails the write part way, as a full disk does.
@@ -496,7 +487,7 @@ TEST_F(SettingsTest, FullDiskLeavesTheOldProfile) {
   store_.SaveSettings(settings_, window_);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
 
-  EXPECT_EQ(ReadBytes(ProfilePath()), kHandWrittenProfile);
+  EXPECT_EQ(ReadText(ProfilePath()), kHandWrittenProfile);
   EXPECT_EQ(NamesIn(folder_.str()), std::vector<std::string>{"kob.ini"});
   EXPECT_EQ(window_.messages, std::vector<std::string>{NotSavedMessage(ProfilePath())});
 }
@@ -504,7 +495,7 @@ TEST_F(SettingsTest, FullDiskLeavesTheOldProfile) {
 // ---- how a save replaces the file ----
 
 TEST_F(SettingsTest, SaveReplacesTheFileWholeAndKeepsItsMode) {
-  WriteBytes(ProfilePath(), "[Folder]\nInput=/card\n");
+  WriteText(ProfilePath(), "[Folder]\nInput=/card\n");
   ASSERT_EQ(chmod(ProfilePath().c_str(), 0640), 0);
   struct stat before {};
   ASSERT_EQ(stat(ProfilePath().c_str(), &before), 0);
@@ -526,7 +517,7 @@ TEST_F(SettingsTest, SaveMakesTheMissingConfigFolders) {
   window_.texts = {"/in", "/out", "###"};
   store.SaveSettings(settings_, window_);
   EXPECT_TRUE(window_.messages.empty());
-  EXPECT_NE(ReadBytes(path).find("Input=/in\n"), std::string::npos);
+  EXPECT_NE(ReadText(path).find("Input=/in\n"), std::string::npos);
   struct stat status {};
   ASSERT_EQ(stat((folder_ / "config").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0700u);
@@ -541,7 +532,7 @@ TEST_F(SettingsTest, LinkedProfileStaysALink) {
     std::filesystem::remove_all(folder_ / "config");
     ASSERT_EQ(mkdir((folder_ / "dotfiles").c_str(), 0755), 0);
     ASSERT_EQ(mkdir((folder_ / "config").c_str(), 0755), 0);
-    if (targetExists) WriteBytes(folder_ / "dotfiles/kob.ini", "[Folder]\nInput=/card\n");
+    if (targetExists) WriteText(folder_ / "dotfiles/kob.ini", "[Folder]\nInput=/card\n");
     const std::string link = folder_ / "config/kob.ini";
     ASSERT_EQ(symlink("../dotfiles/kob.ini", link.c_str()), 0);
 
@@ -555,15 +546,15 @@ TEST_F(SettingsTest, LinkedProfileStaysALink) {
     store.SaveSettings(settings, window);
     EXPECT_TRUE(window.messages.empty());
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_NE(ReadBytes(folder_ / "dotfiles/kob.ini").find("Input=/new\n"), std::string::npos);
+    EXPECT_NE(ReadText(folder_ / "dotfiles/kob.ini").find("Input=/new\n"), std::string::npos);
   }
 }
 
 TEST_F(SettingsTest, SaveBeforeLoadWritesNothing) {
-  WriteBytes(ProfilePath(), "[Folder]\nInput=/card\n");
+  WriteText(ProfilePath(), "[Folder]\nInput=/card\n");
   store_.SaveSettings(settings_, window_);
   store_.SaveFramePlacement({1, 2, 3, 4});
-  EXPECT_EQ(ReadBytes(ProfilePath()), "[Folder]\nInput=/card\n");
+  EXPECT_EQ(ReadText(ProfilePath()), "[Folder]\nInput=/card\n");
   EXPECT_EQ(window_.pullCount, 0);
 
   TempFolder empty;
@@ -577,12 +568,12 @@ TEST_F(SettingsTest, SaveBeforeLoadWritesNothing) {
 // ---- values as stored ----
 
 TEST_F(SettingsTest, FlagsStayAsStored) {
-  WriteBytes(ProfilePath(), "[Options]\nDoGamma=5\nDoSaido=-2\nDoResize=1\nDoQuality=0\n");
+  WriteText(ProfilePath(), "[Options]\nDoGamma=5\nDoSaido=-2\nDoResize=1\nDoQuality=0\n");
   Load();
   EXPECT_EQ(settings_.doGamma, 5);
   EXPECT_EQ(settings_.doSaido, -2);
   store_.SaveSettings(settings_, window_);
-  const std::string saved = ReadBytes(ProfilePath());
+  const std::string saved = ReadText(ProfilePath());
   EXPECT_NE(saved.find("DoGamma=5\nDoSaido=-2\nDoResize=1\nDoQuality=0\n"), std::string::npos)
       << saved;
 }
@@ -603,7 +594,7 @@ TEST_F(SettingsTest, IntegersReadAsThePlatformReadsThem) {
   for (const Case& c : cases) {
     file.append(c.key).append("=").append(c.stored).append("\n");
   }
-  WriteBytes(ProfilePath(), file);
+  WriteText(ProfilePath(), file);
   for (const Case& c : cases) {
     EXPECT_EQ(profile_.GetProfileInt("Options", c.key, 42), c.value) << '"' << c.stored << '"';
   }
@@ -629,7 +620,7 @@ TEST_F(SettingsTest, ListIndexOutsideItsListSelectsTheDefault) {
     TempFolder folder;
     std::string file = "[Options]\n";
     for (int i = 0; i < 6; ++i) file += std::string(keys[i]) + "=" + c.stored[i] + "\n";
-    WriteBytes(folder / "kob.ini", file);
+    WriteText(folder / "kob.ini", file);
     ProfileStore profile(folder / "kob.ini");
     SettingsStore store(profile);
     RecordingWindowSystem window;
@@ -653,7 +644,7 @@ TEST_F(SettingsTest, MaxPixelThatIsNotPositiveIsTheDefault) {
                         {"1000", 1000},   {"12000000", 12000000},  {"-2147483648", 786432}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
-    WriteBytes(ProfilePath(), std::string("[Options]\nMaxPixel=") + c.stored + "\n");
+    WriteText(ProfilePath(), std::string("[Options]\nMaxPixel=") + c.stored + "\n");
     ProfileStore profile(ProfilePath());
     SettingsStore store(profile);
     RecordingWindowSystem window;
@@ -661,7 +652,7 @@ TEST_F(SettingsTest, MaxPixelThatIsNotPositiveIsTheDefault) {
     store.LoadSettings(settings, window);
     EXPECT_EQ(settings.maxPixel, c.maxPixel);
     store.SaveSettings(settings, window);
-    EXPECT_NE(ReadBytes(ProfilePath()).find("MaxPixel=" + std::to_string(c.maxPixel) + "\n"),
+    EXPECT_NE(ReadText(ProfilePath()).find("MaxPixel=" + std::to_string(c.maxPixel) + "\n"),
               std::string::npos);
   }
 }
@@ -687,7 +678,7 @@ TEST_F(SettingsTest, MaxPixelAboveTheCapIsReadAsTheCapAndItsTextKept) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
-    WriteBytes(ProfilePath(), std::string("[Options]\nMaxPixel=") + c.stored + "\n");
+    WriteText(ProfilePath(), std::string("[Options]\nMaxPixel=") + c.stored + "\n");
     ProfileStore profile(ProfilePath());
     SettingsStore store(profile);
     RecordingWindowSystem window;
@@ -697,9 +688,9 @@ TEST_F(SettingsTest, MaxPixelAboveTheCapIsReadAsTheCapAndItsTextKept) {
     if (c.changedTo) settings.maxPixel = *c.changedTo;
     store.SaveSettings(settings, window);
     store.SaveSettings(settings, window);
-    EXPECT_NE(ReadBytes(ProfilePath()).find(std::string("\nMaxPixel=") + c.written + "\n"),
+    EXPECT_NE(ReadText(ProfilePath()).find(std::string("\nMaxPixel=") + c.written + "\n"),
               std::string::npos)
-        << ReadBytes(ProfilePath());
+        << ReadText(ProfilePath());
     EXPECT_EQ(Reload().maxPixel, c.changedTo.value_or(c.maxPixel));
   }
 }
@@ -721,7 +712,7 @@ TEST_F(SettingsTest, MainFrameReadsUpToFourNumbers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored.value_or("(missing)"));
-    WriteBytes(ProfilePath(), c.stored ? std::string("[Position]\nMainFrame=") + *c.stored + "\n"
+    WriteText(ProfilePath(), c.stored ? std::string("[Position]\nMainFrame=") + *c.stored + "\n"
                                        : std::string("[Position]\n"));
     ProfileStore profile(ProfilePath());
     const FramePlacement placement = SettingsStore(profile).LoadFramePlacement(platform);
@@ -735,7 +726,7 @@ TEST_F(SettingsTest, MainFrameReadsUpToFourNumbers) {
 TEST_F(SettingsTest, FramePlacementIsStoredAndReopensThere) {
   Load();
   store_.SaveFramePlacement({-8, 50, 600, 450});
-  EXPECT_NE(ReadBytes(ProfilePath()).find("\nMainFrame=-8 50 600 450\n"), std::string::npos);
+  EXPECT_NE(ReadText(ProfilePath()).find("\nMainFrame=-8 50 600 450\n"), std::string::npos);
   ProfileStore profile(ProfilePath());
   const FramePlacement placement = SettingsStore(profile).LoadFramePlacement({0, 0, 1, 1});
   EXPECT_EQ(placement.x, -8);
@@ -758,7 +749,7 @@ TEST_F(SettingsTest, PicturePositionReadsUpToTwoNumbers) {
     SCOPED_TRACE(c.stored.value_or("(missing)"));
     TempFolder folder;
     const std::string path = folder / "kob.ini";
-    WriteBytes(path, c.stored ? std::string("[Position]\nPicture=") + *c.stored + "\n" : "");
+    WriteText(path, c.stored ? std::string("[Position]\nPicture=") + *c.stored + "\n" : "");
     ProfileStore profile(path);
     SettingsStore store(profile);
     RecordingWindowSystem window;
@@ -766,7 +757,7 @@ TEST_F(SettingsTest, PicturePositionReadsUpToTwoNumbers) {
     store.LoadSettings(settings, window);
     EXPECT_EQ(settings.picturePos, c.position);
     store.SaveSettings(settings, window);
-    EXPECT_NE(ReadBytes(path).find(std::string("\nPicture=") + c.written + "\n"),
+    EXPECT_NE(ReadText(path).find(std::string("\nPicture=") + c.written + "\n"),
               std::string::npos);
   }
 }
@@ -810,7 +801,7 @@ TEST_F(SettingsTest, ListWithoutSelectionIsWrittenAsMinusOne) {
   window_.SelectListEntry(ControlId::SizeList, -1);
   store_.SaveSettings(settings_, window_);
   EXPECT_EQ(settings_.resize, -1);
-  EXPECT_NE(ReadBytes(ProfilePath()).find("\nResize=-1\n"), std::string::npos);
+  EXPECT_NE(ReadText(ProfilePath()).find("\nResize=-1\n"), std::string::npos);
   EXPECT_EQ(Reload().resize, 1) << "and reads back as the default entry";
 }
 
