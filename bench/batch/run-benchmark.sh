@@ -15,35 +15,13 @@ processors=$(nproc)
 
 bench/batch/setup.sh
 
-kob="$build_dir/cli/kob-batch"
-if [ ! -x "$kob" ]; then
-  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build_dir" --target kob-batch
-fi
-kob=$(realpath "$kob")
-floor="$build_dir/bench/batch/floor_bench"
-if [ ! -x "$floor" ]; then
-  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build_dir" --target floor_bench
-fi
-floor=$(realpath "$floor")
+# shellcheck source=bench/batch/timing.sh
+source "$root/bench/batch/timing.sh"
+kob=$(built_program kob-batch cli/kob-batch)
+floor=$(built_program floor_bench bench/batch/floor_bench)
 
-# 50 pictures made from the photograph: each shifted (wrapping round), some mirrored or turned
-# upside down, with a slightly different brightness, encoded as a camera would (quality 90, 4:2:0).
 pictures="$work/pictures"
-photo="$root/tests/data/photos/photo-1024x768.jpg"
-if [ "$(find "$pictures" -name 'PIC*.JPG' 2>/dev/null | wc -l)" -ne 50 ]; then
-  rm -rf "$pictures"
-  mkdir -p "$pictures"
-  for i in $(seq 0 49); do
-    mirror=()
-    [ $((i % 2)) -eq 1 ] && mirror+=(-flop)
-    [ $((i % 4)) -ge 2 ] && mirror+=(-flip)
-    convert "$photo" -roll "+$((i * 37 % 1024))+$((i * 23 % 768))" "${mirror[@]}" \
-      -modulate "$((96 + i % 9)),100,100" -sampling-factor 2x2 -quality 90 \
-      "$pictures/$(printf 'PIC%05d.JPG' "$i")"
-  done
-fi
+make_pictures "$pictures" 50
 count=$(find "$pictures" -name 'PIC*.JPG' | wc -l)
 
 # The profile of the benchmark: only the capacity; the options give the rest.
@@ -60,8 +38,6 @@ mogrify_run() {
 }
 fresh_output="rm -rf $work/out && mkdir -p $work/out"
 
-# shellcheck source=bench/batch/timing.sh
-source "$(dirname "$0")/timing.sh"
 
 per_picture() { awk -v s="$1" -v n="$count" 'BEGIN { printf "%.2f", s * 1000 / n }'; }
 

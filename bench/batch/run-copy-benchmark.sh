@@ -19,31 +19,10 @@ logical=$(nproc)
 
 bench/batch/setup.sh
 
-kob="$build_dir/cli/kob-batch"
-if [ ! -x "$kob" ]; then
-  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build_dir" --target kob-batch
-fi
-kob=$(realpath "$kob")
+# shellcheck source=bench/batch/timing.sh
+source "$root/bench/batch/timing.sh"
+kob=$(built_program kob-batch cli/kob-batch)
 
-# The same pictures as the batch benchmark makes: each shifted (wrapping round), some mirrored or
-# turned upside down, with a slightly different brightness, encoded as a camera would.
-make_pictures() {
-  local folder=$1 count=$2
-  if [ "$(find "$folder" -name 'PIC*.JPG' 2>/dev/null | wc -l)" -ne "$count" ]; then
-    rm -rf "$folder"
-    mkdir -p "$folder"
-    local photo="$root/tests/data/photos/photo-1024x768.jpg"
-    for i in $(seq 0 $((count - 1))); do
-      local mirror=()
-      [ $((i % 2)) -eq 1 ] && mirror+=(-flop)
-      [ $((i % 4)) -ge 2 ] && mirror+=(-flip)
-      convert "$photo" -roll "+$((i * 37 % 1024))+$((i * 23 % 768))" "${mirror[@]}" \
-        -modulate "$((96 + i % 9)),100,100" -sampling-factor 2x2 -quality 90 \
-        "$folder/$(printf 'PIC%05d.JPG' "$i")"
-    done
-  fi
-}
 pictures="$work/pictures"
 make_pictures "$pictures" 50
 scaling_pictures="$work/pictures-$scaling_count"
@@ -56,8 +35,6 @@ profile="$work/kob.ini"
 printf '[Options]\nMaxPixel=786432\n' >"$profile"
 
 fresh_output="rm -rf $work/out && mkdir -p $work/out"
-# shellcheck source=bench/batch/timing.sh
-source "$(dirname "$0")/timing.sh"
 
 copy_run="$kob --jobs 1 --no-gamma --no-saturation --no-size --no-quality -i $pictures -o $work/out \
 --quiet --profile $empty_profile"

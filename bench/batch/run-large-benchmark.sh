@@ -17,12 +17,9 @@ processors=$(nproc)
 
 bench/batch/setup.sh
 
-kob="$build_dir/cli/kob-batch"
-if [ ! -x "$kob" ]; then
-  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build_dir" --target kob-batch
-fi
-kob=$(realpath "$kob")
+# shellcheck source=bench/batch/timing.sh
+source "$root/bench/batch/timing.sh"
+kob=$(built_program kob-batch cli/kob-batch)
 
 # The pictures: the 4000 x 3000 mosaic mirrored out to 8000 x 6000 (so every pixel is a real one
 # and the tile continues without a seam), each picture a different 6000 x 4000 window of it, some
@@ -59,8 +56,6 @@ vips_run() {
 }
 fresh_output="rm -rf $work/out && mkdir -p $work/out"
 
-# shellcheck source=bench/batch/timing.sh
-source "$(dirname "$0")/timing.sh"
 
 per_picture() { awk -v s="$1" -v n="$count" 'BEGIN { printf "%.1f", s * 1000 / n }'; }
 

@@ -1,6 +1,37 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # SPDX-FileCopyrightText: 2026 The KOB authors
-# What the batch benchmarks share, sourced by them: they set runs, work and fresh_output first.
+# What the batch benchmarks share, sourced by them: they set root, build_dir, runs, work and
+# fresh_output first.
+
+# The path of a program of the build, built first when it is missing: built_program TARGET PATH.
+built_program() {
+  local target=$1 path="$build_dir/$2"
+  if [ ! -x "$path" ]; then
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$build_dir" --target "$target" >&2
+  fi
+  realpath "$path"
+}
+
+# count pictures made from the photograph in folder (kept when they are there already): each
+# shifted (wrapping round), some mirrored or turned upside down, with a slightly different
+# brightness, encoded as a camera would (quality 90, 4:2:0).
+make_pictures() {
+  local folder=$1 count=$2
+  if [ "$(find "$folder" -name 'PIC*.JPG' 2>/dev/null | wc -l)" -ne "$count" ]; then
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    local photo="$root/tests/data/photos/photo-1024x768.jpg"
+    for i in $(seq 0 $((count - 1))); do
+      local mirror=()
+      [ $((i % 2)) -eq 1 ] && mirror+=(-flop)
+      [ $((i % 4)) -ge 2 ] && mirror+=(-flip)
+      convert "$photo" -roll "+$((i * 37 % 1024))+$((i * 23 % 768))" "${mirror[@]}" \
+        -modulate "$((96 + i % 9)),100,100" -sampling-factor 2x2 -quality 90 \
+        "$folder/$(printf 'PIC%05d.JPG' "$i")"
+    done
+  fi
+}
 
 # Seconds per run of one command: hyperfine's mean, else the median of repeated runs.
 measure() {
