@@ -106,7 +106,11 @@ void SettingsStore::LoadSettings(ConversionSettings& settings, WindowSystem& win
     ShowFormattedMessage(window, kUnreadableMessage, profile_.path().c_str());
   }
 
-  settings.inputFolder = profile_.GetProfileString(kFolder, "Input", DefaultInputFolder());
+  // The card search lists the folders of every mounted card: only a profile without the key
+  // needs it. A line break cannot stand in a stored value, so it marks the key as missing.
+  const std::string kMissing = "\n";
+  settings.inputFolder = profile_.GetProfileString(kFolder, "Input", kMissing);
+  if (settings.inputFolder == kMissing) settings.inputFolder = DefaultInputFolder();
   settings.outputFolder = profile_.GetProfileString(kFolder, "Output", DefaultOutputFolder());
   settings.prefix = profile_.GetProfileString(kFolder, "Prefix", std::string(kDefaultPrefix));
 
