@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "picture/colour.h"
+#include "picture/saturation_kernels.h"
 #include "picture/simd.h"
 
 namespace kob {
@@ -78,7 +78,8 @@ KOB_INLINE void AdjustSaturationLanes(std::uint8_t* triples, double s) {
 
 }  // namespace
 
-KOB_CLONES void AdjustSaturationRun(std::uint8_t* triples, std::size_t count, double s) {
+// The portable set: GCC's vector types, built for each ISA by the loader's choice of clone.
+KOB_CLONES void AdjustSaturationPortable(std::uint8_t* triples, std::size_t count, double s) {
   std::size_t k = 0;
   for (; k + kLanes <= count; k += kLanes) AdjustSaturationLanes(triples + 3 * k, s);
   if (k == count) return;
@@ -88,6 +89,10 @@ KOB_CLONES void AdjustSaturationRun(std::uint8_t* triples, std::size_t count, do
   std::memcpy(tail, triples + 3 * k, 3 * rest);
   AdjustSaturationLanes(tail, s);
   std::memcpy(triples + 3 * k, tail, 3 * rest);
+}
+
+void AdjustSaturationRun(std::uint8_t* triples, std::size_t count, double s) {
+  BestSaturationKernels().adjust(triples, count, s);
 }
 
 }  // namespace kob

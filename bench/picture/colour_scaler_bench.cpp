@@ -18,6 +18,7 @@
 #include "picture/picture_buffer.h"
 #include "picture/preview_renderer.h"
 #include "picture/resample_kernels.h"
+#include "picture/saturation_kernels.h"
 #include "picture/scaler.h"
 
 namespace {
@@ -85,8 +86,10 @@ const bool kGammaRegistered = [] {
 }();
 
 // The write step's saturation on a picture reduced to 320 x 240, restored before each pass
-// (outside the timing) so every pass meets the photograph's colours.
-void BM_ApplySaturationToPicture320x240(benchmark::State& state) {
+// (outside the timing) so every pass meets the photograph's colours, with each set the
+// processor can run (BM_ApplySaturationToPicture320x240/<set name>).
+void BM_ApplySaturationToPicture320x240(benchmark::State& state,
+                                        const kob::SaturationKernels* kernels) {
   kob::PictureBuffer source, output;
   Load(source, false);
   output.Allocate(kCapacity);
@@ -101,12 +104,20 @@ void BM_ApplySaturationToPicture320x240(benchmark::State& state) {
     state.PauseTiming();
     std::memcpy(output.pixels(), source.pixels(), bytes);
     state.ResumeTiming();
-    kob::ApplySaturationToPicture(output, 1.9);
+    kernels->adjust(output.pixels(), bytes / 3, 1.9);
     benchmark::ClobberMemory();
   }
   CountPixels(state, 320 * 240);
 }
-BENCHMARK(BM_ApplySaturationToPicture320x240)->Unit(benchmark::kMillisecond);
+
+const bool kSaturationRegistered = [] {
+  for (const kob::SaturationKernels& kernels : kob::RunnableSaturationKernels()) {
+    const std::string name = std::string("BM_ApplySaturationToPicture320x240/") + kernels.name;
+    benchmark::RegisterBenchmark(name.c_str(), BM_ApplySaturationToPicture320x240, &kernels)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
 
 // Five ladder steps, 800, 640, 480, 400 and 320, from the decoded photograph each time, with
 // each kernel set the processor can run (BM_ReduceToWidth1024To320/<set name>).
