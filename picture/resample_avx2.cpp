@@ -32,6 +32,7 @@ inline __attribute__((always_inline)) __m256i FirstAnswer(__m256i quad, __m256i 
 }
 
 #include "picture/resample_integer_256.inc"
+#include "picture/resample_rows_256.inc"
 
 }  // namespace avx2
 #pragma GCC pop_options

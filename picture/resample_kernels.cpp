@@ -19,17 +19,6 @@ namespace kob {
 
 static_assert(kStripRows == 16, "the kernels work on sixteen lanes");
 
-namespace portable {
-
-inline void Combine16(const std::uint8_t* r0, const std::uint8_t* r1, const std::uint8_t* r2,
-                      const std::uint8_t* r3, double t, std::uint8_t* out) {
-  for (int x = 0; x < 16; ++x) out[x] = CubicSample(r0[x], r1[x], r2[x], r3[x], t);
-}
-
-#include "picture/resample_passes.inc"
-
-}  // namespace portable
-
 #if KOB_X86_KERNELS
 
 // The vector kernels evaluate the same formula: the integer sums of taps are exact in 32-bit
@@ -141,10 +130,14 @@ inline __attribute__((always_inline)) __m512i Formula(__m512i quad, __m512d low,
 // in its 32-bit lane and group q weighted by w[q], into out: the packs put lane l of group q at
 // byte 16 x (l / 4) + 4 x q + l % 4. unsure[q] receives the lanes of checked[q] whose first
 // answer is not certain; the caller has their group computed again by the formula (FixGroup).
+// With kNearOne, the lanes of nearOne[q] take the answer of NearOne instead, unsure only where
+// their taps leave it to the formula.
+template <bool kNearOne = false>
 inline __attribute__((always_inline)) void CombineQuads(const __m512i (&quads)[4],
                                                         const Weights (&w)[4],
                                                         const __mmask16 (&checked)[4],
-                                                        std::uint8_t* out, __mmask16 (&unsure)[4]) {
+                                                        std::uint8_t* out, __mmask16 (&unsure)[4],
+                                                        const __mmask16* nearOne = nullptr) {
   const __m512i zero = _mm512_setzero_si512();
   const __m512i ones = _mm512_set1_epi8(1);
   const __m512i whole = _mm512_set1_epi32(-(1 << kFractionBits));
@@ -163,6 +156,26 @@ inline __attribute__((always_inline)) void CombineQuads(const __m512i (&quads)[4
     const __m512i apart =
         _mm512_xor_si512(_mm512_sub_epi32(v, margin), _mm512_add_epi32(v, margin));
     unsure[q] = _mm512_mask_test_epi32_mask(checked[q], apart, whole);
+    if constexpr (kNearOne) {
+      const __m512i byte = _mm512_set1_epi32(0xFF);
+      const __m512i q0 = _mm512_and_si512(quads[q], byte);
+      const __m512i q1 = _mm512_and_si512(_mm512_srli_epi32(quads[q], 8), byte);
+      const __m512i q2 = _mm512_and_si512(_mm512_srli_epi32(quads[q], 16), byte);
+      const __m512i q3 = _mm512_srli_epi32(quads[q], 24);
+      // k = 3 p1 - 2 p2 - p0 decides where p3 == p1.
+      const __m512i k = _mm512_sub_epi32(
+          _mm512_sub_epi32(_mm512_add_epi32(q1, _mm512_add_epi32(q1, q1)), _mm512_add_epi32(q2, q2)),
+          q0);
+      const __mmask16 level = _mm512_cmpeq_epi32_mask(q3, q1);
+      const __mmask16 below = static_cast<__mmask16>(
+          _mm512_cmpgt_epi32_mask(q3, q1) | (level & _mm512_cmplt_epi32_mask(k, zero)));
+      const __m512i answer =
+          _mm512_max_epi32(_mm512_mask_sub_epi32(q2, below, q2, _mm512_set1_epi32(1)), zero);
+      levels[q] = _mm512_mask_blend_epi32(nearOne[q], levels[q], answer);
+      const __mmask16 open = static_cast<__mmask16>(
+          level & _mm512_cmpeq_epi32_mask(k, zero) & ~_mm512_cmpeq_epi32_mask(quads[q], p1));
+      unsure[q] = static_cast<__mmask16>((unsure[q] & ~nearOne[q]) | (open & nearOne[q]));
+    }
   }
   // Signed then unsigned saturation limit the levels to 0..255, back in lane order.
   const __m512i words01 = _mm512_packs_epi32(levels[0], levels[1]);
@@ -216,10 +229,61 @@ inline void CheckedLanes(int lanes, double t, __mmask16 (&checked)[4]) {
 // together after them: which groups need it follows no pattern a branch predictor could learn.
 constexpr int kNoteBlocks = 16;
 
+// NearOne's answer for 64 lanes of taps p0 .. p3, one byte each, into answer; returns the lanes
+// whose taps leave it to the formula.
+inline __attribute__((always_inline)) __mmask64 NearOneAnswer(__m512i p0, __m512i p1, __m512i p2,
+                                                              __m512i p3, __m512i& answer) {
+  const __mmask64 level = _mm512_cmpeq_epi8_mask(p3, p1);
+  // k = 3 p1 - 2 p2 - p0 in words, for the two halves of the bytes.
+  __mmask64 kNegative = 0, kZero = 0;
+  for (int h = 0; h < 2; ++h) {
+    const auto half = [h](__m512i bytes) {
+      return _mm512_cvtepu8_epi16(h ? _mm512_extracti64x4_epi64(bytes, 1)
+                                    : _mm512_castsi512_si256(bytes));
+    };
+    const __m512i w0 = half(p0), w1 = half(p1), w2 = half(p2);
+    const __m512i k = _mm512_sub_epi16(
+        _mm512_sub_epi16(_mm512_add_epi16(w1, _mm512_add_epi16(w1, w1)), _mm512_add_epi16(w2, w2)),
+        w0);
+    kNegative |= static_cast<__mmask64>(_mm512_movepi16_mask(k)) << (32 * h);
+    kZero |= static_cast<__mmask64>(_mm512_cmpeq_epi16_mask(k, _mm512_setzero_si512())) << (32 * h);
+  }
+  const __mmask64 below = _mm512_cmpgt_epu8_mask(p3, p1) | (level & kNegative);
+  answer = _mm512_mask_subs_epu8(p2, below, p2, _mm512_set1_epi8(1));
+  const __mmask64 flat = _mm512_cmpeq_epi8_mask(p0, p1) & _mm512_cmpeq_epi8_mask(p2, p1);
+  return level & kZero & ~flat;
+}
+
+// Sixty-four samples at a fraction NearOne from four rows of taps, with NearOne's answer; lanes
+// of `lanes` whose taps leave it to the formula are computed by it.
+inline __attribute__((always_inline)) void CombineNearOne(const std::uint8_t* r0,
+                                                          const std::uint8_t* r1,
+                                                          const std::uint8_t* r2,
+                                                          const std::uint8_t* r3, double t,
+                                                          __mmask64 lanes, std::uint8_t* out) {
+  __m512i answer;
+  const __mmask64 open =
+      NearOneAnswer(_mm512_loadu_si512(r0), _mm512_loadu_si512(r1), _mm512_loadu_si512(r2),
+                    _mm512_loadu_si512(r3), answer) &
+      lanes;
+  _mm512_storeu_si512(out, answer);
+  for (int x = 0; x < 64; x += 16) {
+    if (((open >> x) & 0xFFFF) != 0) avx512::Combine16(r0 + x, r1 + x, r2 + x, r3 + x, t, out + x);
+  }
+}
+
 void CombineRows(const std::uint8_t* r0, const std::uint8_t* r1, const std::uint8_t* r2,
                  const std::uint8_t* r3, double t, std::uint8_t* out, int count) {
   if (count < 64) {
     avx512::CombineRows(r0, r1, r2, r3, t, out, count);
+    return;
+  }
+  if (NearOne(t)) {
+    // The last 64 again, overlapping: the inputs are other rows, so equal bytes are rewritten.
+    for (int x = 0; x < count; x += 64) {
+      const int at = x < count - 64 ? x : count - 64;
+      CombineNearOne(r0 + at, r1 + at, r2 + at, r3 + at, t, ~__mmask64{0}, out + at);
+    }
     return;
   }
   const Weights w = Broadcast(MakeCubicDigits(t));
@@ -267,9 +331,14 @@ void ResampleStrip(const std::uint8_t* strip, int stride, const std::int32_t* ba
   __mmask16 used[4], none[4];
   CheckedLanes(lanes, 1.0, used);
   CheckedLanes(lanes, 0.0, none);
+  const __mmask64 lanesUsed = lanes >= 64 ? ~__mmask64{0} : (__mmask64{1} << lanes) - 1;
   for (int j = 0; j < columns; ++j) {
     const std::uint8_t* taps = strip + static_cast<std::ptrdiff_t>(base[j]) * stride;
     std::uint8_t* o = out + static_cast<std::ptrdiff_t>(j) * outStride;
+    if (NearOne(t[j])) {
+      CombineNearOne(taps, taps + stride, taps + 2 * stride, taps + 3 * stride, t[j], lanesUsed, o);
+      continue;
+    }
     const Weights w = Broadcast(digits[j]);
     const Weights all[4] = {w, w, w, w};
     __m512i quads[4];
@@ -312,21 +381,42 @@ void ResampleRows(const std::uint8_t* src, std::ptrdiff_t srcBytes, int rows,
       const RowBlock& block = blocks[b];
       __m512i index[4];
       avx512vnni::Weights w[4];
+      // The lanes at a fraction NearOne are left out of the first answers' checks: their bytes
+      // are NearOne's answer, from each tap picked on its own into the output's byte order.
+      __m512i taps[4];
       __mmask16 checked[4];
       for (int q = 0; q < 4; ++q) {
         index[q] = _mm512_load_si512(block.index[q]);
+        taps[q] = _mm512_load_si512(block.tapIndex[q]);
         w[q] = {_mm512_load_si512(block.digits[q][0]), _mm512_load_si512(block.digits[q][1]),
                 _mm512_load_si512(block.digits[q][2])};
-        checked[q] = block.checked[q];
+        checked[q] = static_cast<__mmask16>(block.checked[q] & ~block.nearOne[q]);
       }
+      const __mmask64 nearOne =
+          block.nearOneBytes[0] | static_cast<__mmask64>(block.nearOneBytes[1]) << 32;
       // As in CombineRows, the unsure groups are noted and computed again after the rows.
       int noted[4 * kRowGroup];
       int notes = 0;
       for (int r = group; r < groupEnd; ++r) {
         __m512i quads[4];
         __mmask16 unsure[4];
-        PickQuads(src + r * srcBytes + block.window, index, quads);
-        avx512vnni::CombineQuads(quads, w, checked, dst + r * dstBytes + block.first, unsure);
+        const std::uint8_t* window = src + r * srcBytes + block.window;
+        std::uint8_t* out = dst + r * dstBytes + block.first;
+        PickQuads(window, index, quads);
+        avx512vnni::CombineQuads(quads, w, checked, out, unsure);
+        if (nearOne != 0) {
+          const __m512i low = _mm512_loadu_si512(window);
+          const __m512i high = _mm512_loadu_si512(window + 64);
+          __m512i answer;
+          const __mmask64 open = avx512vnni::NearOneAnswer(
+              _mm512_permutex2var_epi8(low, taps[0], high),
+              _mm512_permutex2var_epi8(low, taps[1], high),
+              _mm512_permutex2var_epi8(low, taps[2], high),
+              _mm512_permutex2var_epi8(low, taps[3], high), answer);
+          _mm512_mask_storeu_epi8(out, nearOne, answer);
+          // Rare: every group of the row is computed again.
+          if ((open & nearOne) != 0) unsure[0] = unsure[1] = unsure[2] = unsure[3] = 0xFFFF;
+        }
         for (int q = 0; q < 4; ++q) {
           noted[notes] = 4 * (r - group) + q;
           notes += unsure[q] != 0;
@@ -446,9 +536,10 @@ std::vector<ResampleKernels> Runnable() {
   const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                       __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
   if (__builtin_cpu_supports("avx2")) {
-    sets.push_back({avx2::CombineRows, avx2::ResampleStrip, nullptr, "avx2"});
+    sets.push_back({avx2::CombineRows, avx2::ResampleStrip, avx2::ResampleRows, "avx2", true});
     if (__builtin_cpu_supports("avxvnni")) {
-      sets.push_back({avx2vnni::CombineRows, avx2vnni::ResampleStrip, nullptr, "avx2vnni"});
+      sets.push_back({avx2vnni::CombineRows, avx2vnni::ResampleStrip, avx2vnni::ResampleRows,
+                      "avx2vnni", true});
     }
   }
   if (avx512) sets.push_back({avx512::CombineRows, avx512::ResampleStrip, nullptr, "avx512"});
@@ -474,8 +565,40 @@ const ResampleKernels& PortableResampleKernels() { return RunnableResampleKernel
 
 const ResampleKernels& BestResampleKernels() { return RunnableResampleKernels().back(); }
 
+namespace {
+
+// The lane windows of a block whose index is made: each lane's 32 input bytes, from its lowest
+// tap on or ending at the row's end, and its taps re-based to their halves. False when a lane's
+// taps spread beyond kLaneWindowBytes.
+bool FillLaneWindows(int inBytes, RowBlock& block) {
+  for (int lane = 0; lane < 4; ++lane) {
+    int low = kRowWindowBytes, high = -1;
+    for (const auto& index : block.index) {
+      for (int i = 16 * lane; i < 16 * lane + 16; ++i) {
+        low = index[i] < low ? index[i] : low;
+        high = index[i] > high ? index[i] : high;
+      }
+    }
+    const int start = block.window + low < inBytes - kLaneWindowBytes
+                          ? block.window + low
+                          : inBytes - kLaneWindowBytes;
+    if (block.window + high - start >= kLaneWindowBytes) return false;
+    block.laneWindow[lane] = start;
+    for (int q = 0; q < 4; ++q) {
+      for (int i = 16 * lane; i < 16 * lane + 16; ++i) {
+        const int at = block.window + block.index[q][i] - start;  // 0 .. 31
+        block.laneIndex[q][0][i] = static_cast<std::uint8_t>(at < 16 ? at : 0x80);
+        block.laneIndex[q][1][i] = static_cast<std::uint8_t>(at < 16 ? 0x80 : at - 16);
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 int MakeRowBlocks(int n, int m, int channels, const std::int32_t* base, const double* t,
-                  const CubicDigits* digits, RowBlock* blocks, int capacity) {
+                  const CubicDigits* digits, RowBlock* blocks, int capacity, bool narrowLanes) {
   const int inBytes = n * channels;
   const int outBytes = m * channels;
   if (n <= 0 || m <= 0 || outBytes < kRowBlockBytes || inBytes < kRowWindowBytes) return 0;
@@ -502,6 +625,9 @@ int MakeRowBlocks(int n, int m, int channels, const std::int32_t* base, const do
     block.window = low < inBytes - kRowWindowBytes ? low : inBytes - kRowWindowBytes;
     if (high - block.window >= kRowWindowBytes) return 0;
     for (auto& mask : block.checked) mask = 0;
+    for (auto& mask : block.checkedBytes) mask = 0;
+    for (auto& mask : block.nearOne) mask = 0;
+    for (auto& mask : block.nearOneBytes) mask = 0;
     for (int o = 0, j = block.first / channels, ch = block.first % channels; o < kRowBlockBytes;
          ++o, j += ch + 1 == channels, ch = ch + 1 == channels ? 0 : ch + 1) {
       const int group = (o >> 2) & 3;
@@ -509,11 +635,20 @@ int MakeRowBlocks(int n, int m, int channels, const std::int32_t* base, const do
       for (int k = 0; k < 4; ++k) {
         block.index[group][4 * place + k] =
             static_cast<std::uint8_t>(tapPixel(j, k) * channels + ch - block.window);
+        block.tapIndex[k][o] = block.index[group][4 * place + k];
       }
       for (int i = 0; i < 3; ++i) block.digits[group][i][place] = digits[j].packed[i];
       block.fraction[group][place] = t[j];
-      if (t[j] != 0.0) block.checked[group] |= static_cast<std::uint16_t>(1u << place);
+      if (t[j] != 0.0) {
+        block.checked[group] |= static_cast<std::uint16_t>(1u << place);
+        block.checkedBytes[o >> 5] |= 1u << (o & 31);
+      }
+      if (NearOne(t[j])) {
+        block.nearOne[group] |= static_cast<std::uint16_t>(1u << place);
+        block.nearOneBytes[o >> 5] |= 1u << (o & 31);
+      }
     }
+    if (narrowLanes && !FillLaneWindows(inBytes, block)) return 0;
   }
   return count;
 }

@@ -17,6 +17,20 @@ inline std::uint8_t CubicSample(int p0, int p1, int p2, int p3, double t) {
   return static_cast<std::uint8_t>(level < 0 ? 0 : (level > 255 ? 255 : level));
 }
 
+// A fraction a hair short of one, 1 - e with 2^-20 <= e <= 2^-12, as a quarter of the ladder's
+// columns and rows have (a pass's step is rounded to single precision, a little below n / m).
+// The formula's value there is p2 - e (p3 - p1) + e^2 (2 p3 - 2 p2 - p0 + p1) - e^3 a, |a| <= 510,
+// so it lies within e / 4 of p2 - e (p3 - p1) and, when p3 == p1, within e^3 510 of
+// p2 + e^2 k, k = 3 p1 - 2 p2 - p0. The double arithmetic is then within 1.4e-12 of it (every
+// intermediate is under 2048), and within 2e-13 when p3 == p1 (every intermediate is under 256).
+// So the byte is p2 - 1, limited to 0, when the value lies below p2: p3 > p1, or p3 == p1 and
+// k < 0; it is p2 when p3 < p1 or k > 0, or when all four taps are equal. Only p3 == p1 with k == 0
+// leaves it to the formula. The integer first answer, a hair from a whole level there, cannot
+// tell these apart, so the kernels take this answer instead.
+inline bool NearOne(double t) {
+  return t >= 1.0 - 0x1p-12 && t <= 1.0 - 0x1p-20;
+}
+
 // The four weights of the kernel at fraction t, -t + 2t^2 - t^3, 1 - 2t^2 + t^3, t + t^2 - t^3
 // and -t^2 + t^3, as multiples W_k of 2^-20: W_0, W_2 and W_3 rounded, W_1 = 2^20 minus the
 // others, so that equal taps give their level exactly. Each W_k is written as three signed
@@ -62,22 +76,37 @@ inline constexpr int kStripSlack = 64;     // bytes after a strip that a kernel 
 inline constexpr int kRowBlockBytes = 64;
 inline constexpr int kRowWindowBytes = 128;
 
+// Kernels that pick bytes only within 128-bit lanes take the 16 output bytes of lane L of the block
+// (group q's places 4L .. 4L + 3, output bytes 16 L .. 16 L + 15) from the 32 input bytes at
+// laneWindow[L]: laneIndex[q][h] is index[q] re-based to the half h (bytes 16 h .. 16 h + 15) of
+// its lane's window, with bit 7 set where the other half holds the byte.
+inline constexpr int kLaneWindowBytes = 32;
+
 struct alignas(64) RowBlock {
   std::uint8_t index[4][64];      // per group, tap k of place l at byte 4 l + k: its window byte
+  std::uint8_t tapIndex[4][64];   // per tap k, the window byte of output byte o at byte o
   std::int32_t digits[4][3][16];  // per group, CubicDigits::packed[i] of each place
   double fraction[4][16];         // per group, the fraction t of each place
-  std::int32_t window;            // the window's first byte in the input row
-  std::int32_t first;             // the block's first byte in the output row
-  std::uint16_t checked[4];       // per group, the places whose fraction is not 0
+  // Filled for narrow lanes only: per group and half of a lane window, as index; each lane's
+  // window in the input row.
+  std::uint8_t laneIndex[4][2][64];
+  std::int32_t laneWindow[4];
+  std::uint32_t checkedBytes[2];  // per 32 output bytes, bit x for byte x, as checked
+  std::int32_t window;       // the window's first byte in the input row
+  std::int32_t first;        // the block's first byte in the output row
+  std::uint16_t checked[4];  // per group, the places whose fraction is not 0
+  std::uint16_t nearOne[4];  // per group, the places whose fraction is NearOne
+  std::uint32_t nearOneBytes[2];  // per 32 output bytes, bit x for byte x, as nearOne
 };
 
 // The blocks of a row of n pixels of `channels` bytes resampled to m pixels, output pixel j from
 // the taps base[j] - 1 .. base[j] + 2 (clamped into the row) at fraction t[j] with the digits
 // digits[j]. The last block ends at the row's end, overlapping the one before. Returns their
 // number, or 0 when they do not apply: rows narrower than a block or a window, more blocks than
-// capacity, or a block whose taps spread beyond one window.
+// capacity, a block whose taps spread beyond one window or, for narrowLanes (the kernels'
+// ResampleKernels::narrowLanes), a lane whose taps spread beyond its lane window.
 int MakeRowBlocks(int n, int m, int channels, const std::int32_t* base, const double* t,
-                  const CubicDigits* digits, RowBlock* blocks, int capacity);
+                  const CubicDigits* digits, RowBlock* blocks, int capacity, bool narrowLanes);
 
 // The vector kernels, chosen once for the processor. Each gives exactly CubicSample's bytes.
 struct ResampleKernels {
@@ -97,6 +126,8 @@ struct ResampleKernels {
                        const RowBlock* blocks, int blockCount, std::uint8_t* dst,
                        std::ptrdiff_t dstBytes);
   const char* name;
+  // resampleRows picks its taps within 128-bit lanes, from the lane windows of its blocks.
+  bool narrowLanes = false;
 };
 
 const ResampleKernels& BestResampleKernels();

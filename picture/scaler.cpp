@@ -173,7 +173,8 @@ void PictureScaler::Impl::ScaleInterleaved(const std::uint8_t* src, std::uint8_t
   const int blocks = kernels->resampleRows == nullptr
                          ? 0
                          : MakeRowBlocks(w1, w2, kChannels, tapBase.get(), tapFraction.get(),
-                                         tapDigits.get(), rowBlocks.get(), rowBlockCapacity);
+                                         tapDigits.get(), rowBlocks.get(), rowBlockCapacity,
+                                         kernels->narrowLanes);
   if (blocks > 0) {
     // A third of the rows for each move of the bar, as it would move per channel.
     for (int third = 0; third < kChannels; ++third) {

@@ -217,13 +217,15 @@ TEST_F(ScalerTest, ResampleRowsMatchesThePlainFormulaOnRandomSizes) {
 }
 
 // Taps that exercise every path of the kernels: random levels, sharp edges that overshoot both
-// ways, equal taps (flat areas), and taps one level apart whose results lie a hair below a level.
+// ways, equal taps (flat areas), taps one level apart whose results lie a hair below a level, and
+// taps a few levels apart, which a fraction a hair short of one can leave to the formula itself.
 Bytes TapRow(int count, int kind, std::mt19937& random) {
   Bytes row = RandomBytes(count, static_cast<std::uint32_t>(random()));
   for (auto& b : row) {
     if (kind == 1) b = (b & 1) ? 255 : 0;
     if (kind == 2) b = 77;
     if (kind == 3) b = static_cast<std::uint8_t>(120 + (b & 1));
+    if (kind == 4) b = static_cast<std::uint8_t>(119 + b % 5);
   }
   return row;
 }
@@ -232,6 +234,17 @@ double Fraction(int round, std::mt19937& random) {
   if (round % 7 == 0) return 0.0;
   if (round % 7 == 1) return std::ldexp(static_cast<double>(random() % 64), -23);  // tiny
   if (round % 7 == 2) return 0.5;
+  if (round % 7 == 3) {
+    // A hair short of one, as the ladder's steps give: the bounds of NearOne, just beyond them,
+    // and the steps' own shortest and longest.
+    static const double kShort[] = {0x1p-30, 0x1p-12,  0x1p-31, 0x1.0001p-12, 9.5367431640625e-07,
+                                    1.5163421630859375e-04};
+    const double e = random() % 3 == 0
+                         ? kShort[random() % 6]
+                         : std::ldexp(1.0 + static_cast<double>(random() % 1024) / 1024.0,
+                                      -12 - static_cast<int>(random() % 19));
+    return 1.0 - e;
+  }
   return std::ldexp(static_cast<double>(random() % (1u << 23)), -23);
 }
 
@@ -246,7 +259,7 @@ TEST(ResampleKernelsTest, VectorKernelsGiveThePlainFormulasBytes) {
                         : (round % 5 == 1) ? 1025 + static_cast<int>(random() % 64)
                                            : 64 + static_cast<int>(random() % 700);
       Bytes rows[4];
-      for (auto& row : rows) row = TapRow(count, round % 4, random);
+      for (auto& row : rows) row = TapRow(count, round % 5, random);
       const double t = Fraction(round, random);
       Bytes a(count);
       kernels.combineRows(rows[0].data(), rows[1].data(), rows[2].data(), rows[3].data(), t,
@@ -271,7 +284,7 @@ TEST(ResampleKernelsTest, StripKernelsGiveThePlainFormulasBytes) {
       const int stride = shape.stride;
       for (int round = 0; round < 200; ++round) {
         const int columns = 40, outColumns = 30;
-        Bytes strip = TapRow(columns * stride + kStripSlack, round % 4, random);
+        Bytes strip = TapRow(columns * stride + kStripSlack, round % 5, random);
         std::vector<std::int32_t> base(outColumns);
         std::vector<double> t(outColumns);
         std::vector<CubicDigits> digits(outColumns);
@@ -298,6 +311,51 @@ TEST(ResampleKernelsTest, StripKernelsGiveThePlainFormulasBytes) {
   }
 }
 
+// The edges of the kernels' blocks and checks: rows shorter than a block or of odd length, and
+// the fractions whose first answers lie next to a whole level (0 copies p1; a hair above 0 or
+// below 1 leaves the result a hair from p1 or p2, where nearly every lane must be computed again).
+TEST(ResampleKernelsTest, KernelsGiveThePlainFormulasBytesAtTheEdges) {
+  const double fractions[] = {0.0, std::ldexp(1.0, -23), 0.5, 1.0 - std::ldexp(1.0, -23),
+                              1.0 - 1e-7};
+  const int counts[] = {1, 2, 15, 16, 17, 31, 32, 33, 63, 65, 97};
+  for (const ResampleKernels& kernels : RunnableResampleKernels()) {
+    std::mt19937 random(6);
+    for (const double t : fractions) {
+      for (int kind = 0; kind < 4; ++kind) {
+        for (const int count : counts) {
+          Bytes rows[4];
+          for (auto& row : rows) row = TapRow(count, kind, random);
+          Bytes a(count);
+          kernels.combineRows(rows[0].data(), rows[1].data(), rows[2].data(), rows[3].data(), t,
+                              a.data(), count);
+          for (int x = 0; x < count; ++x) {
+            ASSERT_EQ(a[x], CubicSample(rows[0][x], rows[1][x], rows[2][x], rows[3][x], t))
+                << kernels.name << " t " << t << " count " << count << " at " << x;
+          }
+        }
+        // A strip of 48 lanes whose columns all have the fraction t.
+        const int stride = 48, columns = 12, outColumns = 9;
+        const Bytes strip = TapRow(columns * stride + kStripSlack, kind, random);
+        std::vector<std::int32_t> base(outColumns);
+        for (int j = 0; j < outColumns; ++j) base[j] = j;
+        const std::vector<double> ts(outColumns, t);
+        const std::vector<CubicDigits> digits(outColumns, MakeCubicDigits(t));
+        Bytes out(outColumns * stride + kStripSlack);
+        kernels.resampleStrip(strip.data(), stride, base.data(), ts.data(), digits.data(),
+                              outColumns, stride, out.data(), stride);
+        for (int j = 0; j < outColumns; ++j) {
+          for (int lane = 0; lane < stride; ++lane) {
+            const std::uint8_t* p = strip.data() + base[j] * stride + lane;
+            ASSERT_EQ(out[j * stride + lane],
+                      CubicSample(p[0], p[stride], p[2 * stride], p[3 * stride], t))
+                << kernels.name << " strip t " << t << " column " << j << " lane " << lane;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(ResampleKernelsTest, TransposeBytesOfEverySize) {
   for (int rows : {1, 15, 16, 17, 33, 64}) {
     for (int columns : {1, 16, 31, 48, 64, 130}) {
@@ -313,12 +371,15 @@ TEST(ResampleKernelsTest, TransposeBytesOfEverySize) {
 
 // The row kernels on rows of interleaved pixels, over the ladder's steps (whose fractions fall a
 // hair short of whole positions) and random sizes, on rows with no byte to spare after them.
+// Narrow lanes take every step up to 4:3 (their 16 output bytes' taps then span at most 31
+// bytes); 240 -> 160 is left to the strips.
 TEST(ResampleKernelsTest, RowKernelsGiveThePlainFormulasBytes) {
   struct Size {
     int n, m, channels;
   };
   std::vector<Size> sizes = {{1024, 800, 3}, {800, 640, 3}, {640, 480, 3}, {480, 400, 3},
-                             {400, 320, 3},  {768, 600, 1}, {43, 25, 3},   {128, 127, 1}};
+                             {400, 320, 3},  {320, 240, 3}, {240, 160, 3}, {768, 600, 1},
+                             {43, 25, 3},    {128, 127, 1},  {200, 106, 1}};
   std::mt19937 random(5);
   for (int k = 0; k < 40; ++k) {
     const int n = 43 + static_cast<int>(random() % 700);
@@ -335,18 +396,21 @@ TEST(ResampleKernelsTest, RowKernelsGiveThePlainFormulasBytes) {
       t[j] = x - base[j];
       digits[j] = MakeCubicDigits(t[j]);
     }
-    std::vector<RowBlock> blocks(64);
-    const int count = MakeRowBlocks(size.n, size.m, size.channels, base.data(), t.data(),
-                                    digits.data(), blocks.data(), static_cast<int>(blocks.size()));
-    if (size.n * size.channels >= kRowWindowBytes && size.m * size.channels >= kRowBlockBytes &&
-        4 * size.n <= 7 * size.m) {
-      ASSERT_GT(count, 0) << size.n << " -> " << size.m;
-    }
+    const bool fits = size.n * size.channels >= kRowWindowBytes &&
+                      size.m * size.channels >= kRowBlockBytes && 4 * size.n <= 7 * size.m;
     for (const ResampleKernels& kernels : RunnableResampleKernels()) {
-      if (kernels.resampleRows == nullptr || count == 0) continue;
+      if (kernels.resampleRows == nullptr) continue;
+      std::vector<RowBlock> blocks(64);
+      const int count =
+          MakeRowBlocks(size.n, size.m, size.channels, base.data(), t.data(), digits.data(),
+                        blocks.data(), static_cast<int>(blocks.size()), kernels.narrowLanes);
+      if (fits && (!kernels.narrowLanes || 3 * size.n <= 4 * size.m)) {
+        ASSERT_GT(count, 0) << kernels.name << " " << size.n << " -> " << size.m;
+      }
+      if (count == 0) continue;
       const int rows = 1 + static_cast<int>(random() % 20);
       const int inBytes = size.n * size.channels, outBytes = size.m * size.channels;
-      const Bytes src = TapRow(rows * inBytes, static_cast<int>(random() % 4), random);
+      const Bytes src = TapRow(rows * inBytes, static_cast<int>(random() % 5), random);
       Bytes dst(static_cast<std::size_t>(rows) * outBytes);
       kernels.resampleRows(src.data(), inBytes, rows, blocks.data(), count, dst.data(), outBytes);
       for (int r = 0; r < rows; ++r) {
@@ -368,7 +432,7 @@ TEST(ResampleKernelsTest, RowKernelsGiveThePlainFormulasBytes) {
 }
 
 TEST(ResampleKernelsTest, RowBlocksRefuseWhatTheirWindowCannotHold) {
-  auto blocksFor = [](int n, int m, int channels, int capacity) {
+  auto blocksFor = [](int n, int m, int channels, int capacity, bool narrowLanes = false) {
     const float step = static_cast<float>(n / (m + static_cast<double>(0.0001f)));
     std::vector<std::int32_t> base(m);
     std::vector<double> t(m);
@@ -381,9 +445,14 @@ TEST(ResampleKernelsTest, RowBlocksRefuseWhatTheirWindowCannotHold) {
     }
     std::vector<RowBlock> blocks(static_cast<std::size_t>(capacity));
     return MakeRowBlocks(n, m, channels, base.data(), t.data(), digits.data(), blocks.data(),
-                         capacity);
+                         capacity, narrowLanes);
   };
   EXPECT_EQ(blocksFor(1024, 800, 3, 64), 38);
+  EXPECT_EQ(blocksFor(1024, 800, 3, 64, true), 38);
+  EXPECT_EQ(blocksFor(240, 160, 3, 64), 8);
+  EXPECT_EQ(blocksFor(240, 160, 3, 64, true), 0);  // taps spread over more than a lane window
+  EXPECT_EQ(blocksFor(200, 106, 1, 64, true), 2);  // lanes whose taps span 32 bytes, the most
+  EXPECT_EQ(blocksFor(200, 105, 1, 64, true), 0);  // and one that spans 33
   EXPECT_EQ(blocksFor(1024, 800, 3, 37), 0);  // more blocks than room
   EXPECT_EQ(blocksFor(4000, 800, 3, 64), 0);  // taps spread over more than a window
   EXPECT_EQ(blocksFor(40, 30, 3, 64), 0);     // rows narrower than a window
@@ -546,6 +615,25 @@ TEST_F(ScalerTest, APhotographMatchesThePlainReductionAtEverySize) {
     ASSERT_EQ(size.width, expected.width);
     ASSERT_EQ(size.height, expected.height);
     EXPECT_EQ(Output(size), expected.pixels) << "to " << target;
+  }
+}
+
+// Every kernel set this processor can run, through the scaler's own choice of row blocks or
+// strips at each rung (narrow lanes leave 240 -> 160 to the strips), not only the best one.
+TEST_F(ScalerTest, EveryKernelSetGivesThePlainReductionOfAPhotograph) {
+  PictureBuffer photo;
+  ASSERT_TRUE(photo.Allocate(kMaxPixel));
+  const std::string path = std::string(KOB_TEST_DATA) + "/photos/photo-1024x768.jpg";
+  ASSERT_EQ(ReadJpegFile(path, photo, false, window), JpegReadResult::Loaded);
+  const Bytes pixels(photo.pixels(), photo.pixels() + 1024 * 768 * 3);
+  const Reduced expected = ReferenceReduce(pixels, 1024, 768, 160);
+  for (const ResampleKernels& kernels : RunnableResampleKernels()) {
+    scaler.UseKernels(kernels);
+    Load(pixels, 1024, 768);
+    const PictureSize size = scaler.ReduceToWidth(source, output, 160, window);
+    ASSERT_EQ(size.width, expected.width) << kernels.name;
+    ASSERT_EQ(size.height, expected.height) << kernels.name;
+    EXPECT_EQ(Output(size), expected.pixels) << kernels.name;
   }
 }
 
