@@ -90,12 +90,53 @@ struct PictureScaler::Impl {
   std::size_t stripBytes = 0;  // of each strip buffer
   std::unique_ptr<std::uint8_t[]> stripIn;
   std::unique_ptr<std::uint8_t[]> stripOut;
-  std::unique_ptr<std::int32_t[]> tapBase;
-  std::unique_ptr<double[]> tapFraction;
-  std::unique_ptr<CubicDigits[]> tapDigits;
-  // The row pass's blocks for rows of interleaved pixels, up to kRowBlockPixels output pixels.
-  int rowBlockCapacity = 0;
-  std::unique_ptr<RowBlock[]> rowBlocks;
+
+  // The taps of a row pass from n to m pixels: per output column the first tap, the fraction t
+  // and its digits, and the blocks of the pass on interleaved rows where the kernels take them.
+  // Each rung of the ladder keeps its own from one picture to the next, since a card's pictures
+  // share their sizes; any other width uses anyWidth.
+  struct RowTaps {
+    int n = 0;  // 0: not made
+    int m = 0;
+    int capacity = 0;  // output columns
+    std::unique_ptr<std::int32_t[]> base;
+    std::unique_ptr<double[]> fraction;
+    std::unique_ptr<CubicDigits[]> digits;
+    const ResampleKernels* blocksFor = nullptr;  // the kernels the blocks were made for
+    int blockCount = 0;
+    int blockCapacity = 0;  // up to kRowBlockPixels output pixels
+    std::unique_ptr<RowBlock[]> blocks;
+
+    bool Allocate(int columns) {
+      capacity = columns;
+      blockCapacity =
+          (std::min(columns, kRowBlockPixels) * kChannels + kRowBlockBytes - 1) / kRowBlockBytes;
+      base.reset(new (std::nothrow) std::int32_t[columns]);
+      fraction.reset(new (std::nothrow) double[columns]);
+      digits.reset(new (std::nothrow) CubicDigits[columns]);
+      blocks.reset(new (std::nothrow) RowBlock[blockCapacity]);
+      return base && fraction && digits && blocks;
+    }
+  };
+  RowTaps anyWidth;
+  RowTaps rungs[std::size(kLadderWidths)];
+
+  // The reduction begun by BeginReduceToWidth, whose first row pass takes the rows as they come,
+  // kWideStripRows at a time, the strips' best height: rows pending .. pendingEnd - 1 wait.
+  struct StreamedStep {
+    bool begun = false;
+    int width = 0, height = 0, targetWidth = 0, firstWidth = 0;
+    const RowTaps* taps = nullptr;
+    const std::uint8_t* pixels = nullptr;
+    int pending = 0, pendingEnd = 0;
+  } streamed;
+  void PassPendingRows() {
+    if (streamed.pendingEnd > streamed.pending) {
+      RowPassInterleaved(*streamed.taps, streamed.pixels, streamed.height, streamed.pending,
+                         streamed.pendingEnd - streamed.pending);
+    }
+    streamed.pending = streamed.pendingEnd = 0;
+  }
 
   // The antialiasing reduction's filters of the two axes.
   AntialiasTaps antialiasRows;
@@ -110,11 +151,14 @@ struct PictureScaler::Impl {
   void Advance(ProgressBar& progress) { progress.SetProgressPosition(++progressCounter); }
   bool StripsTake(int n, int m, int rows, double step) const;
   int StripRowsFor(int rows) const { return rows >= kWideStripRows ? kWideStripRows : kStripRows; }
-  void FillTaps(int m, double step);
-  void ResampleStrip(const std::uint8_t* src, std::uint8_t* dst, int n, int m, int firstRow,
+  const RowTaps& TapsFor(int n, int m, bool interleaved);
+  void ResampleStrip(const RowTaps& taps, const std::uint8_t* src, std::uint8_t* dst, int firstRow,
                      int stripRows, int channels);
+  void RowPassInterleaved(const RowTaps& taps, const std::uint8_t* src, int h1, int first,
+                          int count);
   void ScaleInterleaved(const std::uint8_t* src, std::uint8_t* dst, int w1, int h1, int w2, int h2,
                         ProgressBar& progress);
+  void ColumnPassInterleaved(std::uint8_t* dst, int w2, int h1, int h2, ProgressBar& progress);
 };
 
 bool PictureScaler::Impl::StripsTake(int n, int m, int rows, double step) const {
@@ -126,20 +170,42 @@ bool PictureScaler::Impl::StripsTake(int n, int m, int rows, double step) const 
          static_cast<int>((m - 1) * step) <= n - 1;
 }
 
-void PictureScaler::Impl::FillTaps(int m, double step) {
-  for (int j = 0; j < m; ++j) {
-    const double x = j * step;
-    const int i = static_cast<int>(x);
-    tapBase[j] = i;  // taps i - 1 .. i + 2 are the padded columns i .. i + 3
-    tapFraction[j] = x - i;
-    tapDigits[j] = MakeCubicDigits(x - i);
+const PictureScaler::Impl::RowTaps& PictureScaler::Impl::TapsFor(int n, int m, bool interleaved) {
+  RowTaps* taps = &anyWidth;
+  for (std::size_t r = 0; r < std::size(kLadderWidths); ++r) {
+    if (kLadderWidths[r] == m && rungs[r].capacity >= m) taps = &rungs[r];
   }
+  if (taps->n != n || taps->m != m) {
+    const double step = PassStep(n, m);
+    for (int j = 0; j < m; ++j) {
+      const double x = j * step;
+      const int i = static_cast<int>(x);
+      taps->base[j] = i;  // taps i - 1 .. i + 2 are the padded columns i .. i + 3
+      taps->fraction[j] = x - i;
+      taps->digits[j] = MakeCubicDigits(x - i);
+    }
+    taps->n = n;
+    taps->m = m;
+    taps->blocksFor = nullptr;
+  }
+  if (interleaved && taps->blocksFor != kernels) {
+    taps->blockCount = kernels->resampleRows == nullptr
+                           ? 0
+                           : MakeRowBlocks(n, m, kChannels, taps->base.get(), taps->fraction.get(),
+                                           taps->digits.get(), taps->blocks.get(),
+                                           taps->blockCapacity, kernels->narrowLanes);
+    taps->blocksFor = kernels;
+  }
+  return *taps;
 }
 
-// Rows firstRow .. firstRow + stripRows - 1 of src (n pixels of `channels` bytes each)
-// resampled to m pixels into the same rows of dst.
-void PictureScaler::Impl::ResampleStrip(const std::uint8_t* src, std::uint8_t* dst, int n, int m,
-                                        int firstRow, int stripRows, int channels) {
+// Rows firstRow .. firstRow + stripRows - 1 of src (taps.n pixels of `channels` bytes each)
+// resampled to taps.m pixels into the same rows of dst.
+void PictureScaler::Impl::ResampleStrip(const RowTaps& taps, const std::uint8_t* src,
+                                        std::uint8_t* dst, int firstRow, int stripRows,
+                                        int channels) {
+  const int n = taps.n;
+  const int m = taps.m;
   const std::size_t pixel = static_cast<std::size_t>(channels) * stripRows;  // one pixel column
   std::uint8_t* columns = stripIn.get();
   TransposeBytes(src + Area(firstRow, n) * channels, Area(n, channels), columns + pixel,
@@ -151,11 +217,31 @@ void PictureScaler::Impl::ResampleStrip(const std::uint8_t* src, std::uint8_t* d
   const int stride = static_cast<int>(pixel);
   const int lanes = stride <= 64 ? stride : stripRows;
   for (int lane = 0; lane < stride; lane += lanes) {
-    kernels->resampleStrip(columns + lane, stride, tapBase.get(), tapFraction.get(),
-                           tapDigits.get(), m, lanes, stripOut.get() + lane, stride);
+    kernels->resampleStrip(columns + lane, stride, taps.base.get(), taps.fraction.get(),
+                           taps.digits.get(), m, lanes, stripOut.get() + lane, stride);
   }
   TransposeBytes(stripOut.get(), static_cast<std::size_t>(stripRows),
                  dst + Area(firstRow, m) * channels, Area(m, channels), m * channels, stripRows);
+}
+
+// The row pass of rows first .. first + count - 1 of src (h1 rows of taps.n interleaved pixels)
+// into the same rows of the intermediate picture, taps.m pixels wide, in the output planes.
+// Without blocks the strips of sixteen rows that hold them are made, the last one ending at the
+// picture's last row: rows outside the piece that a strip takes are read and their output
+// written again, with the same bytes, so those rows must hold their final bytes too.
+void PictureScaler::Impl::RowPassInterleaved(const RowTaps& taps, const std::uint8_t* src, int h1,
+                                             int first, int count) {
+  std::uint8_t* middle = out[0];
+  if (taps.blockCount > 0) {
+    kernels->resampleRows(src + Area(first, taps.n) * kChannels, Area(taps.n, kChannels), count,
+                          taps.blocks.get(), taps.blockCount, middle + Area(first, taps.m) * kChannels,
+                          Area(taps.m, kChannels));
+    return;
+  }
+  const int stripRows = count >= kWideStripRows ? kWideStripRows : kStripRows;
+  for (int row = first; row < first + count; row += stripRows) {
+    ResampleStrip(taps, src, middle, std::min(row, h1 - stripRows), stripRows, kChannels);
+  }
 }
 
 // ScalePicture without planes: the rows pass works on the interleaved rows themselves where the
@@ -165,43 +251,31 @@ void PictureScaler::Impl::ResampleStrip(const std::uint8_t* src, std::uint8_t* d
 // those of the split, resample, transpose, resample and merge steps. dst may be src.
 void PictureScaler::Impl::ScaleInterleaved(const std::uint8_t* src, std::uint8_t* dst, int w1,
                                            int h1, int w2, int h2, ProgressBar& progress) {
-  std::uint8_t* middle = out[0];  // h1 rows of w2 pixels, within the three output planes
-  FillTaps(w2, PassStep(w1, w2));
+  const RowTaps& taps = TapsFor(w1, w2, true);
+  // A third of the rows for each move of the bar, as it would move per channel.
   const int stripRows = StripRowsFor(h1);
-  const int strips = (h1 + stripRows - 1) / stripRows;
-  int reported = 0;
-  const int blocks = kernels->resampleRows == nullptr
-                         ? 0
-                         : MakeRowBlocks(w1, w2, kChannels, tapBase.get(), tapFraction.get(),
-                                         tapDigits.get(), rowBlocks.get(), rowBlockCapacity,
-                                         kernels->narrowLanes);
-  if (blocks > 0) {
-    // A third of the rows for each move of the bar, as it would move per channel.
-    for (int third = 0; third < kChannels; ++third) {
-      Advance(progress);
-      const int first = h1 * third / kChannels;
-      const int end = h1 * (third + 1) / kChannels;
-      kernels->resampleRows(src + Area(first, w1) * kChannels, Area(w1, kChannels), end - first,
-                            rowBlocks.get(), blocks, middle + Area(first, w2) * kChannels,
-                            Area(w2, kChannels));
+  for (int third = 0; third < kChannels; ++third) {
+    Advance(progress);
+    int first = h1 * third / kChannels;
+    int end = h1 * (third + 1) / kChannels;
+    if (taps.blockCount == 0) {
+      // Whole strips: the thirds' bounds moved to multiples of the strip.
+      first = (first + stripRows - 1) / stripRows * stripRows;
+      end = third + 1 == kChannels ? h1
+                                   : std::min(h1, (end + stripRows - 1) / stripRows * stripRows);
     }
-    reported = kChannels;
+    if (end > first) RowPassInterleaved(taps, src, h1, first, end - first);
   }
-  for (int strip = 0; blocks == 0 && strip < strips; ++strip) {
-    // The bar moves by one for each third of a pass, as it would per channel.
-    while (reported < kChannels && strip * kChannels >= reported * strips) {
-      Advance(progress);
-      ++reported;
-    }
-    // The last strip ends at the last row, overlapping the one before if need be.
-    ResampleStrip(src, middle, w1, w2, std::min(strip * stripRows, h1 - stripRows), stripRows,
-                  kChannels);
-  }
-  for (; reported < kChannels; ++reported) Advance(progress);
+  ColumnPassInterleaved(dst, w2, h1, h2, progress);
+}
 
+// The columns pass of ScaleInterleaved, from the intermediate picture (h1 rows of w2 pixels).
+void PictureScaler::Impl::ColumnPassInterleaved(std::uint8_t* dst, int w2, int h1, int h2,
+                                                ProgressBar& progress) {
+  const std::uint8_t* middle = out[0];
   const double step = PassStep(h1, h2);
   const int rowBytes = w2 * kChannels;
-  reported = 0;
+  int reported = 0;
   for (int y = 0; y < h2; ++y) {
     while (reported < kChannels && y * kChannels >= reported * h2) {
       Advance(progress);
@@ -238,17 +312,11 @@ bool PictureScaler::Allocate(std::int32_t maxPixel) {
   fresh.planes.reset(new (std::nothrow) std::uint8_t[area * 2 * kChannels]);
   fresh.stripIn.reset(new (std::nothrow) std::uint8_t[fresh.stripBytes + kStripSlack]);
   fresh.stripOut.reset(new (std::nothrow) std::uint8_t[fresh.stripBytes + kStripSlack]);
-  fresh.tapBase.reset(new (std::nothrow) std::int32_t[fresh.tapCapacity]);
-  fresh.tapFraction.reset(new (std::nothrow) double[fresh.tapCapacity]);
-  fresh.tapDigits.reset(new (std::nothrow) CubicDigits[fresh.tapCapacity]);
-  fresh.rowBlockCapacity =
-      (std::min(fresh.tapCapacity, kRowBlockPixels) * kChannels + kRowBlockBytes - 1) /
-      kRowBlockBytes;
-  fresh.rowBlocks.reset(new (std::nothrow) RowBlock[fresh.rowBlockCapacity]);
-  if (!fresh.planes || !fresh.stripIn || !fresh.stripOut || !fresh.tapBase || !fresh.tapFraction ||
-      !fresh.tapDigits || !fresh.rowBlocks) {
-    return false;
+  bool taps = fresh.anyWidth.Allocate(fresh.tapCapacity);
+  for (std::size_t r = 0; r < std::size(kLadderWidths); ++r) {
+    taps = taps && fresh.rungs[r].Allocate(std::min(fresh.tapCapacity, kLadderWidths[r]));
   }
+  if (!fresh.planes || !fresh.stripIn || !fresh.stripOut || !taps) return false;
   for (int ch = 0; ch < kChannels; ++ch) {
     fresh.in[ch] = fresh.planes.get() + area * ch;
     fresh.out[ch] = fresh.planes.get() + area * (kChannels + ch);
@@ -260,9 +328,63 @@ bool PictureScaler::Allocate(std::int32_t maxPixel) {
 
 PictureSize PictureScaler::ReduceToWidth(PictureBuffer& source, PictureBuffer& output,
                                          int targetWidth, ProgressBar& progress) {
+  impl_->streamed = {};
+  return Ladder(source, output, targetWidth, false, progress);
+}
+
+bool PictureScaler::BeginReduceToWidth(std::int32_t width, std::int32_t height, int targetWidth) {
+  Impl& s = *impl_;
+  s.streamed = {};
+  const int* firstWidth = std::find_if(std::begin(kLadderWidths), std::end(kLadderWidths),
+                                       [&](int w) { return w < width; });
+  if (!s.Fits(width, height) || firstWidth == std::end(kLadderWidths) ||
+      *firstWidth < targetWidth || !s.Fits(*firstWidth, height) ||
+      !s.StripsTake(width, *firstWidth, height, PassStep(width, *firstWidth))) {
+    return false;
+  }
+  s.streamed = {true, width, height, targetWidth, *firstWidth,
+                &s.TapsFor(width, *firstWidth, true), nullptr, 0, 0};
+  return true;
+}
+
+void PictureScaler::ReduceRows(const std::uint8_t* pixels, std::int32_t first, std::int32_t count) {
+  Impl& s = *impl_;
+  Impl::StreamedStep& step = s.streamed;
+  if (!step.begun || pixels == nullptr || first < 0 || count <= 0 || first + count > step.height) {
+    return;
+  }
+  if (step.taps->blockCount > 0) {
+    // The blocks take any number of rows: these, while the decoder has just left them in the cache.
+    s.RowPassInterleaved(*step.taps, pixels, step.height, first, count);
+    return;
+  }
+  if (pixels != step.pixels || first + count != step.pending) s.PassPendingRows();
+  if (step.pendingEnd == 0) step.pendingEnd = first + count;
+  step.pixels = pixels;
+  step.pending = first;
+  if (step.pendingEnd - step.pending >= kWideStripRows) s.PassPendingRows();
+}
+
+PictureSize PictureScaler::FinishReduceToWidth(PictureBuffer& source, PictureBuffer& output,
+                                               int targetWidth, ProgressBar& progress) {
+  impl_->PassPendingRows();
+  const Impl::StreamedStep step = impl_->streamed;
+  impl_->streamed = {};
+  if (!step.begun || step.width != source.width() || step.height != source.height() ||
+      step.targetWidth != targetWidth) {
+    return {};
+  }
+  return Ladder(source, output, targetWidth, true, progress);
+}
+
+// The rungs of ReduceToWidth; with firstRowsDone the first step's row pass has been made (its
+// rows are in the output planes) and only its columns pass is left.
+PictureSize PictureScaler::Ladder(PictureBuffer& source, PictureBuffer& output, int targetWidth,
+                                  bool firstRowsDone, ProgressBar& progress) {
+  Impl& s = *impl_;
   const std::int32_t width = source.width();
   const std::int32_t height = source.height();
-  if (!impl_->Fits(width, height) || source.pixels() == nullptr || output.pixels() == nullptr ||
+  if (!s.Fits(width, height) || source.pixels() == nullptr || output.pixels() == nullptr ||
       static_cast<std::int64_t>(width) * height > source.capacity()) {
     return {};
   }
@@ -281,7 +403,7 @@ PictureSize PictureScaler::ReduceToWidth(PictureBuffer& source, PictureBuffer& o
     return {};
   }
   progress.SetProgressRange(6 * steps);
-  impl_->progressCounter = 0;
+  s.progressCounter = 0;
   PictureSize current{width, height};
   for (int w : kLadderWidths) {
     if (w >= current.width) continue;
@@ -289,8 +411,14 @@ PictureSize PictureScaler::ReduceToWidth(PictureBuffer& source, PictureBuffer& o
     // An intermediate picture goes straight back into the source pixels, where the next step
     // reads it (the header stays as it was); the last one into the output.
     const bool last = --steps == 0;
-    ScalePicture(source.pixels(), last ? output.pixels() : source.pixels(), current.width,
-                 current.height, next.width, next.height, progress);
+    std::uint8_t* dst = last ? output.pixels() : source.pixels();
+    if (firstRowsDone && current.width == width) {
+      for (int ch = 0; ch < kChannels; ++ch) s.Advance(progress);
+      s.ColumnPassInterleaved(dst, next.width, current.height, next.height, progress);
+    } else {
+      ScalePicture(source.pixels(), dst, current.width, current.height, next.width, next.height,
+                   progress);
+    }
     if (last) return next;
     current = next;
   }
@@ -363,13 +491,13 @@ bool PictureScaler::ResampleRows(int n, int m, int rows, ProgressBar& progress) 
   if (!s.Fits(n, rows) || !s.Fits(m, rows)) return false;
   const double step = PassStep(n, m);
   const bool strips = s.StripsTake(n, m, rows, step);
-  if (strips) s.FillTaps(m, step);
+  const Impl::RowTaps* taps = strips ? &s.TapsFor(n, m, false) : nullptr;
   for (int ch = 0; ch < kChannels; ++ch) {
     s.Advance(progress);
     if (strips) {
       for (int first = 0; first < rows; first += kStripRows) {
         // The last strip ends at the last row, overlapping the one before if need be.
-        s.ResampleStrip(s.in[ch], s.out[ch], n, m, std::min(first, rows - kStripRows), kStripRows,
+        s.ResampleStrip(*taps, s.in[ch], s.out[ch], std::min(first, rows - kStripRows), kStripRows,
                         1);
       }
     } else {

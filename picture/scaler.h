@@ -49,6 +49,18 @@ class PictureScaler {
   PictureSize ReduceToWidth(PictureBuffer& source, PictureBuffer& output, int targetWidth,
                             ProgressBar& progress);
 
+  // ReduceToWidth with the first step's row pass made piece by piece on the rows as they are
+  // decoded, while they are in the cache. BeginReduceToWidth says whether that applies to a
+  // width x height picture reduced to targetWidth; ReduceRows then takes rows first .. first +
+  // count - 1 of the picture's pixels (memory rows, bottom row first), each row once, in the
+  // decoder's order: every piece lies just below the one before and all but the last are of 16
+  // rows or more. FinishReduceToWidth, once every row is given, does the rest and returns what
+  // ReduceToWidth would, with the same bytes; 0 x 0 when nothing was begun for this picture.
+  bool BeginReduceToWidth(std::int32_t width, std::int32_t height, int targetWidth);
+  void ReduceRows(const std::uint8_t* pixels, std::int32_t first, std::int32_t count);
+  PictureSize FinishReduceToWidth(PictureBuffer& source, PictureBuffer& output, int targetWidth,
+                                  ProgressBar& progress);
+
   // The reduction of a picture wider than the ladder's start to newWidth x ReducedHeight(width,
   // height, newWidth) in place, with an antialiasing filter whose support widens with the ratio
   // (exact integer arithmetic: the same bytes on every processor). The picture's header is set
@@ -71,6 +83,8 @@ class PictureScaler {
   std::uint8_t* planeOut(int channel);
 
  private:
+  PictureSize Ladder(PictureBuffer& source, PictureBuffer& output, int targetWidth,
+                     bool firstRowsDone, ProgressBar& progress);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -637,5 +637,44 @@ TEST_F(ScalerTest, EveryKernelSetGivesThePlainReductionOfAPhotograph) {
   }
 }
 
+// The reduction begun before the decode and given the rows as the decoder gives them (pieces of
+// 16 from the top of the picture down, the last one smaller) gives ReduceToWidth's bytes, for
+// every kernel set, for heights that are not a multiple of the pieces, and for pictures it
+// refuses to begin, which ReduceToWidth still takes.
+TEST_F(ScalerTest, AReductionFedPieceByPieceGivesReduceToWidthsBytes) {
+  struct Case {
+    int width, height, target;
+    bool begins;
+  };
+  const Case cases[] = {{1024, 768, 320, true}, {1000, 601, 480, true}, {641, 100, 160, true},
+                        {900, 37, 800, true},   {1024, 768, 1024, false}, {150, 100, 100, false},
+                        {300, 15, 160, false}};
+  for (const ResampleKernels& kernels : RunnableResampleKernels()) {
+    scaler.UseKernels(kernels);
+    for (const Case& c : cases) {
+      const Bytes pixels = RandomBytes(static_cast<std::size_t>(c.width) * c.height * 3,
+                                       static_cast<std::uint32_t>(c.width + c.height));
+      Load(pixels, c.width, c.height);
+      const PictureSize plain = scaler.ReduceToWidth(source, output, c.target, window);
+      const Bytes expected = Output(plain);
+
+      Load(pixels, c.width, c.height);
+      ASSERT_EQ(scaler.BeginReduceToWidth(c.width, c.height, c.target), c.begins)
+          << kernels.name << " " << c.width << "x" << c.height;
+      if (!c.begins) continue;
+      for (int top = 0; top < c.height; top += 16) {
+        const int count = std::min(16, c.height - top);
+        scaler.ReduceRows(source.pixels(), c.height - top - count, count);
+      }
+      const PictureSize streamed = scaler.FinishReduceToWidth(source, output, c.target, window);
+      ASSERT_EQ(streamed.width, plain.width);
+      ASSERT_EQ(streamed.height, plain.height);
+      EXPECT_EQ(Output(streamed), expected) << kernels.name << " " << c.width << "x" << c.height;
+      // Nothing is begun any more: a second finish gives nothing.
+      EXPECT_EQ(scaler.FinishReduceToWidth(source, output, c.target, window).width, 0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kob
