@@ -10,6 +10,7 @@
 #include "picture/colour.h"
 #include "picture/exif_metadata.h"
 #include "picture/format_text.h"
+#include "picture/gamma_kernels.h"
 #include "picture/jpeg_reader.h"
 #include "picture/jpeg_writer.h"
 #include "picture/orientation.h"
@@ -150,13 +151,64 @@ void NoteRefusal(PrepareRefusal* refusal, const JpegReadInfo& info) {
   refusal->pixelsNeeded = scaled(info.storedWidth) * scaled(info.storedHeight);
 }
 
+// The gamma, and the first reduction step's row pass where the ladder reduces the picture straight
+// away, made on each piece of rows as it is decoded, while it is in the cache, rather than in
+// passes over a whole picture that no longer fits it: for a picture that is not turned and
+// whose decoded pixels nobody looks at before they are corrected.
+class CorrectWhileDecoding final : public DecodedRows {
+ public:
+  CorrectWhileDecoding(const PrepareOptions& options, PictureScaler& scaler)
+      : options_(options), scaler_(scaler) {}
+
+  bool Begin(std::int32_t width, std::int32_t height) override {
+    rowsBegun_ = options_.doResize && options_.targetWidth > 0 && width <= kLadderSourceWidth &&
+                 scaler_.BeginReduceToWidth(width, height, options_.targetWidth);
+    gammaDone_ = options_.doGamma;
+    if (gammaDone_) {
+      tables_ = BuildGammaTables(options_.gammaRed, options_.gammaGreen, options_.gammaBlue);
+    }
+    rowBytes_ = static_cast<std::size_t>(width) * 3;
+    return gammaDone_ || rowsBegun_;
+  }
+
+  void Take(std::uint8_t* pixels, std::int32_t first, std::int32_t count) override {
+    if (gammaDone_) {
+      BestGammaKernels().apply(pixels + rowBytes_ * static_cast<std::size_t>(first),
+                               rowBytes_ * static_cast<std::size_t>(count), tables_);
+    }
+    if (rowsBegun_) scaler_.ReduceRows(pixels, first, count);
+  }
+
+  bool gammaDone() const { return gammaDone_; }
+  bool rowsBegun() const { return rowsBegun_; }
+
+ private:
+  const PrepareOptions& options_;
+  PictureScaler& scaler_;
+  GammaTables tables_{};
+  std::size_t rowBytes_ = 0;
+  bool gammaDone_ = false;
+  bool rowsBegun_ = false;
+};
+
 // Gamma, then the reduction (through the antialiasing step for a picture wider than the ladder's
-// start) or a plain copy into the output. False when the picture is beyond the scaler.
+// start) or a plain copy into the output, less what CorrectWhileDecoding did. False when the
+// picture is beyond the scaler.
 bool CorrectAndReduce(const PrepareOptions& options, WorkBuffers& buffers, ProgressBar& progress,
-                      PreparedPicture& prepared) {
+                      const CorrectWhileDecoding& decoded, PreparedPicture& prepared) {
   PictureBuffer& source = buffers.sourcePicture;
   PictureBuffer& output = buffers.outputPicture;
-  if (options.doGamma) {
+  if (decoded.rowsBegun()) {
+    const PictureSize size =
+        buffers.scaler.FinishReduceToWidth(source, output, options.targetWidth, progress);
+    if (size.width <= 0 || size.height <= 0) return false;
+    prepared.reduced = true;
+    prepared.outputFilled = true;
+    prepared.outputWidth = size.width;
+    prepared.outputHeight = size.height;
+    return true;
+  }
+  if (options.doGamma && !decoded.gammaDone()) {
     ApplyGammaToPicture(source,
                         BuildGammaTables(options.gammaRed, options.gammaGreen, options.gammaBlue));
   }
@@ -205,6 +257,8 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
     read.minimumWidth = kLadderSourceWidth;
     read.axesSwapped = SwapsAxes(metadata.orientation);
   }
+  CorrectWhileDecoding streamed(options, buffers.scaler);
+  if (!afterDecode && !options.decodeOnly && metadata.orientation == 1) read.rows = &streamed;
   JpegReadInfo info;
   switch (ReadJpegFile(sourcePath, source, read, messages, &info)) {
     case JpegReadResult::Loaded:
@@ -239,7 +293,9 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
   prepared.sourceHeight = source.height();
   prepared.metadata = std::move(metadata.kept);
   if (afterDecode) afterDecode();
-  if (!CorrectAndReduce(options, buffers, progress, prepared)) return std::nullopt;
+  if (!CorrectAndReduce(options, buffers, progress, streamed, prepared)) {
+    return std::nullopt;
+  }
   return prepared;
 }
 

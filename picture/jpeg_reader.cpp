@@ -144,8 +144,9 @@ std::uint8_t* MemoryRow(std::uint8_t* pixels, JDIMENSION height, JDIMENSION y, s
   return pixels + static_cast<std::size_t>(height - 1 - y) * stride;
 }
 
-// Reads the rows straight into their places in the pixel area.
-bool ReadRowsInPlace(jpeg_decompress_struct& cinfo, std::uint8_t* pixels) {
+// Reads the rows straight into their places in the pixel area, handing each piece of
+// kRowsPerCall rows to sink, where not null, once all of it is there.
+bool ReadRowsInPlace(jpeg_decompress_struct& cinfo, std::uint8_t* pixels, DecodedRows* sink) {
   const std::size_t stride = static_cast<std::size_t>(cinfo.output_width) * 3;
   const JDIMENSION height = cinfo.output_height;
   JSAMPROW rows[kRowsPerCall];
@@ -153,7 +154,15 @@ bool ReadRowsInPlace(jpeg_decompress_struct& cinfo, std::uint8_t* pixels) {
     const JDIMENSION first = cinfo.output_scanline;
     const JDIMENSION count = std::min(kRowsPerCall, height - first);
     for (JDIMENSION i = 0; i < count; ++i) rows[i] = MemoryRow(pixels, height, first + i, stride);
-    if (jpeg_read_scanlines(&cinfo, rows, count) == 0) return false;
+    for (JDIMENSION got = 0; got < count;) {
+      const JDIMENSION read = jpeg_read_scanlines(&cinfo, rows + got, count - got);
+      if (read == 0) return false;
+      got += read;
+    }
+    if (sink != nullptr) {
+      sink->Take(pixels, static_cast<std::int32_t>(height - first - count),
+                 static_cast<std::int32_t>(count));
+    }
   }
   return true;
 }
@@ -257,8 +266,14 @@ JpegReadResult DecodeSteps(jpeg_decompress_struct& cinfo, std::FILE* file, Decod
   job.work.blockVisitLimit = kMaxPassesOverTheBlocks * PictureBlocks(cinfo);
   jpeg_start_decompress(&cinfo);
   job.pixelsTouched = true;
+  DecodedRows* sink = job.options.rows;
+  if (sink != nullptr && (conversion != Conversion::None ||
+                          !sink->Begin(static_cast<std::int32_t>(cinfo.output_width),
+                                       static_cast<std::int32_t>(cinfo.output_height)))) {
+    sink = nullptr;
+  }
   const bool complete = conversion == Conversion::None
-                            ? ReadRowsInPlace(cinfo, job.pixels)
+                            ? ReadRowsInPlace(cinfo, job.pixels, sink)
                             : ReadCmykRows(cinfo, job.pixels, conversion == Conversion::InvertedCmyk);
   if (!complete) return JpegReadResult::Damaged;
   jpeg_finish_decompress(&cinfo);

@@ -25,6 +25,18 @@ enum class JpegReadResult {
 JpegReadResult ReadJpegFile(const std::string& path, PictureBuffer& picture, bool fast,
                             UserMessages& messages);
 
+// Work done on the decoded rows while they are still in the cache, between the library's calls.
+class DecodedRows {
+ public:
+  virtual ~DecodedRows() = default;
+  // Once the decoded size is known, before the first row: whether the rows are wanted. Not
+  // called for a picture whose rows are converted after the library's (CMYK, YCCK).
+  virtual bool Begin(std::int32_t width, std::int32_t height) = 0;
+  // Memory rows first .. first + count - 1 (bottom row first) hold their decoded bytes, and may
+  // be changed. Pieces of 16 rows come from the top of the picture down, the last one smaller.
+  virtual void Take(std::uint8_t* pixels, std::int32_t first, std::int32_t count) = 0;
+};
+
 // How a picture is decoded: the decode of ReadJpegFile above, and optionally a reduced-scale decode
 // by the library's DCT scaling (M / 8, M = 1 .. 8) for pictures much larger than what they are
 // decoded for.
@@ -39,6 +51,8 @@ struct JpegReadOptions {
   bool axesSwapped = false;
   // A picture at most this wide as stored is decoded at full size whatever the bounds (0: none).
   int fullSizeUpToWidth = 0;
+  // Given the rows as they are decoded, where not null.
+  DecodedRows* rows = nullptr;
 };
 
 // What the file's header said, filled once the header has been read (also for TooLarge).
