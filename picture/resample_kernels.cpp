@@ -130,8 +130,8 @@ inline __attribute__((always_inline)) __m512i Formula(__m512i quad, __m512d low,
 // in its 32-bit lane and group q weighted by w[q], into out: the packs put lane l of group q at
 // byte 16 x (l / 4) + 4 x q + l % 4. unsure[q] receives the lanes of checked[q] whose first
 // answer is not certain; the caller has their group computed again by the formula (FixGroup).
-// With kNearOne, the lanes of nearOne[q] take the answer of NearOne instead, unsure only where
-// their taps leave it to the formula.
+// With kNearOne, the lanes of nearOne[q] (weighted by NearOneDigits) are unsure where their first
+// answer is a whole multiple of 2^20 and their taps are not all equal.
 template <bool kNearOne = false>
 inline __attribute__((always_inline)) void CombineQuads(const __m512i (&quads)[4],
                                                         const Weights (&w)[4],
@@ -157,24 +157,11 @@ inline __attribute__((always_inline)) void CombineQuads(const __m512i (&quads)[4
         _mm512_xor_si512(_mm512_sub_epi32(v, margin), _mm512_add_epi32(v, margin));
     unsure[q] = _mm512_mask_test_epi32_mask(checked[q], apart, whole);
     if constexpr (kNearOne) {
-      const __m512i byte = _mm512_set1_epi32(0xFF);
-      const __m512i q0 = _mm512_and_si512(quads[q], byte);
-      const __m512i q1 = _mm512_and_si512(_mm512_srli_epi32(quads[q], 8), byte);
-      const __m512i q2 = _mm512_and_si512(_mm512_srli_epi32(quads[q], 16), byte);
-      const __m512i q3 = _mm512_srli_epi32(quads[q], 24);
-      // k = 3 p1 - 2 p2 - p0 decides where p3 == p1.
-      const __m512i k = _mm512_sub_epi32(
-          _mm512_sub_epi32(_mm512_add_epi32(q1, _mm512_add_epi32(q1, q1)), _mm512_add_epi32(q2, q2)),
-          q0);
-      const __mmask16 level = _mm512_cmpeq_epi32_mask(q3, q1);
-      const __mmask16 below = static_cast<__mmask16>(
-          _mm512_cmpgt_epi32_mask(q3, q1) | (level & _mm512_cmplt_epi32_mask(k, zero)));
-      const __m512i answer =
-          _mm512_max_epi32(_mm512_mask_sub_epi32(q2, below, q2, _mm512_set1_epi32(1)), zero);
-      levels[q] = _mm512_mask_blend_epi32(nearOne[q], levels[q], answer);
-      const __mmask16 open = static_cast<__mmask16>(
-          level & _mm512_cmpeq_epi32_mask(k, zero) & ~_mm512_cmpeq_epi32_mask(quads[q], p1));
-      unsure[q] = static_cast<__mmask16>((unsure[q] & ~nearOne[q]) | (open & nearOne[q]));
+      const __m512i fraction = _mm512_set1_epi32((1 << kFractionBits) - 1);
+      const auto open =
+          static_cast<__mmask16>(nearOne[q] & ~_mm512_cmpeq_epi32_mask(quads[q], p1));
+      unsure[q] = static_cast<__mmask16>(unsure[q] |
+                                         _mm512_mask_testn_epi32_mask(open, v, fraction));
     }
   }
   // Signed then unsigned saturation limit the levels to 0..255, back in lane order.
@@ -381,41 +368,27 @@ void ResampleRows(const std::uint8_t* src, std::ptrdiff_t srcBytes, int rows,
       const RowBlock& block = blocks[b];
       __m512i index[4];
       avx512vnni::Weights w[4];
-      // The lanes at a fraction NearOne are left out of the first answers' checks: their bytes
-      // are NearOne's answer, from each tap picked on its own into the output's byte order.
-      __m512i taps[4];
-      __mmask16 checked[4];
+      __mmask16 checked[4], nearOne[4];
       for (int q = 0; q < 4; ++q) {
         index[q] = _mm512_load_si512(block.index[q]);
-        taps[q] = _mm512_load_si512(block.tapIndex[q]);
         w[q] = {_mm512_load_si512(block.digits[q][0]), _mm512_load_si512(block.digits[q][1]),
                 _mm512_load_si512(block.digits[q][2])};
-        checked[q] = static_cast<__mmask16>(block.checked[q] & ~block.nearOne[q]);
+        checked[q] = block.checked[q];
+        nearOne[q] = block.nearOne[q];
       }
-      const __mmask64 nearOne =
-          block.nearOneBytes[0] | static_cast<__mmask64>(block.nearOneBytes[1]) << 32;
+      const bool anyNearOne = (nearOne[0] | nearOne[1] | nearOne[2] | nearOne[3]) != 0;
       // As in CombineRows, the unsure groups are noted and computed again after the rows.
       int noted[4 * kRowGroup];
       int notes = 0;
       for (int r = group; r < groupEnd; ++r) {
         __m512i quads[4];
         __mmask16 unsure[4];
-        const std::uint8_t* window = src + r * srcBytes + block.window;
         std::uint8_t* out = dst + r * dstBytes + block.first;
-        PickQuads(window, index, quads);
-        avx512vnni::CombineQuads(quads, w, checked, out, unsure);
-        if (nearOne != 0) {
-          const __m512i low = _mm512_loadu_si512(window);
-          const __m512i high = _mm512_loadu_si512(window + 64);
-          __m512i answer;
-          const __mmask64 open = avx512vnni::NearOneAnswer(
-              _mm512_permutex2var_epi8(low, taps[0], high),
-              _mm512_permutex2var_epi8(low, taps[1], high),
-              _mm512_permutex2var_epi8(low, taps[2], high),
-              _mm512_permutex2var_epi8(low, taps[3], high), answer);
-          _mm512_mask_storeu_epi8(out, nearOne, answer);
-          // Rare: every group of the row is computed again.
-          if ((open & nearOne) != 0) unsure[0] = unsure[1] = unsure[2] = unsure[3] = 0xFFFF;
+        PickQuads(src + r * srcBytes + block.window, index, quads);
+        if (anyNearOne) {
+          avx512vnni::CombineQuads<true>(quads, w, checked, out, unsure, nearOne);
+        } else {
+          avx512vnni::CombineQuads(quads, w, checked, out, unsure);
         }
         for (int q = 0; q < 4; ++q) {
           noted[notes] = 4 * (r - group) + q;
@@ -635,17 +608,17 @@ int MakeRowBlocks(int n, int m, int channels, const std::int32_t* base, const do
       for (int k = 0; k < 4; ++k) {
         block.index[group][4 * place + k] =
             static_cast<std::uint8_t>(tapPixel(j, k) * channels + ch - block.window);
-        block.tapIndex[k][o] = block.index[group][4 * place + k];
       }
-      for (int i = 0; i < 3; ++i) block.digits[group][i][place] = digits[j].packed[i];
+      const bool nearOne = NearOne(t[j]);
+      const CubicDigits weights = nearOne ? NearOneDigits() : digits[j];
+      for (int i = 0; i < 3; ++i) block.digits[group][i][place] = weights.packed[i];
       block.fraction[group][place] = t[j];
-      if (t[j] != 0.0) {
-        block.checked[group] |= static_cast<std::uint16_t>(1u << place);
-        block.checkedBytes[o >> 5] |= 1u << (o & 31);
-      }
-      if (NearOne(t[j])) {
+      if (nearOne) {
         block.nearOne[group] |= static_cast<std::uint16_t>(1u << place);
         block.nearOneBytes[o >> 5] |= 1u << (o & 31);
+      } else if (t[j] != 0.0) {
+        block.checked[group] |= static_cast<std::uint16_t>(1u << place);
+        block.checkedBytes[o >> 5] |= 1u << (o & 31);
       }
     }
     if (narrowLanes && !FillLaneWindows(inBytes, block)) return 0;

@@ -63,6 +63,23 @@ inline CubicDigits MakeCubicDigits(double t) {
   return digits;
 }
 
+// The weights the integer kernels give a lane at a fraction NearOne in place of the kernel's:
+// W = (-1, 2051, 2^20 - 2, -2048), whose first answer V = 2^20 p2 - 2048 (p3 - p1) + k with
+// k = 3 p1 - 2 p2 - p0, |k| <= 1020. When p3 != p1 the middle term outweighs k and the sum stays
+// within 2^20, and when p3 == p1 only k is left, so floor(V / 2^20) is NearOne's byte, and V is a
+// whole multiple of 2^20 exactly where the taps leave it to the formula (or are all equal).
+inline CubicDigits NearOneDigits() {
+  // Digit i of tap k in byte k: d0 = (0, 0, 64, 0), d1 = (0, 16, 0, -16), d2 = (-1, 3, -2, 0).
+  const auto pack = [](int t0, int t1, int t2, int t3) {
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(static_cast<std::uint8_t>(t0)) |
+        static_cast<std::uint32_t>(static_cast<std::uint8_t>(t1)) << 8 |
+        static_cast<std::uint32_t>(static_cast<std::uint8_t>(t2)) << 16 |
+        static_cast<std::uint32_t>(static_cast<std::uint8_t>(t3)) << 24);
+  };
+  return {{pack(0, 0, 64, 0), pack(0, 16, 0, -16), pack(-1, 3, -2, 0)}};
+}
+
 // A strip is kStripRows picture rows stored column by column: column c is kStripRows bytes,
 // one per row. The resampling of a strip then runs along contiguous memory for all its rows.
 inline constexpr int kStripRows = 16;
@@ -84,7 +101,6 @@ inline constexpr int kLaneWindowBytes = 32;
 
 struct alignas(64) RowBlock {
   std::uint8_t index[4][64];      // per group, tap k of place l at byte 4 l + k: its window byte
-  std::uint8_t tapIndex[4][64];   // per tap k, the window byte of output byte o at byte o
   std::int32_t digits[4][3][16];  // per group, CubicDigits::packed[i] of each place
   double fraction[4][16];         // per group, the fraction t of each place
   // Filled for narrow lanes only: per group and half of a lane window, as index; each lane's
@@ -94,8 +110,11 @@ struct alignas(64) RowBlock {
   std::uint32_t checkedBytes[2];  // per 32 output bytes, bit x for byte x, as checked
   std::int32_t window;       // the window's first byte in the input row
   std::int32_t first;        // the block's first byte in the output row
-  std::uint16_t checked[4];  // per group, the places whose fraction is not 0
-  std::uint16_t nearOne[4];  // per group, the places whose fraction is NearOne
+  // Per group, the places whose fraction is neither 0 nor NearOne: their first answers are
+  // checked against the margin. A place at a fraction NearOne has NearOneDigits instead of its
+  // fraction's, and is unsure only where its first answer is a whole multiple of 2^20.
+  std::uint16_t checked[4];
+  std::uint16_t nearOne[4];       // per group, the places whose fraction is NearOne
   std::uint32_t nearOneBytes[2];  // per 32 output bytes, bit x for byte x, as nearOne
 };
 

@@ -234,8 +234,8 @@ void PictureScaler::Impl::RowPassInterleaved(const RowTaps& taps, const std::uin
   std::uint8_t* middle = out[0];
   if (taps.blockCount > 0) {
     kernels->resampleRows(src + Area(first, taps.n) * kChannels, Area(taps.n, kChannels), count,
-                          taps.blocks.get(), taps.blockCount, middle + Area(first, taps.m) * kChannels,
-                          Area(taps.m, kChannels));
+                          taps.blocks.get(), taps.blockCount,
+                          middle + Area(first, taps.m) * kChannels, Area(taps.m, kChannels));
     return;
   }
   const int stripRows = count >= kWideStripRows ? kWideStripRows : kStripRows;
