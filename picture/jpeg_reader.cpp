@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <new>
 
 #include <jpeglib.h>
 
@@ -48,6 +50,7 @@ constexpr std::int64_t kLibraryTableBytes = 1 << 20;
 constexpr std::int64_t kStripBytesPerColumnPerComponent = 64;
 
 constexpr JDIMENSION kRowsPerCall = 16;
+constexpr std::size_t kFileBufferBytes = 64 * 1024;
 
 enum class Conversion {
   None,          // the library delivers blue, green, red
@@ -309,7 +312,10 @@ std::FILE* OpenPictureFile(const std::string& path) {
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::FILE* file = fdopen(fd, "rb");
-  if (file == nullptr) close(fd);
+  if (file == nullptr) {
+    close(fd);
+    return nullptr;
+  }
   return file;
 }
 
@@ -329,6 +335,10 @@ JpegReadResult ReadJpegFile(const std::string& path, PictureBuffer& picture,
   messages.SetPointer(PointerShape::Wait);
   JpegReadResult result = JpegReadResult::OpenFailed;
   if (std::FILE* file = OpenPictureFile(path)) {
+    // The library asks for 4 KB at a time: the file is read in larger pieces, with fewer system
+    // calls. The buffer outlives the stream.
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kFileBufferBytes]);
+    if (buffer) std::setvbuf(file, buffer.get(), _IOFBF, kFileBufferBytes);
     DecodeJob job{};
     job.pixels = picture.pixels();
     job.capacity = job.pixels != nullptr ? static_cast<std::uint64_t>(picture.capacity()) : 0;
