@@ -41,9 +41,13 @@ fresh_output="rm -rf $work/out && mkdir -p $work/out"
 
 per_picture() { awk -v s="$1" -v n="$count" 'BEGIN { printf "%.2f", s * 1000 / n }'; }
 
-decode=$(measure "for f in $pictures/*.JPG; do djpeg -outfile /dev/null \"\$f\"; done")
-floor_one=$(measure "$floor $pictures $work/out")
-kob_one=$(measure "$(kob_run 1)")
+# The three figures the ratios compare are taken in turn, a run of each after the other.
+{
+  read -r decode
+  read -r floor_one
+  read -r kob_one
+} < <(measure_together "for f in $pictures/*.JPG; do djpeg -outfile /dev/null \"\$f\"; done" \
+  "$floor $pictures $work/out" "$(kob_run 1)")
 kob_all=$(measure "$(kob_run "$processors")")
 magick_one=$(measure "$(mogrify_run "MAGICK_THREAD_LIMIT=1 " "-limit thread 1 ")")
 magick_all=$(measure "$(mogrify_run)")
@@ -58,7 +62,8 @@ size=$(identify -format '%wx%h\n' "$work/out/001.jpg")
   exit 1
 }
 
-timer=$(command -v hyperfine >/dev/null && echo "hyperfine, mean of $runs runs" || echo "median of $runs runs")
+timer=$(command -v hyperfine >/dev/null && echo "mogrify and --jobs $processors: hyperfine, mean of $runs runs" || echo "median of $runs runs")
+timer="decode, floor and --jobs 1: medians of $runs runs taken in turn; $timer"
 row() { printf '%-44s %s\n' "$1" "$2"; }
 echo "$count pictures of 1024 x 768 to 320 x 240, gamma 1.20,1.00,0.95, saturation 1.50, quality 75"
 echo "$processors processors; $timer"

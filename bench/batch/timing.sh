@@ -55,4 +55,28 @@ measure() {
   fi
 }
 
+# Seconds per run of each command, the medians of runs taken in turn, one run of each command
+# after the other: on a shared machine whose speed drifts, the ratios of these figures hold
+# better than those of runs made one command after the other.
+measure_together() {
+  local -a times=()
+  local k
+  for ((k = 0; k < $#; ++k)); do times[k]=""; done
+  for _ in $(seq "$runs"); do
+    k=0
+    for command in "$@"; do
+      bash -c "$fresh_output"
+      local start end
+      start=$(date +%s%N)
+      bash -c "$command" >/dev/null
+      end=$(date +%s%N)
+      times[k]+=" $(((end - start) / 1000))"
+      k=$((k + 1))
+    done
+  done
+  for ((k = 0; k < $#; ++k)); do
+    printf '%s\n' ${times[k]} | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] / 1e6 }'
+  done
+}
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
