@@ -4,7 +4,8 @@
 # Two figures of kob-batch on the batch benchmark's pictures (1024 x 768, quality 90, 4:2:0):
 # the byte copy (no options, one job) beside a djpeg decode-only pass plus cp of the same files,
 # and the speed-up of --jobs N over --jobs 1 on the full conversion (gamma 1.20,1.00,0.95,
-# saturation 1.50, 320 x 240, quality 75).
+# saturation 1.50, 320 x 240, quality 75), beside what N copies of the floor program at once get
+# done against one alone, the share of N processors that this machine gives N processes.
 # Usage: bench/batch/run-copy-benchmark.sh [runs] [pictures for the scaling]
 #        (build folder: $KOB_BUILD_DIR, default build)
 set -euo pipefail
@@ -22,6 +23,7 @@ bench/batch/setup.sh
 # shellcheck source=bench/batch/timing.sh
 source "$root/bench/batch/timing.sh"
 kob=$(built_program kob-batch cli/kob-batch)
+floor=$(built_program floor_bench bench/batch/floor_bench)
 
 pictures="$work/pictures"
 make_pictures "$pictures" 50
@@ -68,12 +70,27 @@ echo
 
 jobs_list=(1 2 4 8)
 [[ " ${jobs_list[*]} " == *" $physical "* ]] || jobs_list+=("$physical")
-declare -A seconds
-for n in "${jobs_list[@]}"; do seconds[$n]=$(measure "$(convert_run "$n")"); done
+# What the machine itself gives N processes at once: N copies of the floor program (one decode
+# and one encode after the other, nothing shared), each on the 50 pictures, against one alone.
+floors_run() {
+  echo "for i in \$(seq $1); do mkdir -p $work/floors/\$i; $floor $pictures $work/floors/\$i & done; wait"
+}
+declare -A seconds floors
+for n in "${jobs_list[@]}"; do
+  seconds[$n]=$(measure "$(convert_run "$n")")
+  kept=$fresh_output
+  fresh_output="rm -rf $work/floors"
+  floors[$n]=$(measure "$(floors_run "$n")")
+  fresh_output=$kept
+done
 echo "$scaling_count pictures to 320 x 240, gamma 1.20,1.00,0.95, saturation 1.50, quality 75"
 echo "$physical physical cores, $logical logical processors; $timer"
-printf '%-8s %-13s %-10s %s\n' "--jobs" "ms per batch" "speed-up" "speed-up / N (target at least 0.85)"
+printf '%-8s %-13s %-10s %-36s %s\n' "--jobs" "ms per batch" "speed-up" \
+  "speed-up / N (target at least 0.85)" "N floors at once: work done / N"
 for n in "${jobs_list[@]}"; do
   speed_up=$(ratio "${seconds[1]}" "${seconds[$n]}")
-  printf '%-8s %-13s %-10s %s\n' "$n" "$(milliseconds "${seconds[$n]}")" "$speed_up" "$(ratio "$speed_up" "$n")"
+  floors_done=$(awk -v one="${floors[1]}" -v all="${floors[$n]}" -v n="$n" \
+    'BEGIN { printf "%.2f", one * n / all / n }')
+  printf '%-8s %-13s %-10s %-36s %s\n' "$n" "$(milliseconds "${seconds[$n]}")" "$speed_up" \
+    "$(ratio "$speed_up" "$n")" "$floors_done"
 done
