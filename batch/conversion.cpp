@@ -171,12 +171,17 @@ class CorrectWhileDecoding final : public DecodedRows {
     return gammaDone_ || rowsBegun_;
   }
 
-  void Take(std::uint8_t* pixels, std::int32_t first, std::int32_t count) override {
+  // Where the reduction takes the rows from anywhere, they are decoded into a small buffer that
+  // stays in the cache, not into the picture: nothing reads them after its row pass.
+  std::uint8_t* PieceRows(std::int32_t /*first*/, std::int32_t count) override {
+    return rowsBegun_ ? scaler_.RowsAnywhere(count) : nullptr;
+  }
+
+  void Take(std::uint8_t* rows, std::int32_t first, std::int32_t count) override {
     if (gammaDone_) {
-      BestGammaKernels().apply(pixels + rowBytes_ * static_cast<std::size_t>(first),
-                               rowBytes_ * static_cast<std::size_t>(count), tables_);
+      BestGammaKernels().apply(rows, rowBytes_ * static_cast<std::size_t>(count), tables_);
     }
-    if (rowsBegun_) scaler_.ReduceRows(pixels, first, count);
+    if (rowsBegun_) scaler_.ReduceRows(rows, first, count);
   }
 
   bool gammaDone() const { return gammaDone_; }

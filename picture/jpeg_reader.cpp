@@ -156,16 +156,19 @@ bool ReadRowsInPlace(jpeg_decompress_struct& cinfo, std::uint8_t* pixels, Decode
   while (cinfo.output_scanline < height) {
     const JDIMENSION first = cinfo.output_scanline;
     const JDIMENSION count = std::min(kRowsPerCall, height - first);
-    for (JDIMENSION i = 0; i < count; ++i) rows[i] = MemoryRow(pixels, height, first + i, stride);
+    const auto lowest = static_cast<std::int32_t>(height - first - count);  // its memory row
+    std::uint8_t* piece =
+        sink != nullptr ? sink->PieceRows(lowest, static_cast<std::int32_t>(count)) : nullptr;
+    for (JDIMENSION i = 0; i < count; ++i) {
+      rows[i] = piece != nullptr ? piece + (count - 1 - i) * stride
+                                 : MemoryRow(pixels, height, first + i, stride);
+    }
     for (JDIMENSION got = 0; got < count;) {
       const JDIMENSION read = jpeg_read_scanlines(&cinfo, rows + got, count - got);
       if (read == 0) return false;
       got += read;
     }
-    if (sink != nullptr) {
-      sink->Take(pixels, static_cast<std::int32_t>(height - first - count),
-                 static_cast<std::int32_t>(count));
-    }
+    if (sink != nullptr) sink->Take(rows[count - 1], lowest, static_cast<std::int32_t>(count));
   }
   return true;
 }

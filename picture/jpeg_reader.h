@@ -32,9 +32,16 @@ class DecodedRows {
   // Once the decoded size is known, before the first row: whether the rows are wanted. Not
   // called for a picture whose rows are converted after the library's (CMYK, YCCK).
   virtual bool Begin(std::int32_t width, std::int32_t height) = 0;
-  // Memory rows first .. first + count - 1 (bottom row first) hold their decoded bytes, and may
-  // be changed. Pieces of 16 rows come from the top of the picture down, the last one smaller.
-  virtual void Take(std::uint8_t* pixels, std::int32_t first, std::int32_t count) = 0;
+  // Where memory rows first .. first + count - 1 (bottom row first) of the next piece are to be
+  // decoded: count rows of width x 3 bytes, row first at the start; null for their places in the
+  // picture. A piece decoded elsewhere never reaches the picture, whose pixels are then left as
+  // they were (its header is still set).
+  virtual std::uint8_t* PieceRows(std::int32_t /*first*/, std::int32_t /*count*/) {
+    return nullptr;
+  }
+  // The piece holds its decoded bytes at rows (row first there, the others after it), and may be
+  // changed. Pieces of 16 rows come from the top of the picture down, the last one smaller.
+  virtual void Take(std::uint8_t* rows, std::int32_t first, std::int32_t count) = 0;
 };
 
 // How a picture is decoded: the decode of ReadJpegFile above, and optionally a reduced-scale decode

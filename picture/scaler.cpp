@@ -347,17 +347,31 @@ bool PictureScaler::BeginReduceToWidth(std::int32_t width, std::int32_t height, 
   return true;
 }
 
-void PictureScaler::ReduceRows(const std::uint8_t* pixels, std::int32_t first, std::int32_t count) {
+std::uint8_t* PictureScaler::RowsAnywhere(std::int32_t count) {
+  const Impl::StreamedStep& step = impl_->streamed;
+  // The strips of the row pass need their neighbours in place; the blocks take any rows. The
+  // strip buffer is free while the blocks work.
+  if (!step.begun || step.taps->blockCount == 0 || count <= 0 || count > kStripRows) return nullptr;
+  return impl_->stripIn.get();
+}
+
+void PictureScaler::ReduceRows(const std::uint8_t* rows, std::int32_t first, std::int32_t count) {
   Impl& s = *impl_;
   Impl::StreamedStep& step = s.streamed;
-  if (!step.begun || pixels == nullptr || first < 0 || count <= 0 || first + count > step.height) {
+  if (!step.begun || rows == nullptr || first < 0 || count <= 0 || first + count > step.height) {
     return;
   }
-  if (step.taps->blockCount > 0) {
+  const Impl::RowTaps& taps = *step.taps;
+  const std::size_t rowBytes = Area(taps.n, kChannels);
+  if (taps.blockCount > 0) {
     // The blocks take any number of rows: these, while the decoder has just left them in the cache.
-    s.RowPassInterleaved(*step.taps, pixels, step.height, first, count);
+    s.kernels->resampleRows(rows, static_cast<std::ptrdiff_t>(rowBytes), count, taps.blocks.get(),
+                            taps.blockCount, s.out[0] + Area(first, taps.m) * kChannels,
+                            static_cast<std::ptrdiff_t>(Area(taps.m, kChannels)));
     return;
   }
+  // The strips' rows are in the picture, whose first row lies first rows below these.
+  const std::uint8_t* pixels = rows - rowBytes * static_cast<std::size_t>(first);
   if (pixels != step.pixels || first + count != step.pending) s.PassPendingRows();
   if (step.pendingEnd == 0) step.pendingEnd = first + count;
   step.pixels = pixels;

@@ -57,7 +57,11 @@ class PictureScaler {
   // rows or more. FinishReduceToWidth, once every row is given, does the rest and returns what
   // ReduceToWidth would, with the same bytes; 0 x 0 when nothing was begun for this picture.
   bool BeginReduceToWidth(std::int32_t width, std::int32_t height, int targetWidth);
-  void ReduceRows(const std::uint8_t* pixels, std::int32_t first, std::int32_t count);
+  // Where count rows may be decoded instead of their places in the picture, as the first row pass
+  // begun can take them from anywhere: room for count rows, or null when they must be in place.
+  std::uint8_t* RowsAnywhere(std::int32_t count);
+  // The rows at rows (row first there, the others after it).
+  void ReduceRows(const std::uint8_t* rows, std::int32_t first, std::int32_t count);
   PictureSize FinishReduceToWidth(PictureBuffer& source, PictureBuffer& output, int targetWidth,
                                   ProgressBar& progress);
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -37,10 +39,9 @@ class InvertingRows final : public DecodedRows {
     size = {width, height};
     return wanted_;
   }
-  void Take(std::uint8_t* pixels, std::int32_t first, std::int32_t count) override {
+  void Take(std::uint8_t* rows, std::int32_t first, std::int32_t count) override {
     pieces.emplace_back(first, count);
-    std::uint8_t* p = pixels + static_cast<std::size_t>(first) * width_ * 3;
-    for (std::size_t k = 0; k < static_cast<std::size_t>(count) * width_ * 3; ++k) p[k] ^= 0xFF;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(count) * width_ * 3; ++k) rows[k] ^= 0xFF;
   }
 
   int begins = 0;
@@ -102,6 +103,53 @@ TEST(DecodedRowsTest, EveryRowIsHandedOverOnceFromTheTopDown) {
     for (auto& b : expected) b ^= 0xFF;
     EXPECT_EQ(PixelBytes(handed), expected) << c.name;
   }
+}
+
+// Rows decoded into the receiver's own buffer: each piece holds the rows the picture would have
+// held, and the picture's pixels are left as they were.
+class RowsElsewhere final : public DecodedRows {
+ public:
+  bool Begin(std::int32_t width, std::int32_t height) override {
+    stride_ = static_cast<std::size_t>(width) * 3;
+    assembled.assign(stride_ * static_cast<std::size_t>(height), 0);
+    piece_.assign(stride_ * 16, 0);
+    return true;
+  }
+  std::uint8_t* PieceRows(std::int32_t, std::int32_t count) override {
+    return count <= 16 ? piece_.data() : nullptr;
+  }
+  void Take(std::uint8_t* rows, std::int32_t first, std::int32_t count) override {
+    EXPECT_EQ(rows, piece_.data());
+    std::copy(rows, rows + stride_ * static_cast<std::size_t>(count),
+              assembled.begin() + static_cast<std::ptrdiff_t>(stride_ * first));
+  }
+
+  Bytes assembled;
+
+ private:
+  std::size_t stride_ = 0;
+  Bytes piece_;
+};
+
+TEST(DecodedRowsTest, RowsDecodedElsewhereLeaveThePictureAsItWas) {
+  const test::TempFolder folder;
+  test::RecordingWindowSystem window;
+  const std::string path = folder / "picture.jpg";
+  ASSERT_TRUE(test::WriteTestJpeg(path, 120, 45, test::GradientPixel));
+  PictureBuffer plain, handed;
+  ASSERT_TRUE(plain.Allocate(120 * 45));
+  ASSERT_TRUE(handed.Allocate(120 * 45));
+  ASSERT_EQ(ReadJpegFile(path, plain, JpegReadOptions{}, window), JpegReadResult::Loaded);
+  std::fill(handed.pixels(), handed.pixels() + 120 * 45 * 3, std::uint8_t{0x5A});
+
+  RowsElsewhere rows;
+  JpegReadOptions options;
+  options.rows = &rows;
+  ASSERT_EQ(ReadJpegFile(path, handed, options, window), JpegReadResult::Loaded);
+  EXPECT_EQ(handed.width(), 120);
+  EXPECT_EQ(handed.height(), 45);
+  EXPECT_EQ(rows.assembled, PixelBytes(plain));
+  EXPECT_EQ(PixelBytes(handed), Bytes(120 * 45 * 3, 0x5A));
 }
 
 }  // namespace

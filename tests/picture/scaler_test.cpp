@@ -658,20 +658,36 @@ TEST_F(ScalerTest, AReductionFedPieceByPieceGivesReduceToWidthsBytes) {
       const PictureSize plain = scaler.ReduceToWidth(source, output, c.target, window);
       const Bytes expected = Output(plain);
 
-      Load(pixels, c.width, c.height);
-      ASSERT_EQ(scaler.BeginReduceToWidth(c.width, c.height, c.target), c.begins)
-          << kernels.name << " " << c.width << "x" << c.height;
-      if (!c.begins) continue;
-      for (int top = 0; top < c.height; top += 16) {
-        const int count = std::min(16, c.height - top);
-        scaler.ReduceRows(source.pixels(), c.height - top - count, count);
+      // In place, then, where the scaler offers it, through its own buffer with the picture's
+      // pixels spoilt: nothing may read them.
+      for (const bool elsewhere : {false, true}) {
+        Load(pixels, c.width, c.height);
+        ASSERT_EQ(scaler.BeginReduceToWidth(c.width, c.height, c.target), c.begins)
+            << kernels.name << " " << c.width << "x" << c.height;
+        if (!c.begins) break;
+        if (elsewhere && scaler.RowsAnywhere(16) == nullptr) break;
+        if (elsewhere) std::memset(source.pixels(), 0xA5, pixels.size());
+        for (int top = 0; top < c.height; top += 16) {
+          const int count = std::min(16, c.height - top);
+          const int first = c.height - top - count;
+          const std::size_t offset = static_cast<std::size_t>(first) * c.width * 3;
+          std::uint8_t* rows = source.pixels() + offset;
+          if (elsewhere) {
+            rows = scaler.RowsAnywhere(count);
+            ASSERT_NE(rows, nullptr);
+            std::memcpy(rows, pixels.data() + offset,
+                        static_cast<std::size_t>(count) * c.width * 3);
+          }
+          scaler.ReduceRows(rows, first, count);
+        }
+        const PictureSize streamed = scaler.FinishReduceToWidth(source, output, c.target, window);
+        ASSERT_EQ(streamed.width, plain.width);
+        ASSERT_EQ(streamed.height, plain.height);
+        EXPECT_EQ(Output(streamed), expected)
+            << kernels.name << " " << c.width << "x" << c.height << (elsewhere ? " elsewhere" : "");
+        // Nothing is begun any more: a second finish gives nothing.
+        EXPECT_EQ(scaler.FinishReduceToWidth(source, output, c.target, window).width, 0);
       }
-      const PictureSize streamed = scaler.FinishReduceToWidth(source, output, c.target, window);
-      ASSERT_EQ(streamed.width, plain.width);
-      ASSERT_EQ(streamed.height, plain.height);
-      EXPECT_EQ(Output(streamed), expected) << kernels.name << " " << c.width << "x" << c.height;
-      // Nothing is begun any more: a second finish gives nothing.
-      EXPECT_EQ(scaler.FinishReduceToWidth(source, output, c.target, window).width, 0);
     }
   }
 }
