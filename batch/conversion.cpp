@@ -157,12 +157,13 @@ void NoteRefusal(PrepareRefusal* refusal, const JpegReadInfo& info) {
 // whose decoded pixels nobody looks at before they are corrected.
 class CorrectWhileDecoding final : public DecodedRows {
  public:
-  CorrectWhileDecoding(const PrepareOptions& options, PictureScaler& scaler)
-      : options_(options), scaler_(scaler) {}
+  CorrectWhileDecoding(const PrepareOptions& options, WorkBuffers& buffers)
+      : options_(options), buffers_(buffers), scaler_(buffers.scaler) {}
 
   bool Begin(std::int32_t width, std::int32_t height) override {
     rowsBegun_ = options_.doResize && options_.targetWidth > 0 && width <= kLadderSourceWidth &&
-                 scaler_.BeginReduceToWidth(width, height, options_.targetWidth);
+                 scaler_.BeginReduceToWidth(buffers_.sourcePicture, buffers_.outputPicture, width,
+                                            height, options_.targetWidth);
     gammaDone_ = options_.doGamma;
     if (gammaDone_) {
       tables_ = BuildGammaTables(options_.gammaRed, options_.gammaGreen, options_.gammaBlue);
@@ -189,6 +190,7 @@ class CorrectWhileDecoding final : public DecodedRows {
 
  private:
   const PrepareOptions& options_;
+  WorkBuffers& buffers_;
   PictureScaler& scaler_;
   GammaTables tables_{};
   std::size_t rowBytes_ = 0;
@@ -262,7 +264,7 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
     read.minimumWidth = kLadderSourceWidth;
     read.axesSwapped = SwapsAxes(metadata.orientation);
   }
-  CorrectWhileDecoding streamed(options, buffers.scaler);
+  CorrectWhileDecoding streamed(options, buffers);
   if (!afterDecode && !options.decodeOnly && metadata.orientation == 1) read.rows = &streamed;
   JpegReadInfo info;
   switch (ReadJpegFile(sourcePath, source, read, messages, &info)) {

@@ -123,13 +123,24 @@ struct PictureScaler::Impl {
 
   // The reduction begun by BeginReduceToWidth, whose first row pass takes the rows as they come,
   // kWideStripRows at a time, the strips' best height: rows pending .. pendingEnd - 1 wait.
+  // Rows given from RowsAnywhere go the whole first step at once: their row pass fills two
+  // chunks of kStripRows intermediate rows in turn (each found through middleRows), and the
+  // columns pass makes every output row whose taps are there, into stepOutput, top row first.
   struct StreamedStep {
     bool begun = false;
-    int width = 0, height = 0, targetWidth = 0, firstWidth = 0;
+    int width = 0, height = 0, targetWidth = 0, firstWidth = 0, firstHeight = 0;
     const RowTaps* taps = nullptr;
     const std::uint8_t* pixels = nullptr;
     int pending = 0, pendingEnd = 0;
+    bool whole = false;      // the pieces come from RowsAnywhere
+    bool broken = false;     // a piece broke the order: the reduction cannot be finished
+    int lowestDone = 0;      // the lowest row whose intermediate row is made
+    int chunk = 0;           // the chunk of the next piece
+    int nextOutputRow = -1;  // the next output row to make, downwards
+    std::uint8_t* stepOutput = nullptr;
   } streamed;
+  std::unique_ptr<const std::uint8_t*[]> middleRows;  // tapCapacity rows
+  void PassColumnsDownTo(int lowestDone);
   void PassPendingRows() {
     if (streamed.pendingEnd > streamed.pending) {
       RowPassInterleaved(*streamed.taps, streamed.pixels, streamed.height, streamed.pending,
@@ -316,7 +327,10 @@ bool PictureScaler::Allocate(std::int32_t maxPixel) {
   for (std::size_t r = 0; r < std::size(kLadderWidths); ++r) {
     taps = taps && fresh.rungs[r].Allocate(std::min(fresh.tapCapacity, kLadderWidths[r]));
   }
-  if (!fresh.planes || !fresh.stripIn || !fresh.stripOut || !taps) return false;
+  fresh.middleRows.reset(new (std::nothrow) const std::uint8_t*[fresh.tapCapacity]);
+  if (!fresh.planes || !fresh.stripIn || !fresh.stripOut || !taps || !fresh.middleRows) {
+    return false;
+  }
   for (int ch = 0; ch < kChannels; ++ch) {
     fresh.in[ch] = fresh.planes.get() + area * ch;
     fresh.out[ch] = fresh.planes.get() + area * (kChannels + ch);
@@ -329,21 +343,38 @@ bool PictureScaler::Allocate(std::int32_t maxPixel) {
 PictureSize PictureScaler::ReduceToWidth(PictureBuffer& source, PictureBuffer& output,
                                          int targetWidth, ProgressBar& progress) {
   impl_->streamed = {};
-  return Ladder(source, output, targetWidth, false, progress);
+  return Ladder(source, output, targetWidth, FirstStep::None, progress);
 }
 
-bool PictureScaler::BeginReduceToWidth(std::int32_t width, std::int32_t height, int targetWidth) {
+bool PictureScaler::BeginReduceToWidth(PictureBuffer& source, PictureBuffer& output,
+                                       std::int32_t width, std::int32_t height, int targetWidth) {
   Impl& s = *impl_;
   s.streamed = {};
   const int* firstWidth = std::find_if(std::begin(kLadderWidths), std::end(kLadderWidths),
                                        [&](int w) { return w < width; });
   if (!s.Fits(width, height) || firstWidth == std::end(kLadderWidths) ||
       *firstWidth < targetWidth || !s.Fits(*firstWidth, height) ||
-      !s.StripsTake(width, *firstWidth, height, PassStep(width, *firstWidth))) {
+      !s.StripsTake(width, *firstWidth, height, PassStep(width, *firstWidth)) ||
+      source.pixels() == nullptr || output.pixels() == nullptr ||
+      static_cast<std::int64_t>(width) * height > source.capacity()) {
     return false;
   }
-  s.streamed = {true, width, height, targetWidth, *firstWidth,
-                &s.TapsFor(width, *firstWidth, true), nullptr, 0, 0};
+  const std::int32_t firstHeight = ReducedHeight(width, height, *firstWidth);
+  // The first step is also the last when no rung below it reaches the target.
+  const bool last = firstWidth + 1 == std::end(kLadderWidths) || firstWidth[1] < targetWidth;
+  PictureBuffer& into = last ? output : source;
+  if (static_cast<std::int64_t>(*firstWidth) * firstHeight > into.capacity()) return false;
+  Impl::StreamedStep& step = s.streamed;
+  step.begun = true;
+  step.width = width;
+  step.height = height;
+  step.targetWidth = targetWidth;
+  step.firstWidth = *firstWidth;
+  step.firstHeight = firstHeight;
+  step.taps = &s.TapsFor(width, *firstWidth, true);
+  step.lowestDone = height;
+  step.nextOutputRow = firstHeight - 1;
+  step.stepOutput = into.pixels();
   return true;
 }
 
@@ -355,6 +386,22 @@ std::uint8_t* PictureScaler::RowsAnywhere(std::int32_t count) {
   return impl_->stripIn.get();
 }
 
+void PictureScaler::Impl::PassColumnsDownTo(int lowestDone) {
+  StreamedStep& step = streamed;
+  const int h1 = step.height;
+  const double columnStep = PassStep(h1, step.firstHeight);
+  const std::size_t rowBytes = Area(step.firstWidth, kChannels);
+  for (; step.nextOutputRow >= 0; --step.nextOutputRow) {
+    const double x = step.nextOutputRow * columnStep;
+    const int i = static_cast<int>(x);
+    if (ClampIndex(i - 1, h1) < lowestDone) return;  // its lowest tap is not made yet
+    auto row = [&](int index) { return middleRows[ClampIndex(index, h1)]; };
+    kernels->combineRows(row(i - 1), row(i), row(i + 1), row(i + 2), x - i,
+                         step.stepOutput + rowBytes * static_cast<std::size_t>(step.nextOutputRow),
+                         static_cast<int>(rowBytes));
+  }
+}
+
 void PictureScaler::ReduceRows(const std::uint8_t* rows, std::int32_t first, std::int32_t count) {
   Impl& s = *impl_;
   Impl::StreamedStep& step = s.streamed;
@@ -363,11 +410,35 @@ void PictureScaler::ReduceRows(const std::uint8_t* rows, std::int32_t first, std
   }
   const Impl::RowTaps& taps = *step.taps;
   const std::size_t rowBytes = Area(taps.n, kChannels);
+  const std::size_t middleBytes = Area(taps.m, kChannels);
+  const bool whole = rows == s.stripIn.get();
+  if (step.lowestDone == step.height) step.whole = whole;
+  // Each piece just below the one before; from anywhere, two chunks suffice only for pieces of
+  // kStripRows rows, the last one apart: the rows that the columns pass still needs are then in
+  // the chunk just made.
+  if (whole != step.whole || first + count != step.lowestDone ||
+      (whole && (count > kStripRows || (first > 0 && count < kStripRows)))) {
+    step.broken = true;
+    return;
+  }
+  if (whole) {
+    // While the decoder has just left these rows in the cache, and while their intermediate rows
+    // are in it, the columns pass that they complete.
+    std::uint8_t* chunk = s.out[0] + middleBytes * kStripRows * static_cast<std::size_t>(step.chunk);
+    step.chunk ^= 1;
+    s.kernels->resampleRows(rows, static_cast<std::ptrdiff_t>(rowBytes), count, taps.blocks.get(),
+                            taps.blockCount, chunk, static_cast<std::ptrdiff_t>(middleBytes));
+    for (int r = 0; r < count; ++r) s.middleRows[first + r] = chunk + middleBytes * r;
+    step.lowestDone = first;
+    s.PassColumnsDownTo(first);
+    return;
+  }
+  step.lowestDone = first;
   if (taps.blockCount > 0) {
     // The blocks take any number of rows: these, while the decoder has just left them in the cache.
     s.kernels->resampleRows(rows, static_cast<std::ptrdiff_t>(rowBytes), count, taps.blocks.get(),
                             taps.blockCount, s.out[0] + Area(first, taps.m) * kChannels,
-                            static_cast<std::ptrdiff_t>(Area(taps.m, kChannels)));
+                            static_cast<std::ptrdiff_t>(middleBytes));
     return;
   }
   // The strips' rows are in the picture, whose first row lies first rows below these.
@@ -384,17 +455,18 @@ PictureSize PictureScaler::FinishReduceToWidth(PictureBuffer& source, PictureBuf
   impl_->PassPendingRows();
   const Impl::StreamedStep step = impl_->streamed;
   impl_->streamed = {};
-  if (!step.begun || step.width != source.width() || step.height != source.height() ||
-      step.targetWidth != targetWidth) {
+  if (!step.begun || step.broken || step.lowestDone != 0 || step.width != source.width() ||
+      step.height != source.height() || step.targetWidth != targetWidth) {
     return {};
   }
-  return Ladder(source, output, targetWidth, true, progress);
+  return Ladder(source, output, targetWidth, step.whole ? FirstStep::Made : FirstStep::RowsMade,
+                progress);
 }
 
-// The rungs of ReduceToWidth; with firstRowsDone the first step's row pass has been made (its
-// rows are in the output planes) and only its columns pass is left.
+// The rungs of ReduceToWidth, less what BeginReduceToWidth's pieces made of the first: its row
+// pass (its rows in the output planes) or the whole step (its picture where the step puts it).
 PictureSize PictureScaler::Ladder(PictureBuffer& source, PictureBuffer& output, int targetWidth,
-                                  bool firstRowsDone, ProgressBar& progress) {
+                                  FirstStep first, ProgressBar& progress) {
   Impl& s = *impl_;
   const std::int32_t width = source.width();
   const std::int32_t height = source.height();
@@ -426,7 +498,9 @@ PictureSize PictureScaler::Ladder(PictureBuffer& source, PictureBuffer& output, 
     // reads it (the header stays as it was); the last one into the output.
     const bool last = --steps == 0;
     std::uint8_t* dst = last ? output.pixels() : source.pixels();
-    if (firstRowsDone && current.width == width) {
+    if (first == FirstStep::Made && current.width == width) {
+      for (int k = 0; k < 2 * kChannels; ++k) s.Advance(progress);
+    } else if (first == FirstStep::RowsMade && current.width == width) {
       for (int ch = 0; ch < kChannels; ++ch) s.Advance(progress);
       s.ColumnPassInterleaved(dst, next.width, current.height, next.height, progress);
     } else {

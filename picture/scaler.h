@@ -49,18 +49,22 @@ class PictureScaler {
   PictureSize ReduceToWidth(PictureBuffer& source, PictureBuffer& output, int targetWidth,
                             ProgressBar& progress);
 
-  // ReduceToWidth with the first step's row pass made piece by piece on the rows as they are
-  // decoded, while they are in the cache. BeginReduceToWidth says whether that applies to a
-  // width x height picture reduced to targetWidth; ReduceRows then takes rows first .. first +
-  // count - 1 of the picture's pixels (memory rows, bottom row first), each row once, in the
-  // decoder's order: every piece lies just below the one before and all but the last are of 16
-  // rows or more. FinishReduceToWidth, once every row is given, does the rest and returns what
-  // ReduceToWidth would, with the same bytes; 0 x 0 when nothing was begun for this picture.
-  bool BeginReduceToWidth(std::int32_t width, std::int32_t height, int targetWidth);
-  // Where count rows may be decoded instead of their places in the picture, as the first row pass
-  // begun can take them from anywhere: room for count rows, or null when they must be in place.
+  // ReduceToWidth with the first step made piece by piece on the rows as they are decoded, while
+  // they are in the cache. BeginReduceToWidth says whether that applies to a width x height
+  // picture reduced to targetWidth, into the buffers the finish will be given (source's header
+  // may still be unset). ReduceRows then takes rows first .. first + count - 1 (memory rows,
+  // bottom row first) at rows, each row once, in the decoder's order: every piece lies just below
+  // the one before and all but the last are of 16 rows. The pieces are the picture's own rows,
+  // each made of its row pass alone, or all of them rows put where RowsAnywhere said, up to 16 at
+  // a time: then the whole first step follows them and the picture's pixels are never read.
+  // FinishReduceToWidth, once every row is given, does the rest and returns what ReduceToWidth
+  // would, with the same bytes; 0 x 0 when nothing was begun for this picture or the pieces
+  // broke that order.
+  bool BeginReduceToWidth(PictureBuffer& source, PictureBuffer& output, std::int32_t width,
+                          std::int32_t height, int targetWidth);
+  // Room for count rows that the reduction begun can take from anywhere; null when the rows
+  // must be given in place.
   std::uint8_t* RowsAnywhere(std::int32_t count);
-  // The rows at rows (row first there, the others after it).
   void ReduceRows(const std::uint8_t* rows, std::int32_t first, std::int32_t count);
   PictureSize FinishReduceToWidth(PictureBuffer& source, PictureBuffer& output, int targetWidth,
                                   ProgressBar& progress);
@@ -87,8 +91,9 @@ class PictureScaler {
   std::uint8_t* planeOut(int channel);
 
  private:
+  enum class FirstStep { None, RowsMade, Made };
   PictureSize Ladder(PictureBuffer& source, PictureBuffer& output, int targetWidth,
-                     bool firstRowsDone, ProgressBar& progress);
+                     FirstStep first, ProgressBar& progress);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -662,7 +662,8 @@ TEST_F(ScalerTest, AReductionFedPieceByPieceGivesReduceToWidthsBytes) {
       // pixels spoilt: nothing may read them.
       for (const bool elsewhere : {false, true}) {
         Load(pixels, c.width, c.height);
-        ASSERT_EQ(scaler.BeginReduceToWidth(c.width, c.height, c.target), c.begins)
+        ASSERT_EQ(scaler.BeginReduceToWidth(source, output, c.width, c.height, c.target),
+                  c.begins)
             << kernels.name << " " << c.width << "x" << c.height;
         if (!c.begins) break;
         if (elsewhere && scaler.RowsAnywhere(16) == nullptr) break;
@@ -688,6 +689,16 @@ TEST_F(ScalerTest, AReductionFedPieceByPieceGivesReduceToWidthsBytes) {
         // Nothing is begun any more: a second finish gives nothing.
         EXPECT_EQ(scaler.FinishReduceToWidth(source, output, c.target, window).width, 0);
       }
+      // Pieces that leave the top rows out cannot be finished.
+      Load(pixels, c.width, c.height);
+      if (!scaler.BeginReduceToWidth(source, output, c.width, c.height, c.target)) continue;
+      for (int first = c.height - 32; first >= 0; first -= 16) {
+        std::uint8_t* rows = scaler.RowsAnywhere(16);
+        if (rows == nullptr) rows = source.pixels() + static_cast<std::size_t>(first) * c.width * 3;
+        scaler.ReduceRows(rows, first, 16);
+      }
+      EXPECT_EQ(scaler.FinishReduceToWidth(source, output, c.target, window).width, 0)
+          << kernels.name << " " << c.width << "x" << c.height;
     }
   }
 }
