@@ -424,7 +424,8 @@ void PictureScaler::ReduceRows(const std::uint8_t* rows, std::int32_t first, std
   if (whole) {
     // While the decoder has just left these rows in the cache, and while their intermediate rows
     // are in it, the columns pass that they complete.
-    std::uint8_t* chunk = s.out[0] + middleBytes * kStripRows * static_cast<std::size_t>(step.chunk);
+    std::uint8_t* chunk =
+        s.out[0] + middleBytes * kStripRows * static_cast<std::size_t>(step.chunk);
     step.chunk ^= 1;
     s.kernels->resampleRows(rows, static_cast<std::ptrdiff_t>(rowBytes), count, taps.blocks.get(),
                             taps.blockCount, chunk, static_cast<std::ptrdiff_t>(middleBytes));
