@@ -198,6 +198,16 @@ class CorrectWhileDecoding final : public DecodedRows {
   bool rowsBegun_ = false;
 };
 
+// The reduced picture in the output: false when the scaler gave none.
+bool TakeReduction(PictureSize size, PreparedPicture& prepared) {
+  if (size.width <= 0 || size.height <= 0) return false;
+  prepared.reduced = true;
+  prepared.outputFilled = true;
+  prepared.outputWidth = size.width;
+  prepared.outputHeight = size.height;
+  return true;
+}
+
 // Gamma, then the reduction (through the antialiasing step for a picture wider than the ladder's
 // start) or a plain copy into the output, less what CorrectWhileDecoding did. False when the
 // picture is beyond the scaler.
@@ -206,14 +216,9 @@ bool CorrectAndReduce(const PrepareOptions& options, WorkBuffers& buffers, Progr
   PictureBuffer& source = buffers.sourcePicture;
   PictureBuffer& output = buffers.outputPicture;
   if (decoded.rowsBegun()) {
-    const PictureSize size =
-        buffers.scaler.FinishReduceToWidth(source, output, options.targetWidth, progress);
-    if (size.width <= 0 || size.height <= 0) return false;
-    prepared.reduced = true;
-    prepared.outputFilled = true;
-    prepared.outputWidth = size.width;
-    prepared.outputHeight = size.height;
-    return true;
+    return TakeReduction(
+        buffers.scaler.FinishReduceToWidth(source, output, options.targetWidth, progress),
+        prepared);
   }
   if (options.doGamma && !decoded.gammaDone()) {
     ApplyGammaToPicture(source,
@@ -224,14 +229,8 @@ bool CorrectAndReduce(const PrepareOptions& options, WorkBuffers& buffers, Progr
         !buffers.scaler.ReduceAntialiased(source, kLadderSourceWidth)) {
       return false;
     }
-    const PictureSize size =
-        buffers.scaler.ReduceToWidth(source, output, options.targetWidth, progress);
-    if (size.width <= 0 || size.height <= 0) return false;
-    prepared.reduced = true;
-    prepared.outputFilled = true;
-    prepared.outputWidth = size.width;
-    prepared.outputHeight = size.height;
-    return true;
+    return TakeReduction(
+        buffers.scaler.ReduceToWidth(source, output, options.targetWidth, progress), prepared);
   }
   // A write half that only copies the file's bytes never reads the output's pixels.
   if (options.willReencode) {
