@@ -315,13 +315,15 @@ TEST(ResampleKernelsTest, StripKernelsGiveThePlainFormulasBytes) {
 // the fractions whose first answers lie next to a whole level (0 copies p1; a hair above 0 or
 // below 1 leaves the result a hair from p1 or p2, where nearly every lane must be computed again).
 TEST(ResampleKernelsTest, KernelsGiveThePlainFormulasBytesAtTheEdges) {
-  const double fractions[] = {0.0, std::ldexp(1.0, -23), 0.5, 1.0 - std::ldexp(1.0, -23),
-                              1.0 - 1e-7};
+  // Also the bounds of NearOne, where the kernels answer from the taps' order.
+  const double fractions[] = {0.0,           std::ldexp(1.0, -23), 0.5, 1.0 - std::ldexp(1.0, -23),
+                              1.0 - 1e-7,    1.0 - std::ldexp(1.0, -20),
+                              1.0 - std::ldexp(1.0, -12)};
   const int counts[] = {1, 2, 15, 16, 17, 31, 32, 33, 63, 65, 97};
   for (const ResampleKernels& kernels : RunnableResampleKernels()) {
     std::mt19937 random(6);
     for (const double t : fractions) {
-      for (int kind = 0; kind < 4; ++kind) {
+      for (int kind = 0; kind < 5; ++kind) {
         for (const int count : counts) {
           Bytes rows[4];
           for (auto& row : rows) row = TapRow(count, kind, random);
