@@ -11,7 +11,7 @@
 #include "picture/exif_metadata.h"
 #include "picture/format_text.h"
 #include "picture/gamma_kernels.h"
-#include "picture/jpeg_reader.h"
+#include "picture/picture_file.h"
 #include "picture/jpeg_writer.h"
 #include "picture/orientation.h"
 #include "platform/new_file.h"
@@ -114,34 +114,10 @@ std::string MakeComment(const PictureDate& date, const ListTexts& texts) {
 
 namespace {
 
-// The EXIF Orientation when the picture is to be turned, else 1; and the segments to keep.
-struct SourceMetadata {
-  int orientation = 1;
-  std::optional<JpegHeadSegments> kept;
-};
+// The quality of a picture written only because its format changes: none of its options is on.
+constexpr char kFormatChangeQuality[] = "95";
 
-}  // namespace
-
-int ReadOrientation(const std::string& path) {
-  const std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(path);
-  return head && !head->exif.empty() ? ReadExifInfo(head->exif).orientation : 1;
-}
-
-namespace {
-
-SourceMetadata ReadSourceMetadata(const std::string& sourcePath, const PrepareOptions& options) {
-  SourceMetadata metadata;
-  if (!options.autoRotate && !options.keepExif) return metadata;
-  std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(sourcePath);
-  if (!head) return metadata;  // the decode reports what is wrong with the file
-  if (options.autoRotate && !head->exif.empty()) {
-    metadata.orientation = ReadExifInfo(head->exif).orientation;
-  }
-  if (options.keepExif) metadata.kept = std::move(head);
-  return metadata;
-}
-
-void NoteRefusal(PrepareRefusal* refusal, const JpegReadInfo& info) {
+void NoteRefusal(PrepareRefusal* refusal, const PictureReadInfo& info) {
   if (refusal == nullptr) return;
   refusal->tooLarge = true;
   refusal->storedWidth = info.storedWidth;
@@ -255,51 +231,58 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
                                               const std::function<void()>& afterDecode,
                                               PrepareRefusal* refusal) {
   PictureBuffer& source = buffers.sourcePicture;
-  SourceMetadata metadata = ReadSourceMetadata(sourcePath, options);
-  JpegReadOptions read;
+  PictureReadOptions read;
+  read.upright = options.autoRotate;
   if (options.doResize && options.targetWidth > 0) {
     // The smallest decode the antialiasing step can still bring to the ladder's start; a picture
     // at most that wide is decoded in full as before.
     read.minimumWidth = kLadderSourceWidth;
-    read.axesSwapped = SwapsAxes(metadata.orientation);
   }
   CorrectWhileDecoding streamed(options, buffers);
-  if (!afterDecode && !options.decodeOnly && metadata.orientation == 1) read.rows = &streamed;
-  JpegReadInfo info;
-  switch (ReadJpegFile(sourcePath, source, read, messages, &info)) {
-    case JpegReadResult::Loaded:
+  if (!afterDecode && !options.decodeOnly) read.rows = &streamed;
+  PictureReadInfo info;
+  PictureMetadata metadata;
+  const bool wantMetadata = options.autoRotate || options.keepExif;
+  switch (ReadPictureFile(sourcePath, source, read, messages, &info,
+                          wantMetadata ? &metadata : nullptr)) {
+    case PictureReadResult::Loaded:
       break;
-    case JpegReadResult::TooLarge:
+    case PictureReadResult::TooLarge:
       // One picture too large for the buffers must not make the rest of the card unconvertible.
       ShowFormattedMessage(messages, "このサイズの画像ファイルはサポートしていません");
       NoteRefusal(refusal, info);
       return std::nullopt;
-    case JpegReadResult::OpenFailed:
-    case JpegReadResult::Damaged:
+    case PictureReadResult::OpenFailed:
+    case PictureReadResult::Damaged:
       return std::nullopt;  // the reader has shown its message
   }
   if (source.width() <= 0 || source.height() <= 0) return std::nullopt;
+  const int orientation = options.autoRotate ? metadata.exif.orientation : 1;
 
   PreparedPicture prepared;
   prepared.sourcePath = sourcePath;
   prepared.date = date;
   prepared.options = options;
+  prepared.format = info.format;
   prepared.fromDamagedData = info.warnings > 0;
   if (options.decodeOnly) {
     prepared.sourceWidth = prepared.outputWidth = source.width();
     prepared.sourceHeight = prepared.outputHeight = source.height();
     return prepared;
   }
-  if (metadata.orientation != 1) {
+  if (orientation != 1) {
     // The output's area is free until the reduction or the copy fills it.
-    if (!TurnUpright(source, metadata.orientation, buffers.outputPicture)) return std::nullopt;
+    if (!TurnUpright(source, orientation, buffers.outputPicture)) return std::nullopt;
     prepared.uprighted = true;
   }
   prepared.sourceWidth = source.width();
   prepared.sourceHeight = source.height();
-  prepared.metadata = std::move(metadata.kept);
+  if (options.keepExif) prepared.metadata = std::move(metadata.segments);
   if (afterDecode) afterDecode();
-  if (!CorrectAndReduce(options, buffers, progress, streamed, prepared)) {
+  // A picture of another format is never copied: its pixels are always encoded.
+  PrepareOptions effective = options;
+  if (prepared.format != PictureFormat::Jpeg) effective.willReencode = true;
+  if (!CorrectAndReduce(effective, buffers, progress, streamed, prepared)) {
     return std::nullopt;
   }
   return prepared;
@@ -369,8 +352,10 @@ KeptSegments KeepSegments(const PreparedPicture& prepared) {
   if (!prepared.metadata) return kept;
   const JpegHeadSegments& source = *prepared.metadata;
   if (!source.exif.empty()) {
-    const std::vector<std::uint8_t> tiff = MakeKeptExif(source.exif, prepared.outputWidth,
-                                                        prepared.outputHeight, prepared.uprighted);
+    // A HEIF's pixels are upright by its container, whatever its EXIF says.
+    const bool upright = prepared.uprighted || prepared.format != PictureFormat::Jpeg;
+    const std::vector<std::uint8_t> tiff =
+        MakeKeptExif(source.exif, prepared.outputWidth, prepared.outputHeight, upright);
     if (!tiff.empty()) {
       kept.exif.assign(std::begin(kExifId), std::end(kExifId));
       kept.exif.insert(kept.exif.end(), tiff.begin(), tiff.end());
@@ -393,8 +378,12 @@ WriteResult WritePicture(const PreparedPicture& prepared, const std::string& out
   PictureBuffer& output = buffers.outputPicture;
   InitPictureHeader(output.header, prepared.outputWidth, prepared.outputHeight, 24);
 
-  const bool copy =
+  const bool noOption =
       !options.doGamma && !options.doSaido && !options.doQuality && !prepared.reduced;
+  const bool copy = noOption && prepared.format == PictureFormat::Jpeg;
+  // Written only for its change of format: the quality that keeps the picture as it was.
+  ListTexts texts = options.texts;
+  if (noOption && !copy) texts.quality = kFormatChangeQuality;
   WriteResult result = WriteResult::Failed;
   if (copy) {
     show("コピー中");
@@ -402,14 +391,14 @@ WriteResult WritePicture(const PreparedPicture& prepared, const std::string& out
       result = WriteResult::Copied;
     }
   } else if (FillOutputLeftForACopy(prepared, buffers, messages)) {
-    const std::string comment = MakeComment(prepared.date, options.texts);
+    const std::string comment = MakeComment(prepared.date, texts);
     if (options.doSaido) {
       show("彩度変換中");
       ApplySaturationToPicture(output, ParseListDouble(FieldText(options.texts.saturation)));
     }
     show("画像出力中");
     const KeptSegments kept = options.keepExif ? KeepSegments(prepared) : KeptSegments{};
-    if (WriteJpegFile(outputPath, ParseLeadingInt(options.texts.quality), output.header,
+    if (WriteJpegFile(outputPath, ParseLeadingInt(texts.quality), output.header,
                       output.pixels(), comment, kept.segments, messages)) {
       result = WriteResult::Converted;
     }

@@ -11,6 +11,7 @@
 #include "batch/source_list.h"
 #include "picture/jpeg_segments.h"
 #include "picture/picture_buffer.h"
+#include "picture/picture_metadata.h"
 #include "picture/scaler.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -63,10 +64,6 @@ std::string MakeComment(const PictureDate& date, const ListTexts& texts);
 double ParseListDouble(std::string_view text);
 int ParseLeadingInt(std::string_view text);
 
-// The EXIF Orientation of the picture at path (1 to 8), read from the head of its file; 1 when it
-// has none.
-int ReadOrientation(const std::string& path);
-
 // The widest picture the size ladder was made for. A wider one that is reduced is decoded at the
 // smallest DCT scale still at least this wide and brought to exactly this width by the
 // antialiasing reduction before the ladder.
@@ -103,6 +100,9 @@ struct PrepareRefusal {
 struct PreparedPicture {
   std::string sourcePath;
   PictureDate date;
+  // A JPEG's bytes may be copied; a picture of another format is always encoded, at quality 95
+  // when no option asks for a change.
+  PictureFormat format = PictureFormat::Jpeg;
   std::int32_t sourceWidth = 0;
   std::int32_t sourceHeight = 0;
   bool reduced = false;

@@ -7,7 +7,7 @@
 
 #include "picture/exif_metadata.h"
 #include "picture/format_text.h"
-#include "picture/jpeg_segments.h"
+#include "picture/picture_file.h"
 #include "platform/clock.h"
 #include "platform/text_compare.h"
 
@@ -15,7 +15,7 @@ namespace kob {
 
 namespace {
 
-constexpr const char* kPicturePattern = "*.jpg";
+constexpr const char* kAnyName = "*";
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -57,7 +57,7 @@ void ScanPictures(SourceList& list, const std::string& inputFolder, const FileSy
   const std::string folder = FolderWithSeparator(inputFolder);
   std::vector<std::string> found;
   std::uint32_t signature = 0;
-  for (const FolderEntry& entry : files.FindFiles(folder, kPicturePattern)) {
+  for (const FolderEntry& entry : FindPictureEntries(folder, files)) {
     if (entry.isFolder) continue;  // a folder named *.jpg is no picture
     found.push_back(folder + entry.name);
     signature += static_cast<std::uint32_t>(entry.lastWriteTime);
@@ -76,10 +76,16 @@ void ScanPictures(SourceList& list, const std::string& inputFolder, const FileSy
   for (std::string& path : found) AddPictureLine(list, std::move(path), files, window, dates);
 }
 
+std::vector<FolderEntry> FindPictureEntries(const std::string& folder, const FileSystem& files) {
+  std::vector<FolderEntry> entries = files.FindFiles(folder, kAnyName);
+  std::erase_if(entries, [](const FolderEntry& entry) { return !IsPictureFileName(entry.name); });
+  return entries;
+}
+
 std::optional<PictureDate> ReadDateTaken(const std::string& path) {
-  const std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(path);
-  if (!head || head->exif.empty()) return std::nullopt;
-  const std::optional<ExifDateTime> taken = ReadExifInfo(head->exif).dateTaken;
+  const std::optional<PictureMetadata> metadata = ReadPictureMetadata(path);
+  if (!metadata) return std::nullopt;
+  const std::optional<ExifDateTime> taken = metadata->exif.dateTaken;
   if (!taken) return std::nullopt;
   return PictureDate{taken->year % 100, taken->month, taken->day,
                      taken->hour,       taken->minute, taken->second};
@@ -102,8 +108,7 @@ bool IsFolderUnchanged(const SourceList& list, const std::string& inputFolder,
                        const FileSystem& files) {
   std::uint32_t sum = 0;
   int counted = 0;
-  for (const FolderEntry& entry : files.FindFiles(FolderWithSeparator(inputFolder),
-                                                  kPicturePattern)) {
+  for (const FolderEntry& entry : FindPictureEntries(FolderWithSeparator(inputFolder), files)) {
     if (entry.isFolder) continue;
     sum += static_cast<std::uint32_t>(entry.lastWriteTime);
     // The scan lists no more than this; a larger card must still count as unchanged.

@@ -63,7 +63,11 @@ class SourceList {
   std::uint32_t folderSignature_ = 0;
 };
 
-// Rebuilds list and picture list 1018 from every file of inputFolder named *.jpg in any case,
+// The entries of folder named as pictures (*.jpg, *.heic, *.heif, *.hif in any case; folders so
+// named too), in the file system's order.
+std::vector<FolderEntry> FindPictureEntries(const std::string& folder, const FileSystem& files);
+
+// Rebuilds list and picture list 1018 from every file of inputFolder named as a picture,
 // sorted by CompareIgnoringAsciiCase, at most kMaxPictures (the limit message shown once when
 // reached). Folders named *.jpg and files that vanish before their time is read are left out.
 // Leaves 1018 without a selection. The caller resets the run's nextIndex (ConversionRun does).
@@ -76,7 +80,7 @@ void ScanPictures(SourceList& list, const std::string& inputFolder, const FileSy
 bool AddPictureLine(SourceList& list, std::string path, const FileSystem& files,
                     WindowSystem& window, DateSource dates = DateSource::FileCreation);
 
-// The date taken that the picture's EXIF records, read from the head of its file only; nullopt
+// The date taken that the picture's EXIF records, read from its metadata only; nullopt
 // when it has none or none that is valid.
 std::optional<PictureDate> ReadDateTaken(const std::string& path);
 

@@ -91,7 +91,7 @@ bool ReadProfile(const BatchOptions& options, ConversionSettings& settings,
 bool ListWasCut(const SourceList& list, const std::string& inputFolder, const FileSystem& files) {
   if (list.count() < kMaxPictures) return false;
   int pictures = 0;
-  for (const FolderEntry& entry : files.FindFiles(inputFolder, "*.jpg")) {
+  for (const FolderEntry& entry : FindPictureEntries(inputFolder, files)) {
     if (!entry.isFolder) ++pictures;
   }
   return pictures > list.count();
@@ -241,7 +241,7 @@ int ReportLinksToNothing(const std::string& inputFolder, const FileSystem& files
                          Console& console) {
   const std::string folder = FolderWithSeparator(inputFolder);
   std::vector<std::string> links;
-  for (const FolderEntry& entry : files.FindFiles(folder, "*.jpg")) {
+  for (const FolderEntry& entry : FindPictureEntries(folder, files)) {
     const std::string path = folder + entry.name;
     struct stat status {};
     if (entry.isFolder || lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) continue;
@@ -296,7 +296,7 @@ int RunKobBatch(int argc, const char* const* argv) {
   // Nothing to do is no failure, but a card's root or its DCIM folder named instead of the folder
   // of the pictures is the user's mistake: the message names the folders meant.
   if (pictures.empty()) {
-    const std::string message = "kob-batch: no pictures (*.jpg) in " + settings.inputFolder;
+    const std::string message = "kob-batch: no pictures (*.jpg, *.heic, *.heif, *.hif) in " + settings.inputFolder;
     const std::vector<std::string> below = PictureFoldersBelow(settings.inputFolder, files);
     if (!below.empty()) {
       console.PrintMessage(message + "; pictures are in its subfolders: " + JoinedBySpaces(below));

@@ -11,7 +11,7 @@
 #include <QString>
 
 #include "picture/format_text.h"
-#include "picture/jpeg_reader.h"
+#include "picture/picture_file.h"
 #include "picture/orientation.h"
 #include "ui/control_factory.h"
 #include "ui/enter_presses_button.h"
@@ -254,16 +254,21 @@ void CKobView::RefreshPreview(bool redrawOnly) {
 }
 
 // The fast decode, upright as the conversion would turn it. A picture wider than the ladder's
-// start is decoded at the smallest DCT scale that still fills the preview.
+// start is decoded at the smallest DCT scale that still fills the preview; a HEIF picture from
+// its thumbnail where that fills it.
 JpegReadResult CKobView::DecodeForPreview(const std::string& path) {
-  previewOrientation_ = settings_.autoRotate != 0 ? ReadOrientation(path) : 1;
-  JpegReadOptions options;
+  PictureReadOptions options;
   options.fast = true;
   options.minimumWidth = PreviewRenderer::kWidth;
   options.minimumHeight = PreviewRenderer::kHeight;
-  options.axesSwapped = SwapsAxes(previewOrientation_);
+  options.upright = settings_.autoRotate != 0;
   options.fullSizeUpToWidth = kLadderSourceWidth;
-  return ReadJpegFile(path, buffers_.sourcePicture, options, *window_);
+  PictureMetadata metadata;
+  const PictureReadResult result =
+      ReadPictureFile(path, buffers_.sourcePicture, options, *window_, nullptr,
+                      options.upright ? &metadata : nullptr);
+  previewOrientation_ = options.upright ? metadata.exif.orientation : 1;
+  return result;
 }
 
 void CKobView::ComputePreview() {

@@ -294,7 +294,7 @@ TEST_F(KobBatchTest, AMissingOutputFolderIsMadeAndAnEmptyCardWritesNothing) {
   const ProcessResult result = Run(Folders(out));
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "kob-batch: no pictures (*.jpg) in " + card + "\n");
+  EXPECT_EQ(result.err, "kob-batch: no pictures (*.jpg, *.heic, *.heif, *.hif) in " + card + "\n");
   EXPECT_TRUE(fs::is_directory(out));
   EXPECT_TRUE(FolderNames(out).empty());
 }
@@ -309,7 +309,7 @@ TEST_F(KobBatchTest, AFolderAboveThePicturesNamesTheSubfoldersThatHoldThem) {
   PlaceCorpus("valid_baseline_420_640x480.jpg", "DCIM/101CANON/IMG_0101.JPG");
   PlaceCorpus("valid_baseline_420_640x480.jpg", "DCIM/100CANON/IMG_0001.JPG");
   ASSERT_TRUE(WriteBytes(card + "/MISC/notes.txt", {'n'}));
-  const std::string noPictures = "kob-batch: no pictures (*.jpg) in ";
+  const std::string noPictures = "kob-batch: no pictures (*.jpg, *.heic, *.heif, *.hif) in ";
   struct Case {
     std::string input;
     std::vector<std::string> more;

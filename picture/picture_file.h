@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The KOB authors
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "picture/jpeg_reader.h"
+#include "picture/picture_buffer.h"
+#include "picture/picture_metadata.h"
+#include "platform/user_messages.h"
+
+namespace kob {
+
+// The one way in to a picture's file, whatever its format: the scan, the preview and the
+// conversion read through here. The format is told by the file's first bytes, not its name.
+using PictureReadResult = JpegReadResult;
+
+// Names of picture files, in any letter case: *.jpg, and *.heic, *.heif, *.hif.
+bool IsPictureFileName(std::string_view name);
+bool IsHeifFileName(std::string_view name);
+
+// The format of the file at path by its first bytes: HEIF when they say so, or when they are not
+// JPEG's and the name is a HEIF one (so that such a file is refused as a picture, not as a JPEG);
+// JPEG otherwise, also for a file that cannot be read (the JPEG reader says so as it always has).
+PictureFormat SniffPictureFormat(const std::string& path);
+
+struct PictureReadOptions {
+  // The preview's decode: a JPEG's fast decode; a HEIF's thumbnail, where it has one at least
+  // minimumWidth x minimumHeight.
+  bool fast = false;
+  // The smallest decode of at least this size, for a JPEG at a reduced DCT scale (see
+  // JpegReadOptions); a HEIF has no reduced decode and is decoded whole.
+  int minimumWidth = 0;
+  int minimumHeight = 0;
+  int fullSizeUpToWidth = 0;
+  // The caller turns the picture upright as metadata.exif.orientation says: the bounds apply to
+  // the upright picture, and the orientation is read even when no metadata is asked for.
+  bool upright = false;
+  // Given the rows as they are decoded, for a picture that needs no turn (see upright).
+  DecodedRows* rows = nullptr;
+};
+
+struct PictureReadInfo {
+  PictureFormat format = PictureFormat::Jpeg;
+  std::int32_t storedWidth = 0;  // the picture's size in the file (0 until it is known)
+  std::int32_t storedHeight = 0;
+  int scaleEighths = 8;  // the scale decoded, M of M / 8
+  // The decoder's warnings: a picture Loaded with warnings is in part made up.
+  long warnings = 0;
+};
+
+// Decodes the picture at path into picture, as ReadJpegFile or ReadHeifFile does, with their
+// messages. metadata, when given, is filled from one reading of the file's metadata (for a JPEG
+// the head segments, read once; for a HEIF its boxes). A JPEG's bytes decode exactly as
+// ReadJpegFile decodes them.
+PictureReadResult ReadPictureFile(const std::string& path, PictureBuffer& picture,
+                                  const PictureReadOptions& options, UserMessages& messages,
+                                  PictureReadInfo* info = nullptr,
+                                  PictureMetadata* metadata = nullptr);
+
+// The metadata alone, for the scan. nullopt when the file cannot be read or is no picture.
+std::optional<PictureMetadata> ReadPictureMetadata(const std::string& path);
+
+}  // namespace kob
