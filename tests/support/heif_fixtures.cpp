@@ -85,6 +85,8 @@ std::vector<std::uint8_t> EncodeTestHeif(int width, int height, const PixelFunct
     heif_encoder_set_lossy_quality(rawEncoder, options.quality);
   }
   heif_encoder_set_logging_level(rawEncoder, 0);
+  // The tests need the format, not the compression: x265's fastest preset.
+  heif_encoder_set_parameter_string(rawEncoder, "preset", "ultrafast");
   Owned<heif_image> image = MakeImage(width, height, pixel, options.bitDepth);
   if (!image) return {};
   if (!options.icc.empty() &&
