@@ -104,6 +104,38 @@ TEST_F(FolderTest, AChangedCardIsRescannedWithoutTheChooser) {
   EXPECT_EQ(requests.size(), 1u);
 }
 
+// A card's root as the input folder: the pictures of its camera's folders, folder by folder, and
+// a picture added to any of them is noticed by the input folder button.
+TEST_F(FolderTest, ACardsRootListsEveryCameraFolderAndNoticesAChangeInAny) {
+  for (const char* folder : {"DCIM/100CANON", "DCIM/101CANON", "MISC"}) {
+    std::filesystem::create_directories(std::filesystem::path(card) / folder);
+  }
+  AddPicture("DCIM/101CANON/IMG_0101.JPG");
+  AddPicture("DCIM/100CANON/IMG_0002.JPG");
+  AddPicture("DCIM/100CANON/IMG_0001.JPG");
+  AddPicture("MISC/IMG_0009.JPG");
+  WriteProfile();
+  StartWithChooser();
+  const auto labels = [this] {
+    std::vector<std::string> found;
+    for (const std::string& line : ListLines()) found.push_back(line.substr(1, 8));
+    return found;
+  };
+  EXPECT_EQ(labels(), (std::vector<std::string>{"IMG_0001", "IMG_0002", "IMG_0101"}));
+  EXPECT_EQ(view().windowSystem().PictureSelection(), 0);
+  ClickLine(2);
+  EXPECT_EQ(view().windowSystem().PictureSelection(), 2);
+
+  AddPicture("DCIM/101CANON/IMG_0100.JPG");  // a new picture in the second folder
+  Click(ControlId::BrowseInput);
+  EXPECT_TRUE(requests.empty());
+  EXPECT_EQ(labels(), (std::vector<std::string>{"IMG_0001", "IMG_0002", "IMG_0100", "IMG_0101"}));
+  EXPECT_EQ(view().windowSystem().PictureSelection(), 0);
+  Click(ControlId::BrowseInput);  // unchanged now: the chooser opens
+  EXPECT_EQ(requests.size(), 1u);
+  EXPECT_TRUE(modals.messages.empty());
+}
+
 TEST_F(FolderTest, ANewInputFolderIsShownScannedAndItsFirstPictureSelected) {
   WriteProfile();
   AddPicture("a.jpg");
