@@ -13,6 +13,7 @@
 #include "picture/heif_reader.h"
 #include "picture/jpeg_segments.h"
 #include "picture/orientation.h"
+#include "platform/picture_files.h"
 
 namespace kob {
 
@@ -21,17 +22,6 @@ namespace {
 // The size of a HEIF file's "ftyp" box with a dozen compatible brands, and far more than a JPEG's
 // start-of-image marker.
 constexpr std::size_t kSniffBytes = 64;
-
-bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
-  if (name.size() < suffix.size()) return false;
-  const std::string_view end = name.substr(name.size() - suffix.size());
-  for (std::size_t i = 0; i < suffix.size(); ++i) {
-    char c = end[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != suffix[i]) return false;
-  }
-  return true;
-}
 
 bool IsJpegStart(std::span<const std::uint8_t> head) {
   return head.size() >= 2 && head[0] == 0xFF && head[1] == 0xD8;
@@ -101,15 +91,6 @@ PictureReadResult ReadHeif(const std::string& path, PictureBuffer& picture,
 }
 
 }  // namespace
-
-bool IsHeifFileName(std::string_view name) {
-  return EndsWithIgnoringCase(name, ".heic") || EndsWithIgnoringCase(name, ".heif") ||
-         EndsWithIgnoringCase(name, ".hif");
-}
-
-bool IsPictureFileName(std::string_view name) {
-  return EndsWithIgnoringCase(name, ".jpg") || IsHeifFileName(name);
-}
 
 PictureFormat SniffPictureFormat(const std::string& path) {
   const std::vector<std::uint8_t> head = FileStart(path);

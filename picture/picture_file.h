@@ -18,10 +18,6 @@ namespace kob {
 // conversion read through here. The format is told by the file's first bytes, not its name.
 using PictureReadResult = JpegReadResult;
 
-// Names of picture files, in any letter case: *.jpg, and *.heic, *.heif, *.hif.
-bool IsPictureFileName(std::string_view name);
-bool IsHeifFileName(std::string_view name);
-
 // The format of the file at path by its first bytes: HEIF when they say so, or when they are not
 // JPEG's and the name is a HEIF one (so that such a file is refused as a picture, not as a JPEG);
 // JPEG otherwise, also for a file that cannot be read (the JPEG reader says so as it always has).

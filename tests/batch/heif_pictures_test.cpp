@@ -22,7 +22,6 @@
 #include "picture/colour.h"
 #include "picture/jpeg_writer.h"
 #include "picture/nclx_profile.h"
-#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "tests/batch/batch_test_support.h"
 #include "tests/support/exif_fixtures.h"
@@ -67,7 +66,7 @@ class HeifPictureTest : public ::testing::Test {
   }
   WriteResult Write(const PreparedPicture& prepared, const std::string& path,
                     const WriteOptions& options) {
-    return WritePicture(prepared, path, options, buffers, files, messages, {}, clock);
+    return WritePicture(prepared, path, options, buffers, files, messages, {});
   }
 
   // libheif's decode of source, then the conversion's steps by hand: gamma, the antialiasing step
@@ -105,7 +104,6 @@ class HeifPictureTest : public ::testing::Test {
   test::RecordingWindowSystem messages;
   NoProgress progress;
   LinuxFileSystem files;
-  SystemClock clock;
   PictureDate date{26, 7, 14, 9, 8, 7};
   PrepareRefusal refusal;
 };
