@@ -27,6 +27,11 @@ constexpr char kReadMessage[] = "画像ファイル【%s】を読み込めませ
 
 // libheif refuses an image item wider or higher than this by itself; 32768 is its own default.
 constexpr int kMaxSide = 32768;
+// HEVC codes whole blocks of up to 64 x 64 pixels; the container crops them to the image's size.
+constexpr int kCodingPadding = 64;
+// An image longer than this many times its width is no picture but a way to make a grid's or an
+// overlay's canvas large: the square of its longest side would be the canvas libheif allows.
+constexpr std::int64_t kMaxAspect = 16;
 constexpr std::int32_t kRowsPerPiece = 16;
 // What one APP1 segment carries after "Exif\0\0", and the XMP packet after its identifier.
 constexpr std::size_t kMaxExifBytes = 65527;
@@ -109,8 +114,10 @@ struct HeifFile {
 
 enum class OpenResult { Opened, OpenFailed, Damaged };
 
+
+
 // A folder or a named pipe that carries a picture's name is no picture, and a pipe would block.
-OpenResult OpenHeif(const std::string& path, std::int64_t maxPixels, HeifFile& file) {
+OpenResult OpenHeif(const std::string& path, HeifFile& file) {
   file.source.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (file.source.fd < 0) return OpenResult::OpenFailed;
   struct stat status {};
@@ -118,8 +125,10 @@ OpenResult OpenHeif(const std::string& path, std::int64_t maxPixels, HeifFile& f
   file.source.size = status.st_size;
   file.context.reset(heif_context_alloc());
   if (!file.context) return OpenResult::Damaged;
-  heif_context_set_maximum_image_size_limit(
-      file.context.get(), static_cast<int>(std::clamp<std::int64_t>(maxPixels, 1, kMaxSide)));
+  // libheif's one limit in 1.15 bounds each side of an image item (and of a grid's or an
+  // overlay's canvas): its own default while the structure is read, for a thumbnail may fill
+  // the preview of a picture larger than the capacity. The decode bounds it further.
+  heif_context_set_maximum_image_size_limit(file.context.get(), kMaxSide);
   // The tiles of a grid are decoded one after the other on the caller's thread: a grid of many
   // tiles never becomes as many threads.
   heif_context_set_max_decoding_threads(file.context.get(), 0);
@@ -210,8 +219,10 @@ std::vector<std::uint8_t> ReadIccProfile(const heif_image_handle* handle, Pictur
     }
     case heif_color_profile_type_nclx: {
       heif_color_profile_nclx* nclx = nullptr;
-      if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok ||
-          nclx == nullptr) {
+      // libheif hands over what it allocated also when it reports an error.
+      const heif_error error = heif_image_handle_get_nclx_color_profile(handle, &nclx);
+      if (error.code != heif_error_Ok || nclx == nullptr) {
+        if (nclx != nullptr) heif_nclx_color_profile_free(nclx);
         return {};
       }
       const NclxColour colour{nclx->color_primaries,     nclx->transfer_characteristics,
@@ -277,6 +288,20 @@ std::int64_t PixelsToDecode(const heif_image_handle* handle) {
   const std::int64_t stored = static_cast<std::int64_t>(heif_image_handle_get_ispe_width(handle)) *
                               heif_image_handle_get_ispe_height(handle);
   return std::max(upright, stored);
+}
+
+int LongestSide(const heif_image_handle* handle) {
+  return std::clamp(std::max({heif_image_handle_get_width(handle), heif_image_handle_get_height(handle),
+                              heif_image_handle_get_ispe_width(handle),
+                              heif_image_handle_get_ispe_height(handle)}),
+                    1, kMaxSide - 1);
+}
+
+bool IsTooNarrow(const heif_image_handle* handle) {
+  const std::int64_t longest = LongestSide(handle);
+  const std::int64_t shortest =
+      std::max(1, std::min(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle)));
+  return longest > kMaxAspect * shortest;
 }
 
 // The decoded interleaved red, green, blue rows into the picture's blue, green, red bottom-up rows,
@@ -361,7 +386,7 @@ bool LooksLikeHeif(std::span<const std::uint8_t> head) {
 
 std::optional<PictureMetadata> ReadHeifMetadata(const std::string& path) {
   HeifFile file;
-  if (OpenHeif(path, kMaxSide, file) != OpenResult::Opened) return std::nullopt;
+  if (OpenHeif(path, file) != OpenResult::Opened) return std::nullopt;
   return ReadMetadata(file.primary.get());
 }
 
@@ -374,7 +399,7 @@ JpegReadResult ReadHeifFile(const std::string& path, PictureBuffer& picture,
   HeifFile file;
   JpegReadResult result = JpegReadResult::Damaged;
   bool pixelsTouched = false;
-  switch (OpenHeif(path, capacity, file)) {
+  switch (OpenHeif(path, file)) {
     case OpenResult::OpenFailed:
       result = JpegReadResult::OpenFailed;
       break;
@@ -396,6 +421,12 @@ JpegReadResult ReadHeifFile(const std::string& path, PictureBuffer& picture,
         result = JpegReadResult::TooLarge;
         break;
       }
+      // A grid's or an overlay's canvas, which libheif sizes as the item's data says, no longer
+      // than the image said it is (with its coding's padding): libheif refuses a side of the
+      // limit or more. A canvas is then at most a few times the image's pixels.
+      if (IsTooNarrow(chosen)) break;
+      heif_context_set_maximum_image_size_limit(file.context.get(),
+                                                LongestSide(chosen) + kCodingPadding + 1);
       const DecodeOutcome outcome = Decode(chosen, picture, options.rows);
       result = outcome.result;
       pixelsTouched = outcome.pixelsTouched;

@@ -297,6 +297,34 @@ TEST_F(HeifReaderTest, APictureOverTheCapacityIsRefusedBeforeItIsDecoded) {
   EXPECT_TRUE(window.messages.empty());
 }
 
+// A panorama of 6:1 is no hostile canvas: it decodes within its capacity.
+TEST_F(HeifReaderTest, APanoramaWithinTheCapacityIsDecoded) {
+  ASSERT_TRUE(picture.Allocate(600 * 100));
+  const std::string path = folder / "panorama.heic";
+  ASSERT_TRUE(test::WriteTestHeif(path, 600, 100, test::GradientPixel));
+  ExpectSameAsLibheif(path);
+}
+
+// Files the fuzzer found: each read whole, without a leak (the sanitizer pass checks that).
+TEST_F(HeifReaderTest, TheFilesTheFuzzerFoundAreReadCleanly) {
+  const std::string path = std::string(KOB_TEST_DATA) + "/heif/nclx_refused_by_libheif.heic";
+  PictureMetadata metadata;
+  ASSERT_EQ(ReadPictureFile(path, picture, {}, window, nullptr, &metadata), PictureReadResult::Loaded);
+  EXPECT_EQ(picture.width(), 48);
+  EXPECT_EQ(picture.height(), 64);
+  EXPECT_TRUE(metadata.segments.icc.empty());
+  EXPECT_TRUE(ReadPictureMetadata(path));
+}
+
+// An image far longer than it is wide, as a grid's or an overlay's canvas would be made huge.
+TEST_F(HeifReaderTest, AnImageSixteenTimesLongerThanWideIsRefused) {
+  ASSERT_TRUE(picture.Allocate(1100 * 64));
+  const std::string path = folder / "strip.heic";
+  ASSERT_TRUE(test::WriteTestHeif(path, 1100, 64, test::GradientPixel));
+  EXPECT_EQ(ReadPictureFile(path, picture, {}, window), PictureReadResult::Damaged);
+  EXPECT_EQ(window.messages, std::vector<std::string>{ReadMessage(path)});
+}
+
 // The offset of the first box of this type in a HEIF file's bytes (its size field), or npos.
 std::size_t FindBox(const std::vector<std::uint8_t>& bytes, const char* type) {
   for (std::size_t i = 4; i + 4 <= bytes.size(); ++i) {
