@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The KOB authors
+// The HEIF reader on any bytes named as a phone's picture: the picture-file entry point's
+// metadata reading, the conversion's decode and the preview's (from a thumbnail where one fills
+// the pane), with the default MaxPixel. Any result is allowed; what it says must hold.
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "picture/picture_buffer.h"
+#include "picture/picture_file.h"
+#include "platform/user_messages.h"
+
+namespace {
+
+constexpr std::int32_t kCapacity = 1024 * 768;  // pixels: the default MaxPixel
+constexpr int kLadderSourceWidth = 1024;
+constexpr int kPreviewWidth = 320;
+constexpr int kPreviewHeight = 240;
+
+class SilentMessages : public kob::UserMessages {
+ public:
+  void ShowMessage(const std::string&) override { ++messages; }
+  void SetPointer(kob::PointerShape) override {}
+  int messages = 0;
+};
+
+// The picture's file, on a memory file system when there is one, removed when the fuzzer ends.
+const std::string& PicturePath() {
+  static std::string folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm/kob-heif-fuzz-XXXXXX"
+                                                            : "/tmp/kob-heif-fuzz-XXXXXX";
+  static const std::string path = [] {
+    if (mkdtemp(folder.data()) == nullptr) abort();
+    std::atexit([] {
+      unlink((folder + "/IMG_0001.HEIC").c_str());
+      rmdir(folder.c_str());
+    });
+    return folder + "/IMG_0001.HEIC";
+  }();
+  return path;
+}
+
+void Check(bool holds) {
+  if (!holds) abort();
+}
+
+void Read(const kob::PictureReadOptions& options, kob::PictureBuffer& picture) {
+  SilentMessages messages;
+  kob::PictureReadInfo info;
+  kob::PictureMetadata metadata;
+  const kob::PictureReadResult result =
+      kob::ReadPictureFile(PicturePath(), picture, options, messages, &info, &metadata);
+  Check(info.storedWidth >= 0 && info.storedHeight >= 0);
+  switch (result) {
+    case kob::PictureReadResult::Loaded:
+      Check(picture.width() > 0 && picture.height() > 0);
+      Check(static_cast<std::int64_t>(picture.width()) * picture.height() <= kCapacity);
+      Check(messages.messages == 0);
+      break;
+    case kob::PictureReadResult::TooLarge:
+      Check(messages.messages == 0);
+      break;
+    case kob::PictureReadResult::OpenFailed:
+      abort();  // the file is there
+    case kob::PictureReadResult::Damaged:
+      Check(messages.messages == 1);
+      break;
+  }
+  if (info.format == kob::PictureFormat::Heif) Check(metadata.exif.orientation == 1);
+  for (const auto& segment : metadata.segments.icc) Check(segment.size() <= 65533);
+  Check(metadata.segments.xmp.size() <= 65533);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  {
+    std::ofstream out(PicturePath(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out.good()) abort();
+  }
+  static kob::PictureBuffer picture = [] {
+    kob::PictureBuffer buffer;
+    if (!buffer.Allocate(kCapacity)) abort();
+    return buffer;
+  }();
+  const std::optional<kob::PictureMetadata> metadata = kob::ReadPictureMetadata(PicturePath());
+  if (metadata) Check(metadata->exif.orientation >= 1 && metadata->exif.orientation <= 8);
+
+  kob::PictureReadOptions conversion;
+  conversion.minimumWidth = kLadderSourceWidth;
+  conversion.upright = true;
+  Read(conversion, picture);
+  kob::PictureReadOptions preview;
+  preview.fast = true;
+  preview.minimumWidth = kPreviewWidth;
+  preview.minimumHeight = kPreviewHeight;
+  preview.fullSizeUpToWidth = kLadderSourceWidth;
+  preview.upright = true;
+  Read(preview, picture);
+  return 0;
+}
