@@ -5,7 +5,10 @@
 // recomputation), beside the fast decode alone, in one run. The same for a camera's 6000 x 4000
 // picture (the mosaic mirrored out), whose fast decode is at the smallest DCT scale still filling
 // the preview: its selection is measured against the photograph's fast decode, and its decode
-// alone with the preview's options shows how much of the selection the decode is.
+// alone with the preview's options shows how much of the selection the decode is. And a phone's
+// 12-megapixel HEIC picture (4032 x 3024, made from the mosaic by libheif's encoder, with the
+// 320 x 240 thumbnail phones store), whose selection decodes that thumbnail: measured against the
+// photograph's selection.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +24,7 @@
 
 #include "batch/conversion.h"
 #include "bench/support/mirrored_mosaic.h"
+#include "bench/support/mosaic_heic.h"
 #include "picture/jpeg_reader.h"
 #include "picture/picture_buffer.h"
 #include "picture/preview_renderer.h"
@@ -35,6 +39,9 @@ const std::string kPhoto = std::string(KOB_BENCH_DATA) + "/photos/photo-1024x768
 const std::string kMosaic = std::string(KOB_BENCH_DATA) + "/photos/mosaic-4000x3000.jpg";
 constexpr int kLargeWidth = 6000;
 constexpr int kLargeHeight = 4000;
+constexpr int kPhoneWidth = 4032;
+constexpr int kPhoneHeight = 3024;
+constexpr int kPhoneThumbnailBox = 320;
 
 class SilentMessages final : public kob::UserMessages {
  public:
@@ -46,7 +53,9 @@ class SilentMessages final : public kob::UserMessages {
 kob::CKobView* g_view = nullptr;
 int g_photoIndex = -1;  // the lines of the two pictures in the picture list
 int g_largeIndex = -1;
+int g_phoneIndex = -1;
 std::string g_largePath;
+std::string g_phonePath;
 
 void BM_FastDecode(benchmark::State& state) {
   kob::PictureBuffer picture;
@@ -110,6 +119,12 @@ void BM_PreviewSelectionLarge6000x4000(benchmark::State& state) {
 }
 BENCHMARK(BM_PreviewSelectionLarge6000x4000)->Unit(benchmark::kMillisecond);
 
+// A click on the phone's HEIC picture: its thumbnail's decode, then the recomputation.
+void BM_PreviewSelectionHeic4032x3024(benchmark::State& state) {
+  for (auto _ : state) g_view->SelectPicture(g_phoneIndex);
+}
+BENCHMARK(BM_PreviewSelectionHeic4032x3024)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,6 +148,15 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  g_phonePath = (root / "card" / "IMG_0001.HEIC").string();
+  {
+    SilentMessages messages;
+    if (!kob::bench::WriteMosaicHeic(kMosaic, kPhoneWidth, kPhoneHeight, kPhoneThumbnailBox,
+                                     g_phonePath, messages)) {
+      std::filesystem::remove_all(root);
+      return 1;
+    }
+  }
   {
     std::ofstream profile(root / "kob.ini");
     profile << "[Folder]\nInput=" << (root / "card").string() << "\nOutput=" << root.string()
@@ -148,16 +172,19 @@ int main(int argc, char** argv) {
     while (!g_view->run().firstTickDone() && waited.elapsed() < 10000) QTest::qWait(10);
     const kob::SourceList& list = g_view->sourceList();
     for (int i = 0; i < list.count(); ++i) {
-      (list.path(i) == g_largePath ? g_largeIndex : g_photoIndex) = i;
+      (list.path(i) == g_largePath   ? g_largeIndex
+       : list.path(i) == g_phonePath ? g_phoneIndex
+                                     : g_photoIndex) = i;
     }
     // Each picture must reach the preview's buffer at the size its decode is meant to give.
     auto shows = [](int index, int width) {
       g_view->SelectPicture(index);
       return g_view->buffers().sourcePicture.width() == width;
     };
-    if (list.count() != 2 || g_photoIndex < 0 || g_largeIndex < 0 || !shows(g_largeIndex, 750) ||
+    if (list.count() != 3 || g_photoIndex < 0 || g_largeIndex < 0 || g_phoneIndex < 0 ||
+        !shows(g_largeIndex, 750) || !shows(g_phoneIndex, kPhoneThumbnailBox) ||
         !shows(g_photoIndex, 1024)) {
-      std::fprintf(stderr, "the card's two pictures are not shown as expected\n");
+      std::fprintf(stderr, "the card's three pictures are not shown as expected\n");
       status = 1;
     } else {
       benchmark::RunSpecifiedBenchmarks();
