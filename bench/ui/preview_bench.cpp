@@ -123,7 +123,11 @@ BENCHMARK(BM_PreviewSelectionLarge6000x4000)->Unit(benchmark::kMillisecond);
 void BM_PreviewSelectionHeic4032x3024(benchmark::State& state) {
   for (auto _ : state) g_view->SelectPicture(g_phoneIndex);
 }
-BENCHMARK(BM_PreviewSelectionHeic4032x3024)->Unit(benchmark::kMillisecond);
+// libheif decodes on a thread of its own and libde265 on another: the processor time of the whole
+// process says what the selection costs; the time also holds the hand-overs between them.
+BENCHMARK(BM_PreviewSelectionHeic4032x3024)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+// The photograph's selection measured in the same way, to compare with.
+BENCHMARK(BM_PreviewSelection)->Name("BM_PreviewSelectionProcessTime")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
