@@ -253,6 +253,7 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
       return std::nullopt;
     case PictureReadResult::OpenFailed:
     case PictureReadResult::Damaged:
+      if (refusal != nullptr) refusal->reason = info.problem;
       return std::nullopt;  // the reader has shown its message
   }
   if (source.width() <= 0 || source.height() <= 0) return std::nullopt;
@@ -264,6 +265,8 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
   prepared.options = options;
   prepared.format = info.format;
   prepared.fromDamagedData = info.warnings > 0;
+  prepared.warnings = std::move(metadata.warnings);
+  if (prepared.fromDamagedData && !info.problem.empty()) prepared.warnings.push_back(info.problem);
   if (options.decodeOnly) {
     prepared.sourceWidth = prepared.outputWidth = source.width();
     prepared.sourceHeight = prepared.outputHeight = source.height();
@@ -276,6 +279,8 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
   }
   prepared.sourceWidth = source.width();
   prepared.sourceHeight = source.height();
+  // A block that could not be read cannot be carried over either: its reason is told once.
+  if (!metadata.exif.warning.empty()) metadata.segments.exif.clear();
   if (options.keepExif) prepared.metadata = std::move(metadata.segments);
   if (afterDecode) afterDecode();
   // A picture of another format is never copied: its pixels are always encoded.
@@ -341,7 +346,7 @@ struct KeptSegments {
   std::vector<JpegSegment> segments;
 };
 
-KeptSegments KeepSegments(const PreparedPicture& prepared) {
+KeptSegments KeepSegments(const PreparedPicture& prepared, std::vector<std::string>* warnings) {
   constexpr int kApp1 = 0xE1;
   constexpr int kApp2 = 0xE2;
   constexpr char kExifId[] = {'E', 'x', 'i', 'f', 0, 0};
@@ -351,8 +356,10 @@ KeptSegments KeepSegments(const PreparedPicture& prepared) {
   if (!source.exif.empty()) {
     // A HEIF's pixels are upright by its container, whatever its EXIF says.
     const bool upright = prepared.uprighted || prepared.format != PictureFormat::Jpeg;
+    std::string warning;
     const std::vector<std::uint8_t> tiff =
-        MakeKeptExif(source.exif, prepared.outputWidth, prepared.outputHeight, upright);
+        MakeKeptExif(source.exif, prepared.outputWidth, prepared.outputHeight, upright, &warning);
+    if (!warning.empty() && warnings != nullptr) warnings->push_back(std::move(warning));
     if (!tiff.empty()) {
       kept.exif.assign(std::begin(kExifId), std::end(kExifId));
       kept.exif.insert(kept.exif.end(), tiff.begin(), tiff.end());
@@ -368,7 +375,8 @@ KeptSegments KeepSegments(const PreparedPicture& prepared) {
 
 WriteResult WritePicture(const PreparedPicture& prepared, const std::string& outputPath,
                          const WriteOptions& options, WorkBuffers& buffers, FileSystem& files,
-                         UserMessages& messages, const StatusCallback& status) {
+                         UserMessages& messages, const StatusCallback& status,
+                         std::vector<std::string>* warnings) {
   const auto show = [&status](const std::string& text) {
     if (status) status(text);
   };
@@ -394,7 +402,7 @@ WriteResult WritePicture(const PreparedPicture& prepared, const std::string& out
       ApplySaturationToPicture(output, ParseListDouble(FieldText(options.texts.saturation)));
     }
     show("画像出力中");
-    const KeptSegments kept = options.keepExif ? KeepSegments(prepared) : KeptSegments{};
+    const KeptSegments kept = options.keepExif ? KeepSegments(prepared, warnings) : KeptSegments{};
     if (WriteJpegFile(outputPath, ParseLeadingInt(texts.quality), output.header,
                       output.pixels(), comment, kept.segments, messages)) {
       result = WriteResult::Converted;

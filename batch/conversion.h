@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "batch/source_list.h"
 #include "picture/jpeg_segments.h"
@@ -93,6 +94,9 @@ struct PrepareRefusal {
   std::int32_t storedWidth = 0;     // the picture's size in its file
   std::int32_t storedHeight = 0;
   std::int64_t pixelsNeeded = 0;    // what the decode would have needed
+  // Why a picture could not be read, in the decoder's words, for the caller to tell with the
+  // picture's name after the message; empty when it was read or no reason is known.
+  std::string reason;
 };
 
 // What the prepare half leaves for the write half, kept together with the picture's own path
@@ -111,6 +115,9 @@ struct PreparedPicture {
   bool uprighted = false;  // the pixels were turned as the EXIF Orientation said
   // The decoder warned (data that ended early, ...): part of the picture may be made up.
   bool fromDamagedData = false;
+  // What was left out of the picture's metadata or made up of its pixels, one reason each, for
+  // the caller to tell with the picture's name: nothing below it writes to standard error.
+  std::vector<std::string> warnings;
   // The source's metadata segments, read when PrepareOptions::keepExif asked for them.
   std::optional<JpegHeadSegments> metadata;
   // buffers.outputPicture holds the pixels to encode: false when the prepare half expected a
@@ -155,9 +162,11 @@ using StatusCallback = std::function<void(const std::string&)>;
 
 // The write half: a byte copy when no option applies and the picture was not reduced, else
 // saturation on buffers.outputPicture and the JPEG encode; the new file gets the source's times.
-// Never replaces a file; nothing partial stays behind.
+// Never replaces a file; nothing partial stays behind. Kept EXIF that cannot be carried over is
+// left out, its reason added to warnings where given.
 WriteResult WritePicture(const PreparedPicture& prepared, const std::string& outputPath,
                          const WriteOptions& options, WorkBuffers& buffers, FileSystem& files,
-                         UserMessages& messages, const StatusCallback& status);
+                         UserMessages& messages, const StatusCallback& status,
+                         std::vector<std::string>* warnings = nullptr);
 
 }  // namespace kob

@@ -2,6 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The KOB authors
 #include "batch/conversion_run.h"
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "batch/run_options.h"
 #include "picture/format_text.h"
 
@@ -17,6 +21,15 @@ std::string ParentFolder(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The window's run tells the readers' and the writer's reasons where kob-batch does, on the
+// standard error stream: one line for the picture, with its name.
+void TellReasons(const std::string& path, const std::vector<std::string>& reasons) {
+  if (reasons.empty()) return;
+  std::string line = "kob: " + path + ": " + reasons.front();
+  for (std::size_t i = 1; i < reasons.size(); ++i) line += "; " + reasons[i];
+  std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 }  // namespace
@@ -173,12 +186,17 @@ void ConversionRun::PrepareStep(int i) {
   }
   const PrepareOptions options = MakeBatchSettings(settings_, window_).prepare;
 
+  PrepareRefusal refusal;
   preparedPicture_ = PreparePicture(list_.path(i), list_.date(i), options, buffers_, window_,
                                     window_, [this] {
                                       host_.SetNeedReload(false);
                                       host_.RefreshPreview(false);
                                       window_.SetPointer(PointerShape::AppStarting);
-                                    });
+                                    }, &refusal);
+  std::vector<std::string> reasons;
+  if (!refusal.reason.empty()) reasons.push_back(refusal.reason);
+  if (preparedPicture_) reasons = preparedPicture_->warnings;
+  TellReasons(list_.path(i), reasons);
 
   window_.SetPointer(PointerShape::Arrow);
   busy_ = false;
@@ -195,10 +213,12 @@ void ConversionRun::WriteStep(int /*i: the prepared picture carries its own path
                                                     settings_.prefix, files_);
     window_.ShowControl(ControlId::StatusOverlay, true);
     const WriteOptions options = MakeBatchSettings(settings_, window_).write;
+    std::vector<std::string> reasons;
     WritePicture(picture, name, options, buffers_, files_, window_,
                  [this](const std::string& text) {
                    window_.SetControlText(ControlId::StatusOverlay, text);
-                 });
+                 }, &reasons);
+    TellReasons(picture.sourcePath, reasons);
   }
 
   lastWriteDone_ = clock_.NowSeconds();

@@ -160,6 +160,14 @@ std::string ExplainFailedWrite(const PictureReport& report) {
 void PrintReport(const PictureReport& report, bool dryRun, std::int32_t capacity,
                  Console& console) {
   for (const std::string& message : report.messages) console.PrintMessage(message);
+  // The reasons the readers and the writer gave, one line for the picture, with its name.
+  std::vector<std::string> reasons = report.warnings;
+  if (!report.refusal.reason.empty()) reasons.insert(reasons.begin(), report.refusal.reason);
+  if (!reasons.empty()) {
+    std::string line = "kob-batch: " + report.sourcePath + ": " + reasons.front();
+    for (std::size_t i = 1; i < reasons.size(); ++i) line += "; " + reasons[i];
+    console.PrintMessage(line);
+  }
   if (report.refusal.tooLarge) console.PrintMessage(ExplainTooLarge(report.refusal, capacity));
   if (report.writeError != 0) console.PrintMessage(ExplainFailedWrite(report));
   if (report.written) {

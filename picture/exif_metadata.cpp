@@ -76,9 +76,11 @@ class LibraryErrorScope {
 constexpr char kIgnored[] = "ignored";
 constexpr char kNotCarried[] = "not carried over";
 
-// One line, whatever the reason holds: the library's messages end in a newline and may quote
-// bytes of the file. Called from the catch blocks too, so it allocates nothing.
-void Warn(const char* what, std::string_view reason) noexcept {
+// One line for the caller to tell, whatever the reason holds: the library's messages end in a
+// newline and may quote bytes of the file. Called from the catch blocks too: the text is made in
+// a fixed array, and a warning that cannot be had is left empty rather than thrown.
+void Warn(const char* what, std::string_view reason, std::string* warning) noexcept {
+  if (warning == nullptr) return;
   char line[kMaxReasonLength + 1];
   std::size_t length = std::min(reason.size(), kMaxReasonLength);
   while (length > 0 && (reason[length - 1] == '\n' || reason[length - 1] == ' ')) --length;
@@ -87,7 +89,13 @@ void Warn(const char* what, std::string_view reason) noexcept {
     line[i] = c < 0x20 || c == 0x7F ? ' ' : reason[i];
   }
   line[length] = '\0';
-  std::fprintf(stderr, "kob: EXIF data of the picture %s: %s\n", what, line);
+  char text[kMaxReasonLength + 64];
+  std::snprintf(text, sizeof text, "EXIF data %s: %s", what, line);
+  try {
+    *warning = text;
+  } catch (...) {
+    warning->clear();
+  }
 }
 
 // The library's reading of tiff, or the reason it cannot be trusted. May throw.
@@ -195,11 +203,11 @@ void RemoveThumbnail(Exiv2::ExifData& data) {
 }
 
 std::vector<std::uint8_t> KeptExif(std::span<const std::uint8_t> tiff, int width, int height,
-                                   bool uprighted) {
+                                   bool uprighted, std::string* warning) {
   Decoded decoded;
   Decode(tiff, decoded);
   if (!decoded.problem.empty()) {
-    Warn(kNotCarried, decoded.problem);
+    Warn(kNotCarried, decoded.problem, warning);
     return {};
   }
   Exiv2::ExifData& data = decoded.data;
@@ -215,13 +223,14 @@ std::vector<std::uint8_t> KeptExif(std::span<const std::uint8_t> tiff, int width
     const LibraryErrorScope errors;
     Exiv2::ExifParser::encode(blob, decoded.order, data);
     if (!errors.firstError().empty()) {
-      Warn(kNotCarried, errors.firstError());
+      Warn(kNotCarried, errors.firstError(), warning);
       return {};
     }
   }
   if (blob.size() > kMaxTiffBytes) {
     Warn(kNotCarried,
-         "larger than one JPEG segment once written (" + std::to_string(blob.size()) + " bytes)");
+         "larger than one JPEG segment once written (" + std::to_string(blob.size()) + " bytes)",
+         warning);
     return {};
   }
   return {blob.begin(), blob.end()};
@@ -237,30 +246,35 @@ ExifInfo ReadExifInfo(std::span<const std::uint8_t> tiff) {
     Decoded decoded;
     Decode(tiff, decoded);
     if (!decoded.problem.empty()) {
-      Warn(kIgnored, decoded.problem);
-      return {};
+      ExifInfo ignored;
+      Warn(kIgnored, decoded.problem, &ignored.warning);
+      return ignored;
     }
     ExifInfo info;
     info.orientation = OrientationOf(decoded.data);
     info.dateTaken = DateTakenOf(decoded.data);
     return info;
   } catch (const std::exception& error) {
-    Warn(kIgnored, error.what());
+    ExifInfo ignored;
+    Warn(kIgnored, error.what(), &ignored.warning);
+    return ignored;
   } catch (...) {
-    Warn(kIgnored, "unknown failure");
+    ExifInfo ignored;
+    Warn(kIgnored, "unknown failure", &ignored.warning);
+    return ignored;
   }
-  return {};
 }
 
 std::vector<std::uint8_t> MakeKeptExif(std::span<const std::uint8_t> tiff, int width, int height,
-                                       bool uprighted) {
+                                       bool uprighted, std::string* warning) {
+  if (warning != nullptr) warning->clear();
   if (tiff.empty()) return {};
   try {
-    return KeptExif(tiff, width, height, uprighted);
+    return KeptExif(tiff, width, height, uprighted, warning);
   } catch (const std::exception& error) {
-    Warn(kNotCarried, error.what());
+    Warn(kNotCarried, error.what(), warning);
   } catch (...) {
-    Warn(kNotCarried, "unknown failure");
+    Warn(kNotCarried, "unknown failure", warning);
   }
   return {};
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace kob {
@@ -27,10 +28,14 @@ struct ExifInfo {
   // DateTimeOriginal, else DateTimeDigitized, else DateTime: the first one that holds a valid
   // date and time (a real calendar day, hours 0 .. 23 ...). nullopt when none does.
   std::optional<ExifDateTime> dateTaken;
+  // Why the structure was ignored ("EXIF data ignored: ..."), for the caller to tell with the
+  // picture's name; empty when it was read or there was none.
+  std::string warning;
 };
 
 // Reads the EXIF structure tiff (JpegHeadSegments::exif). A damaged or hostile structure gives
-// the defaults, with one warning line on the standard error stream; never a crash or a hang.
+// the defaults, with the reason in ExifInfo::warning; never a crash or a hang. Nothing is written
+// to the standard error stream.
 // Damaged means: larger than one APP1 segment holds (65527 bytes), not TIFF, or any directory,
 // offset or size that the EXIF library reports as outside the structure (also inside a maker
 // note). No EXIF (tiff empty) gives the defaults without a warning. Safe to call from several
@@ -44,8 +49,9 @@ ExifInfo ReadExifInfo(std::span<const std::uint8_t> tiff);
 // The dimensions and the orientation are changed only where tiff has them, never added; a
 // dimension keeps its type (SHORT or LONG). The result keeps tiff's byte order and goes after
 // "Exif\0\0" in an APP1 segment (at most 65527 bytes). Damage, as for ReadExifInfo, and a result
-// too large give one warning line.
+// too large leave the reason in warning, where given ("EXIF data not carried over: ..."; emptied
+// otherwise).
 std::vector<std::uint8_t> MakeKeptExif(std::span<const std::uint8_t> tiff, int width, int height,
-                                       bool uprighted);
+                                       bool uprighted, std::string* warning = nullptr);
 
 }  // namespace kob

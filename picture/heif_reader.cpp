@@ -107,12 +107,18 @@ struct HeifFile {
   FileSource source;
   Context context;
   Handle primary;
+  std::string problem;  // libheif's words for what it refused
   ~HeifFile() {
     if (source.fd >= 0) close(source.fd);
   }
 };
 
 enum class OpenResult { Opened, OpenFailed, Damaged };
+
+std::string ProblemOf(const heif_error& error) {
+  return std::string("HEIF file refused: ") +
+         (error.message != nullptr && *error.message != '\0' ? error.message : "unknown error");
+}
 
 
 
@@ -132,13 +138,16 @@ OpenResult OpenHeif(const std::string& path, HeifFile& file) {
   // The tiles of a grid are decoded one after the other on the caller's thread: a grid of many
   // tiles never becomes as many threads.
   heif_context_set_max_decoding_threads(file.context.get(), 0);
-  if (heif_context_read_from_reader(file.context.get(), &kFileReader, &file.source, nullptr).code !=
-      heif_error_Ok) {
+  const heif_error read =
+      heif_context_read_from_reader(file.context.get(), &kFileReader, &file.source, nullptr);
+  if (read.code != heif_error_Ok) {
+    file.problem = ProblemOf(read);
     return OpenResult::Damaged;
   }
   heif_image_handle* primary = nullptr;
-  if (heif_context_get_primary_image_handle(file.context.get(), &primary).code != heif_error_Ok ||
-      primary == nullptr) {
+  const heif_error found = heif_context_get_primary_image_handle(file.context.get(), &primary);
+  if (found.code != heif_error_Ok || primary == nullptr) {
+    file.problem = ProblemOf(found);
     return OpenResult::Damaged;
   }
   file.primary.reset(primary);
@@ -249,6 +258,7 @@ PictureMetadata ReadMetadata(const heif_image_handle* primary) {
   metadata.segments.xmp = ReadXmp(primary, metadata);
   metadata.segments.icc = IccProfileSegments(ReadIccProfile(primary, metadata));
   if (!metadata.segments.exif.empty()) metadata.exif = ReadExifInfo(metadata.segments.exif);
+  if (!metadata.exif.warning.empty()) metadata.warnings.push_back(metadata.exif.warning);
   // The container's transformations turn the pixels; the EXIF's would turn them again.
   metadata.exif.orientation = 1;
   return metadata;
@@ -329,6 +339,7 @@ void StoreRows(const std::uint8_t* rgb, int stride, std::int32_t width, std::int
 
 struct DecodeOutcome {
   JpegReadResult result = JpegReadResult::Damaged;
+  std::string problem;
   bool pixelsTouched = false;
   std::int32_t width = 0;
   std::int32_t height = 0;
@@ -340,10 +351,11 @@ DecodeOutcome Decode(const heif_image_handle* handle, PictureBuffer& picture, De
   if (!decoding) return outcome;
   decoding->convert_hdr_to_8bit = 1;
   heif_image* decoded = nullptr;
-  if (heif_decode_image(handle, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGB,
-                        decoding.get())
-              .code != heif_error_Ok ||
-      decoded == nullptr) {
+  const heif_error error = heif_decode_image(handle, &decoded, heif_colorspace_RGB,
+                                             heif_chroma_interleaved_RGB, decoding.get());
+  if (error.code != heif_error_Ok || decoded == nullptr) {
+    if (decoded != nullptr) heif_image_release(decoded);
+    outcome.problem = ProblemOf(error);
     return outcome;
   }
   const Image image(decoded);
@@ -354,6 +366,7 @@ DecodeOutcome Decode(const heif_image_handle* handle, PictureBuffer& picture, De
   if (rgb == nullptr || width <= 0 || height <= 0 ||
       heif_image_get_bits_per_pixel_range(decoded, heif_channel_interleaved) != 8 ||
       stride < width * 3) {
+    outcome.problem = "HEIF file refused: the decoded image is not of 8-bit red, green and blue";
     return outcome;
   }
   if (static_cast<std::int64_t>(width) * height > picture.capacity()) {
@@ -406,6 +419,7 @@ JpegReadResult ReadHeifFile(const std::string& path, PictureBuffer& picture,
     case OpenResult::Damaged:
       // libheif refuses an image side beyond its limit while it reads the structure.
       result = JpegReadResult::Damaged;
+      if (info != nullptr) info->problem = file.problem;
       break;
     case OpenResult::Opened: {
       if (metadata != nullptr) *metadata = ReadMetadata(file.primary.get());
@@ -424,12 +438,16 @@ JpegReadResult ReadHeifFile(const std::string& path, PictureBuffer& picture,
       // A grid's or an overlay's canvas, which libheif sizes as the item's data says, no longer
       // than the image said it is (with its coding's padding): libheif refuses a side of the
       // limit or more. A canvas is then at most a few times the image's pixels.
-      if (IsTooNarrow(chosen)) break;
+      if (IsTooNarrow(chosen)) {
+        if (info != nullptr) info->problem = "HEIF file refused: an image far longer than it is wide";
+        break;
+      }
       heif_context_set_maximum_image_size_limit(file.context.get(),
                                                 LongestSide(chosen) + kCodingPadding + 1);
       const DecodeOutcome outcome = Decode(chosen, picture, options.rows);
       result = outcome.result;
       pixelsTouched = outcome.pixelsTouched;
+      if (info != nullptr) info->problem = outcome.problem;
       if (result == JpegReadResult::Loaded) {
         InitPictureHeader(picture.header, outcome.width, outcome.height, 24);
       }

@@ -31,6 +31,8 @@ struct HeifReadInfo {
   std::int32_t storedWidth = 0;  // the image decoded, upright (0 until its size is known)
   std::int32_t storedHeight = 0;
   bool fromThumbnail = false;
+  // Why the file could not be read or decoded, in libheif's words; empty when it was.
+  std::string problem;
 };
 
 // The metadata of the HEIF file at path, without decoding any pixel. nullopt when the file cannot

@@ -70,6 +70,9 @@ struct JpegReadInfo {
   // The library's warnings during the decode (data that ends early, bytes out of place): a picture
   // Loaded with warnings is in part made up (grey where the data ended).
   long warnings = 0;
+  // What made the decode fail or warn first, in the library's words (or the reader's own, for a
+  // file refused as hostile); empty when neither happened. Nothing goes to standard error.
+  std::string problem;
 };
 
 // As above, with the options; the capacity test applies to the size actually decoded. info, when

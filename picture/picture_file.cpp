@@ -44,6 +44,7 @@ PictureMetadata JpegMetadata(std::optional<JpegHeadSegments> head) {
   if (!head) return metadata;  // the decode reports what is wrong with the file
   metadata.segments = std::move(*head);
   if (!metadata.segments.exif.empty()) metadata.exif = ReadExifInfo(metadata.segments.exif);
+  if (!metadata.exif.warning.empty()) metadata.warnings.push_back(metadata.exif.warning);
   return metadata;
 }
 
@@ -67,6 +68,7 @@ PictureReadResult ReadJpeg(const std::string& path, PictureBuffer& picture,
     info->storedHeight = jpegInfo.storedHeight;
     info->scaleEighths = jpegInfo.scaleEighths;
     info->warnings = jpegInfo.warnings;
+    info->problem = std::move(jpegInfo.problem);
   }
   if (metadata != nullptr) *metadata = std::move(read);
   return result;
@@ -86,6 +88,7 @@ PictureReadResult ReadHeif(const std::string& path, PictureBuffer& picture,
   if (info != nullptr) {
     info->storedWidth = heifInfo.storedWidth;
     info->storedHeight = heifInfo.storedHeight;
+    info->problem = std::move(heifInfo.problem);
   }
   return result;
 }

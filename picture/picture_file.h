@@ -46,6 +46,8 @@ struct PictureReadInfo {
   int scaleEighths = 8;  // the scale decoded, M of M / 8
   // The decoder's warnings: a picture Loaded with warnings is in part made up.
   long warnings = 0;
+  // Why the decode failed or warned, in the decoder's words; empty when neither happened.
+  std::string problem;
 };
 
 // Decodes the picture at path into picture, as ReadJpegFile or ReadHeifFile does, with their

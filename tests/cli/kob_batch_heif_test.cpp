@@ -17,6 +17,7 @@
 #include "tests/support/exif_fixtures.h"
 #include "tests/support/heif_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
+#include "tests/support/jpeg_segment_fixtures.h"
 #include "tests/support/locale_environment.h"
 #include "tests/support/temp_folder.h"
 
@@ -152,6 +153,39 @@ TEST_F(KobBatchHeifTest, TheDateTakenOfAHeicNamesItsFile) {
       Run({"--quiet", "-i", card, "-o", out, "-p", "YYMMDD-###", "--date", "exif"});
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(Lines(result.out), std::vector<std::string>{picture + " -> " + out + "/260714-001.jpg"});
+}
+
+// A damaged EXIF block, of a JPEG or a HEIC picture: one line naming the picture, with kob-batch's
+// prefix, in list order whatever the threads; the picture converts as if it had none.
+TEST_F(KobBatchHeifTest, ADamagedExifBlockIsOneLineNamingThePictureInListOrder) {
+  ExifBlockContent content;
+  content.ifd0 = {ShortField(content.order, tiff_tag::kOrientation, 6)};
+  std::vector<std::uint8_t> damaged = MakeExifBlock(content);
+  damaged.resize(20);  // IFD0 cut off
+  const std::vector<std::uint8_t> jpeg = EncodeTestJpeg(160, 120, GradientPixel);
+  std::vector<std::string> names;
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = card + "/IMG_000" + std::to_string(i) + (i % 2 == 0 ? ".JPG" : ".HEIC");
+    if (i % 2 == 0) {
+      ASSERT_TRUE(WriteBytes(name, WithHeadSegments(jpeg, {JpegSegment(0xE1, SegmentPayload(
+                                                                            std::string("Exif\0\0", 6), damaged))})));
+    } else {
+      TestHeifOptions options;
+      options.exif = damaged;
+      ASSERT_TRUE(WriteTestHeif(name, 160, 120, GradientPixel, options));
+    }
+    names.push_back(name);
+  }
+  const ProcessResult result = Run({"--quiet", "-i", card, "-o", root / "out", "-p", "###", "-q",
+                                    "90", "--keep-exif", "-j", "4"});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const std::vector<std::string> lines = Lines(result.err);
+  ASSERT_EQ(lines.size(), names.size()) << result.err;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_TRUE(lines[i].starts_with("kob-batch: " + names[i] + ": EXIF data ignored: "))
+        << lines[i];
+  }
+  EXPECT_EQ(Lines(result.out).size(), names.size());
 }
 
 struct LanguageCase {

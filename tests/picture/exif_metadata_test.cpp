@@ -37,8 +37,8 @@ using test::TiffWriter;
 namespace tag = test::tiff_tag;
 
 constexpr std::size_t kLargestTiff = 65527;  // what one APP1 segment holds after "Exif\0\0"
-constexpr char kIgnoredWarning[] = "kob: EXIF data of the picture ignored: ";
-constexpr char kNotCarriedWarning[] = "kob: EXIF data of the picture not carried over: ";
+constexpr char kIgnoredWarning[] = "EXIF data ignored: ";
+constexpr char kNotCarriedWarning[] = "EXIF data not carried over: ";
 
 std::string OrderName(TiffOrder order) { return order == TiffOrder::Intel ? "II" : "MM"; }
 
@@ -76,6 +76,7 @@ ExifBlockContent CameraContent(TiffOrder order, std::uint16_t orientation = 6) {
 ExifInfo ReadSilently(const std::vector<std::uint8_t>& tiff) {
   ExifInfo info;
   EXPECT_EQ(StderrLinesOf([&] { info = ReadExifInfo(tiff); }), std::vector<std::string>{});
+  EXPECT_EQ(info.warning, "");
   return info;
 }
 
@@ -471,25 +472,27 @@ class HostileExifTest : public ::testing::TestWithParam<std::tuple<std::size_t, 
   }
 };
 
+// The reason comes back to the caller, one line of it; nothing is written to standard error.
 TEST_P(HostileExifTest, ReadingGivesTheDefaultsAndOneWarning) {
   const std::vector<std::uint8_t> block = Block();
   ExifInfo info;
   info.orientation = 0;
-  const std::vector<std::string> lines = StderrLinesOf([&] { info = ReadExifInfo(block); });
+  EXPECT_EQ(StderrLinesOf([&] { info = ReadExifInfo(block); }), std::vector<std::string>{});
   EXPECT_EQ(info.orientation, 1);
   EXPECT_EQ(info.dateTaken, std::nullopt);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_TRUE(StartsWith(lines[0], kIgnoredWarning)) << lines[0];
+  EXPECT_TRUE(StartsWith(info.warning, kIgnoredWarning)) << info.warning;
+  EXPECT_EQ(info.warning.find('\n'), std::string::npos) << info.warning;
 }
 
 TEST_P(HostileExifTest, NothingIsCarriedOverAndOneWarning) {
   const std::vector<std::uint8_t> block = Block();
   std::vector<std::uint8_t> kept{1};
-  const std::vector<std::string> lines =
-      StderrLinesOf([&] { kept = MakeKeptExif(block, 640, 480, true); });
+  std::string warning;
+  EXPECT_EQ(StderrLinesOf([&] { kept = MakeKeptExif(block, 640, 480, true, &warning); }),
+            std::vector<std::string>{});
   EXPECT_TRUE(kept.empty());
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_TRUE(StartsWith(lines[0], kNotCarriedWarning)) << lines[0];
+  EXPECT_TRUE(StartsWith(warning, kNotCarriedWarning)) << warning;
+  EXPECT_EQ(warning.find('\n'), std::string::npos) << warning;
 }
 
 TEST_P(HostileExifTest, TheJpegFileCarryingItStillDecodes) {
