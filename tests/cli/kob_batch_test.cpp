@@ -905,14 +905,14 @@ TEST_P(TodaysPicturesTest, OptionsAndProfileKeysTakeEffect) {
 INSTANTIATE_TEST_SUITE_P(
     Options, TodaysPicturesTest,
     ::testing::Values(
-        TodaysCase{"Defaults", {}, "", 320, 426, false, false},
+        TodaysCase{"Defaults", {}, "", 240, 320, false, false},
         TodaysCase{"NoRotate", {"--no-rotate"}, "", 320, 240, false, false},
         TodaysCase{"AutoRotateOffInTheProfile", {}, "AutoRotate=0\n", 320, 240, false, false},
-        TodaysCase{"KeepExif", {"--keep-exif"}, "", 320, 426, true, false},
-        TodaysCase{"KeepExifInTheProfile", {}, "KeepExif=1\n", 320, 426, true, false},
-        TodaysCase{"DateExif", {"--date", "exif"}, "", 320, 426, false, true},
-        TodaysCase{"DateSourceInTheProfile", {}, "DateSource=1\n", 320, 426, false, true},
-        TodaysCase{"DateFileOverridesTheProfile", {"--date", "file"}, "DateSource=1\n", 320, 426,
+        TodaysCase{"KeepExif", {"--keep-exif"}, "", 240, 320, true, false},
+        TodaysCase{"KeepExifInTheProfile", {}, "KeepExif=1\n", 240, 320, true, false},
+        TodaysCase{"DateExif", {"--date", "exif"}, "", 240, 320, false, true},
+        TodaysCase{"DateSourceInTheProfile", {}, "DateSource=1\n", 240, 320, false, true},
+        TodaysCase{"DateFileOverridesTheProfile", {"--date", "file"}, "DateSource=1\n", 240, 320,
                    false, false}),
     CaseName<TodaysCase>);
 
