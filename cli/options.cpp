@@ -282,7 +282,7 @@ void ApplyOptions(const BatchOptions& options, ConversionSettings& settings,
   }
   if (options.size) {
     settings.doResize = 1;
-    settings.resize = *options.size;
+    settings.resize = ResizeOfSizeLine(*options.size);
   }
   if (options.quality) {
     settings.doQuality = 1;
@@ -300,7 +300,7 @@ void ApplyOptions(const BatchOptions& options, ConversionSettings& settings,
   window.SelectListEntry(ControlId::GammaGreenList, settings.gammaG);
   window.SelectListEntry(ControlId::GammaBlueList, settings.gammaB);
   window.SelectListEntry(ControlId::SaturationList, settings.saido);
-  window.SelectListEntry(ControlId::SizeList, settings.resize);
+  window.SelectListEntry(ControlId::SizeList, SizeLineOfResize(settings.resize));
   window.SelectListEntry(ControlId::QualityList, settings.quality);
 }
 

@@ -55,7 +55,7 @@ class RunTest : public ::testing::Test {
     window.SelectListEntry(ControlId::GammaGreenList, kDefaultGammaIndex);
     window.SelectListEntry(ControlId::GammaBlueList, kDefaultGammaIndex);
     window.SelectListEntry(ControlId::SaturationList, kDefaultSaturationIndex);
-    window.SelectListEntry(ControlId::SizeList, kDefaultSizeIndex);
+    window.SelectListEntry(ControlId::SizeList, SizeLineOfResize(kDefaultSizeIndex));
     window.SelectListEntry(ControlId::QualityList, kDefaultQualityIndex);
     host.run = &run;
   }

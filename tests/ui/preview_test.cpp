@@ -235,10 +235,11 @@ rlim_t AddressSpaceInUse() {
   return 0;
 }
 
-TEST_F(UiTest, AMaxPixelThatCannotBeAllocatedFallsBackToTheDefault) {
+TEST_F(UiTest, AMaxPixelThatCannotBeAllocatedFallsBackToWhatFits) {
   WriteProfile({"MaxPixel=400000000"});  // 1.2 GB in each of the two areas, plus the planes
   AddPicture("a.jpg");
-  // A process limit makes the large areas impossible on any machine; the default ones fit.
+  // A process limit makes the large areas impossible on any machine, the default's too; the
+  // first cameras' ones fit.
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
   rlimit limited = saved;
@@ -247,8 +248,8 @@ TEST_F(UiTest, AMaxPixelThatCannotBeAllocatedFallsBackToTheDefault) {
   Start();
   setrlimit(RLIMIT_AS, &saved);
   ASSERT_TRUE(WaitFor([this] { return view().run().firstTickDone(); }));
-  EXPECT_EQ(view().buffers().sourcePicture.capacity(), kDefaultMaxPixel);
-  EXPECT_EQ(view().buffers().outputPicture.capacity(), kDefaultMaxPixel);
+  EXPECT_EQ(view().buffers().sourcePicture.capacity(), kFallbackMaxPixel);
+  EXPECT_EQ(view().buffers().outputPicture.capacity(), kFallbackMaxPixel);
   EXPECT_FALSE(view().previewPane()->image().isNull());
   EXPECT_EQ(view().settings().maxPixel, 400000000) << "the stored value is kept for next time";
 }
