@@ -16,9 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "batch/batch_run.h"
+#include "batch/run_options.h"
 #include "batch/source_list.h"
 #include "cli/batch_language.h"
-#include "cli/batch_runner.h"
 #include "cli/console.h"
 #include "cli/console_window_system.h"
 #include "cli/folder_probe.h"
@@ -139,8 +140,28 @@ std::vector<std::unique_ptr<WorkBuffers>> AllocateBuffersOrDefault(int jobs, int
   return buffers;
 }
 
-void PrintReport(const PictureReport& report, bool dryRun, Console& console) {
+// The English line after the system's text: what the picture needs and how to give it.
+std::string ExplainTooLarge(const PrepareRefusal& refusal, std::int32_t capacity) {
+  return "kob-batch: the picture is " + std::to_string(refusal.storedWidth) + " x " +
+         std::to_string(refusal.storedHeight) + " pixels and needs MaxPixel=" +
+         std::to_string(refusal.pixelsNeeded) + " (now " + std::to_string(capacity) +
+         "); raise MaxPixel under [Options] in the profile, or give --max-pixels " +
+         std::to_string(refusal.pixelsNeeded);
+}
+
+// The English line after the system's message of a failed write: the system's reason. The
+// copy's failed read of the source shows the read message instead of the create one.
+std::string ExplainFailedWrite(const PictureReport& report) {
+  return "kob-batch: cannot " +
+         (report.sourceUnreadable ? "read " + report.sourcePath : "write " + report.outputPath) +
+         ": " + std::strerror(report.writeError);
+}
+
+void PrintReport(const PictureReport& report, bool dryRun, std::int32_t capacity,
+                 Console& console) {
   for (const std::string& message : report.messages) console.PrintMessage(message);
+  if (report.refusal.tooLarge) console.PrintMessage(ExplainTooLarge(report.refusal, capacity));
+  if (report.writeError != 0) console.PrintMessage(ExplainFailedWrite(report));
   if (report.written) {
     console.PrintLine(report.sourcePath + " -> " + report.outputPath);
     // The decoder made up what the data did not hold (grey where it ended): no clean success.
@@ -169,14 +190,17 @@ int Convert(const std::vector<BatchPicture>& pictures, const BatchSettings& batc
     return kExitSomeFailed;
   }
   BatchCallbacks callbacks;
-  callbacks.report = [&console, &batch](const PictureReport& report) {
-    PrintReport(report, batch.dryRun, console);
+  const std::int32_t capacity = buffers.front()->sourcePicture.capacity();
+  callbacks.report = [&console, &batch, capacity](const PictureReport& report) {
+    PrintReport(report, batch.dryRun, capacity, console);
   };
   callbacks.progress = [&console](int done, int total) { console.SetProgress(done, total); };
   callbacks.stopRequested = &stopRequested;
   console.SetProgress(0, static_cast<int>(pictures.size()));
   CatchStopSignals();
-  const BatchSummary summary = RunBatch(pictures, batch, buffers, callbacks);
+  LinuxFileSystem files;
+  const BatchSummary summary =
+      RunBatch(pictures, batch, buffers, callbacks, files, TranslateBatchText);
   console.EndProgress();
   const std::string total = std::to_string(pictures.size());
   if (summary.notConverted > 0) {

@@ -32,7 +32,13 @@ class ListingOnlyFileSystem final : public FileSystem {
   bool Exists(const std::string& path) const override { return real_.Exists(path); }
   bool IsFolder(const std::string& path) const override { return real_.IsFolder(path); }
   bool MakeFolder(const std::string& path) override { return Refused(path); }
-  bool DeleteFile(const std::string& path) override { return Refused(path); }
+  std::optional<FileIdentity> IdentifyFile(const std::string& path) const override {
+    return real_.IdentifyFile(path);
+  }
+  DeleteResult DeleteIdentifiedFile(const std::string& path, const FileIdentity&) override {
+    Refused(path);
+    return DeleteResult::Failed;
+  }
   std::optional<FileTimes> GetFileTimes(const std::string& path) const override {
     Refused(path);
     return std::nullopt;
