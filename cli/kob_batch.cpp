@@ -312,6 +312,14 @@ int RunKobBatch(int argc, const char* const* argv) {
 
   LinuxFileSystem files;
   if (!PrepareFolders(settings, options.dryRun, files, console)) return kExitUsage;
+  if (!options.dryRun) {
+    const int unfinished = files.RemoveUnfinishedFiles(settings.outputFolder);
+    if (unfinished > 0) {
+      console.PrintMessage("kob-batch: removed " + std::to_string(unfinished) +
+                           " unfinished files that an earlier run left in " +
+                           settings.outputFolder);
+    }
+  }
 
   SourceList list;
   ScanPictures(list, settings.inputFolder, files, window,

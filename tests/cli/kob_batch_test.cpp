@@ -22,6 +22,7 @@
 
 #include "batch/conversion_run.h"
 #include "cli/list_values.h"
+#include "platform/new_file.h"
 #include "tests/cli/process.h"
 #include "tests/support/exif_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
@@ -297,6 +298,30 @@ TEST_F(KobBatchTest, AMissingOutputFolderIsMadeAndAnEmptyCardWritesNothing) {
   EXPECT_EQ(result.err, "kob-batch: no pictures (*.jpg) in " + card + "\n");
   EXPECT_TRUE(fs::is_directory(out));
   EXPECT_TRUE(FolderNames(out).empty());
+}
+
+// What a run killed on a card without hard links left in the output folder (a hidden temporary
+// and its empty placeholder) is removed at the start of the next, which says how many; the
+// user's own files, empty ones too, stay. A dry run removes nothing.
+TEST_F(KobBatchTest, TheLeftoversOfAKilledRunAreRemovedAtTheStartAndCounted) {
+  PlaceMade("IMG_0001.JPG", 64, 48, 1);
+  fs::create_directories(out);
+  const std::string temporary =
+      out + "/" + new_file_detail::TemporaryName("AAAAAAAAAA", "27-01-02-265.jpg");
+  ASSERT_TRUE(WriteBytes(temporary, std::vector<std::uint8_t>(1000, 7)));
+  ASSERT_TRUE(WriteBytes(out + "/27-01-02-265.jpg", {}));
+  ASSERT_TRUE(WriteBytes(out + "/empty.jpg", {}));
+
+  const ProcessResult dry = Run(With(Folders(out), {"--dry-run", "-p", "###"}));
+  EXPECT_FALSE(Contains(dry.err, "unfinished")) << dry.err;
+  EXPECT_TRUE(fs::exists(temporary));
+
+  const ProcessResult result = Run(With(Folders(out), {"-p", "###"}));
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_TRUE(Contains(result.err, "kob-batch: removed 1 unfinished files that an earlier run "
+                                   "left in " + out + "\n"))
+      << result.err;
+  EXPECT_EQ(FolderNames(out), (std::vector<std::string>{"001.jpg", "empty.jpg"}));
 }
 
 // A card's root or its DCIM folder: the pictures of every DCF folder, folder by folder in name
