@@ -1142,12 +1142,16 @@ TEST_F(KobBatchTest, ANameWithControlCharactersIsShownEscapedOnOneLine) {
   PlaceCorpus("valid_greyscale.jpg", "b\tc\x01\\.jpg");
   PlaceCorpus("random_bytes.jpg", "c\r\x1b[31m.jpg");
   PlaceCorpus("valid_1x1.jpg", "d\xC2\x85\xC3\xA9.jpg");  // U+0085 (a C1 control), then é
+  // A Latin-1 name of an old camera, a UTF-16 surrogate, a character cut short: no UTF-8.
+  PlaceCorpus("valid_greyscale.jpg", "e\xE9t\xE9\xED\xA0\x80\xE6\x97.jpg");
   const ProcessResult result = Run(With(Folders(out), {"-p", "###"}));
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(Lines(result.out),
             (std::vector<std::string>{card + "/a\\nb.jpg -> " + out + "/001.jpg",
                                       card + "/b\\tc\\x01\\\\.jpg -> " + out + "/002.jpg",
-                                      card + "/d\\xC2\\x85\xC3\xA9.jpg -> " + out + "/003.jpg"}));
+                                      card + "/d\\xC2\\x85\xC3\xA9.jpg -> " + out + "/003.jpg",
+                                      card + "/e\\xE9t\\xE9\\xED\\xA0\\x80\\xE6\\x97.jpg -> " +
+                                          out + "/004.jpg"}));
   const std::string damaged = card + "/c\\r\\x1B[31m.jpg";
   EXPECT_TRUE(Contains(result.err, "JPEGファイル【" + damaged + "】を読み込めませんでした\n"))
       << result.err;
@@ -1157,7 +1161,8 @@ TEST_F(KobBatchTest, ANameWithControlCharactersIsShownEscapedOnOneLine) {
       return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F;
     })) << *text;
   }
-  EXPECT_EQ(FolderNames(out), (std::vector<std::string>{"001.jpg", "002.jpg", "003.jpg"}));
+  EXPECT_EQ(FolderNames(out),
+            (std::vector<std::string>{"001.jpg", "002.jpg", "003.jpg", "004.jpg"}));
 }
 
 TEST_F(KobBatchTest, ALinkNamedJpgThatLeadsToNoFileIsReported) {
