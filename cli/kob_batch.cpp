@@ -161,6 +161,10 @@ void PrintReport(const PictureReport& report, bool dryRun, std::int32_t capacity
                  Console& console) {
   for (const std::string& message : report.messages) console.PrintMessage(message);
   if (report.refusal.tooLarge) console.PrintMessage(ExplainTooLarge(report.refusal, capacity));
+  if (report.refusal.openError != 0) {
+    console.PrintMessage("kob-batch: cannot read " + report.sourcePath + ": " +
+                         std::strerror(report.refusal.openError));
+  }
   if (report.writeError != 0) console.PrintMessage(ExplainFailedWrite(report));
   if (report.written) {
     console.PrintLine(report.sourcePath + " -> " + report.outputPath);

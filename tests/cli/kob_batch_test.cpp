@@ -1116,6 +1116,28 @@ INSTANTIATE_TEST_SUITE_P(Jobs, InputFolderGoneTest,
                                            GoneCase{"ThreeThreads", "3"}),
                          CaseName<GoneCase>);
 
+// A picture removed while the run goes on (by another program, a file manager): the window's
+// message, then the system's reason, and the run goes on with the others.
+TEST_F(KobBatchTest, APictureThatVanishedDuringTheRunIsToldWithTheSystemsReason) {
+  const std::string photo = std::string(KOB_TEST_DATA) + "/photos/photo-1024x768.jpg";
+  constexpr int kPictures = 30;
+  for (int i = 0; i < kPictures; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/P%02d.JPG", i);
+    ASSERT_TRUE(WriteBytes(card + name, ReadBytes(photo)));
+  }
+  const std::string vanished = card + "/P29.JPG";
+  const ProcessResult result = RunProcessActing(
+      KOB_BATCH_EXE, With(Folders(out), {"-p", "###", "-g", "1.2,1,1", "-j", "1"}), home, 1,
+      [&](int) { fs::remove(vanished); });
+  EXPECT_EQ(result.exitStatus, 1) << result.err;
+  EXPECT_TRUE(Contains(result.err, "JPEGファイル【" + vanished + "】を読み込めませんでした\n" +
+                                       "kob-batch: cannot read " + vanished + ": " +
+                                       std::strerror(ENOENT) + "\n"))
+      << result.err;
+  EXPECT_EQ(static_cast<int>(Lines(result.out).size()), kPictures - 1);
+}
+
 TEST_F(KobBatchTest, AStoredPrefixWithASlashIsAUsageErrorThatNamesTheKey) {
   PlaceCorpus("valid_baseline_420_640x480.jpg", "a.jpg");
   const std::string profile = home + "/.config/kob.ini";
