@@ -319,8 +319,10 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
       NoteRefusal(refusal, info);
       return std::nullopt;
     case JpegReadResult::OpenFailed:
-    case JpegReadResult::Damaged:
+      if (refusal != nullptr) refusal->openError = info.openError;
       return std::nullopt;  // the reader has shown its message
+    case JpegReadResult::Damaged:
+      return std::nullopt;
   }
   if (source.width() <= 0 || source.height() <= 0) return std::nullopt;
 

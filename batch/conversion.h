@@ -98,6 +98,7 @@ struct PrepareRefusal {
   std::int32_t storedWidth = 0;     // the picture's size in its file
   std::int32_t storedHeight = 0;
   std::int64_t pixelsNeeded = 0;    // what the decode would have needed
+  int openError = 0;  // the errno of a picture that could not be opened (vanished, no access)
 };
 
 // What the prepare half leaves for the write half, kept together with the picture's own path

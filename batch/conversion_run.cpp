@@ -119,6 +119,11 @@ void ConversionRun::OnStartAbort() {
     ShowFormattedMessage(window_, "親フォルダがないため、このフォルダを作成できません");
     return;
   }
+  // What a run killed on a card without hard links left: hidden temporaries, empty placeholders.
+  if (const int unfinished = files_.RemoveUnfinishedFiles(settings_.outputFolder); unfinished > 0) {
+    ShowFormattedMessage(window_, "前回の変換で書きかけのまま残ったファイルを%d個削除しました",
+                         unfinished);
+  }
   const int sel = window_.PictureSelection();
   if (sel < 0 || sel >= list_.count()) return;
   nextIndex_ = sel;

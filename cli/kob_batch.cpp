@@ -162,6 +162,10 @@ void PrintReport(const PictureReport& report, bool dryRun, std::int32_t capacity
                  Console& console) {
   for (const std::string& message : report.messages) console.PrintMessage(message);
   if (report.refusal.tooLarge) console.PrintMessage(ExplainTooLarge(report.refusal, capacity));
+  if (report.refusal.openError != 0) {
+    console.PrintMessage("kob-batch: cannot read " + report.sourcePath + ": " +
+                         std::strerror(report.refusal.openError));
+  }
   if (report.writeError != 0) console.PrintMessage(ExplainFailedWrite(report));
   if (report.written) {
     console.PrintLine(report.sourcePath + " -> " + report.outputPath);
@@ -313,6 +317,14 @@ int RunKobBatch(int argc, const char* const* argv) {
 
   LinuxFileSystem files;
   if (!PrepareFolders(settings, options.dryRun, files, console)) return kExitUsage;
+  if (!options.dryRun) {
+    const int unfinished = files.RemoveUnfinishedFiles(settings.outputFolder);
+    if (unfinished > 0) {
+      console.PrintMessage("kob-batch: removed " + std::to_string(unfinished) +
+                           " unfinished files that an earlier run left in " +
+                           settings.outputFolder);
+    }
+  }
 
   SourceList list;
   ScanPictures(list, settings.inputFolder, files, window,

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
@@ -320,8 +321,11 @@ std::FILE* OpenPictureFile(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
   struct stat status {};
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+  const bool statted = fstat(fd, &status) == 0;
+  if (!statted || !S_ISREG(status.st_mode)) {
+    const int cause = !statted ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
     close(fd);
+    errno = cause;
     return nullptr;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -348,7 +352,9 @@ JpegReadResult ReadJpegFile(const std::string& path, PictureBuffer& picture,
   if (info != nullptr) *info = JpegReadInfo{};
   messages.SetPointer(PointerShape::Wait);
   JpegReadResult result = JpegReadResult::OpenFailed;
-  if (std::FILE* file = OpenPictureFile(path)) {
+  std::FILE* file = OpenPictureFile(path);
+  if (file == nullptr && info != nullptr) info->openError = errno;
+  if (file != nullptr) {
     // The library asks for 4 KB at a time: the file is read in larger pieces, with fewer system
     // calls. The buffer outlives the stream.
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kFileBufferBytes]);

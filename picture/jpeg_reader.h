@@ -78,6 +78,9 @@ struct JpegReadInfo {
   // The library's warnings during the decode (data that ends early, bytes out of place): a picture
   // Loaded with warnings is in part made up (grey where the data ended).
   long warnings = 0;
+  // OpenFailed: the system's reason (errno) the file could not be opened (ENOENT for a picture
+  // that vanished, EACCES, EISDIR), 0 when it is no regular file of another kind.
+  int openError = 0;
 };
 
 // As above, with the options; the capacity test applies to the size actually decoded. info, when

@@ -72,6 +72,8 @@ class FileSystem {
   // A byte copy of the file at sourcePath as a new file at path, in pieces of bounded size; as
   // CopyToNewFile, it never replaces a file and leaves nothing partial behind.
   virtual NewFileResult CopyToNewFile(const std::string& sourcePath, const std::string& path) = 0;
+  // As kob::RemoveUnfinishedFiles: what a killed run left in folder; gives how many.
+  virtual int RemoveUnfinishedFiles(const std::string& folder) = 0;
 };
 
 class LinuxFileSystem final : public FileSystem {
@@ -87,6 +89,7 @@ class LinuxFileSystem final : public FileSystem {
   bool SetFileTimes(const std::string& path, const FileTimes& times) override;
   std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) const override;
   NewFileResult CopyToNewFile(const std::string& sourcePath, const std::string& path) override;
+  int RemoveUnfinishedFiles(const std::string& folder) override;
 };
 
 }  // namespace kob

@@ -185,4 +185,8 @@ NewFileResult LinuxFileSystem::CopyToNewFile(const std::string& sourcePath,
   return kob::CopyToNewFile(sourcePath, path);
 }
 
+int LinuxFileSystem::RemoveUnfinishedFiles(const std::string& folder) {
+  return kob::RemoveUnfinishedFiles(folder);
+}
+
 }  // namespace kob

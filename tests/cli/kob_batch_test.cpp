@@ -22,6 +22,7 @@
 
 #include "batch/conversion_run.h"
 #include "cli/list_values.h"
+#include "platform/new_file.h"
 #include "tests/cli/process.h"
 #include "tests/support/exif_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
@@ -299,6 +300,30 @@ TEST_F(KobBatchTest, AMissingOutputFolderIsMadeAndAnEmptyCardWritesNothing) {
   EXPECT_EQ(result.err, "kob-batch: no pictures (*.jpg) in " + card + "\n");
   EXPECT_TRUE(fs::is_directory(out));
   EXPECT_TRUE(FolderNames(out).empty());
+}
+
+// What a run killed on a card without hard links left in the output folder (a hidden temporary
+// and its empty placeholder) is removed at the start of the next, which says how many; the
+// user's own files, empty ones too, stay. A dry run removes nothing.
+TEST_F(KobBatchTest, TheLeftoversOfAKilledRunAreRemovedAtTheStartAndCounted) {
+  PlaceMade("IMG_0001.JPG", 64, 48, 1);
+  fs::create_directories(out);
+  const std::string temporary =
+      out + "/" + new_file_detail::TemporaryName("AAAAAAAAAA", "27-01-02-265.jpg");
+  ASSERT_TRUE(WriteBytes(temporary, std::vector<std::uint8_t>(1000, 7)));
+  ASSERT_TRUE(WriteBytes(out + "/27-01-02-265.jpg", {}));
+  ASSERT_TRUE(WriteBytes(out + "/empty.jpg", {}));
+
+  const ProcessResult dry = Run(With(Folders(out), {"--dry-run", "-p", "###"}));
+  EXPECT_FALSE(Contains(dry.err, "unfinished")) << dry.err;
+  EXPECT_TRUE(fs::exists(temporary));
+
+  const ProcessResult result = Run(With(Folders(out), {"-p", "###"}));
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_TRUE(Contains(result.err, "kob-batch: removed 1 unfinished files that an earlier run "
+                                   "left in " + out + "\n"))
+      << result.err;
+  EXPECT_EQ(FolderNames(out), (std::vector<std::string>{"001.jpg", "empty.jpg"}));
 }
 
 // A card's root or its DCIM folder: the pictures of every DCF folder, folder by folder in name
@@ -1097,6 +1122,28 @@ INSTANTIATE_TEST_SUITE_P(Jobs, InputFolderGoneTest,
                                            GoneCase{"ThreeThreads", "3"}),
                          CaseName<GoneCase>);
 
+// A picture removed while the run goes on (by another program, a file manager): the window's
+// message, then the system's reason, and the run goes on with the others.
+TEST_F(KobBatchTest, APictureThatVanishedDuringTheRunIsToldWithTheSystemsReason) {
+  const std::string photo = std::string(KOB_TEST_DATA) + "/photos/photo-1024x768.jpg";
+  constexpr int kPictures = 30;
+  for (int i = 0; i < kPictures; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/P%02d.JPG", i);
+    ASSERT_TRUE(WriteBytes(card + name, ReadBytes(photo)));
+  }
+  const std::string vanished = card + "/P29.JPG";
+  const ProcessResult result = RunProcessActing(
+      KOB_BATCH_EXE, With(Folders(out), {"-p", "###", "-g", "1.2,1,1", "-j", "1"}), home, 1,
+      [&](int) { fs::remove(vanished); });
+  EXPECT_EQ(result.exitStatus, 1) << result.err;
+  EXPECT_TRUE(Contains(result.err, "JPEGファイル【" + vanished + "】を読み込めませんでした\n" +
+                                       "kob-batch: cannot read " + vanished + ": " +
+                                       std::strerror(ENOENT) + "\n"))
+      << result.err;
+  EXPECT_EQ(static_cast<int>(Lines(result.out).size()), kPictures - 1);
+}
+
 TEST_F(KobBatchTest, AStoredPrefixWithASlashIsAUsageErrorThatNamesTheKey) {
   PlaceCorpus("valid_baseline_420_640x480.jpg", "a.jpg");
   const std::string profile = home + "/.config/kob.ini";
@@ -1123,12 +1170,16 @@ TEST_F(KobBatchTest, ANameWithControlCharactersIsShownEscapedOnOneLine) {
   PlaceCorpus("valid_greyscale.jpg", "b\tc\x01\\.jpg");
   PlaceCorpus("random_bytes.jpg", "c\r\x1b[31m.jpg");
   PlaceCorpus("valid_1x1.jpg", "d\xC2\x85\xC3\xA9.jpg");  // U+0085 (a C1 control), then é
+  // A Latin-1 name of an old camera, a UTF-16 surrogate, a character cut short: no UTF-8.
+  PlaceCorpus("valid_greyscale.jpg", "e\xE9t\xE9\xED\xA0\x80\xE6\x97.jpg");
   const ProcessResult result = Run(With(Folders(out), {"-p", "###"}));
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(Lines(result.out),
             (std::vector<std::string>{card + "/a\\nb.jpg -> " + out + "/001.jpg",
                                       card + "/b\\tc\\x01\\\\.jpg -> " + out + "/002.jpg",
-                                      card + "/d\\xC2\\x85\xC3\xA9.jpg -> " + out + "/003.jpg"}));
+                                      card + "/d\\xC2\\x85\xC3\xA9.jpg -> " + out + "/003.jpg",
+                                      card + "/e\\xE9t\\xE9\\xED\\xA0\\x80\\xE6\\x97.jpg -> " +
+                                          out + "/004.jpg"}));
   const std::string damaged = card + "/c\\r\\x1B[31m.jpg";
   EXPECT_TRUE(Contains(result.err, "JPEGファイル【" + damaged + "】を読み込めませんでした\n"))
       << result.err;
@@ -1138,7 +1189,8 @@ TEST_F(KobBatchTest, ANameWithControlCharactersIsShownEscapedOnOneLine) {
       return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F;
     })) << *text;
   }
-  EXPECT_EQ(FolderNames(out), (std::vector<std::string>{"001.jpg", "002.jpg", "003.jpg"}));
+  EXPECT_EQ(FolderNames(out),
+            (std::vector<std::string>{"001.jpg", "002.jpg", "003.jpg", "004.jpg"}));
 }
 
 TEST_F(KobBatchTest, ALinkNamedJpgThatLeadsToNoFileIsReported) {

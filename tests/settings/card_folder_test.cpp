@@ -52,6 +52,10 @@ class ListingOnlyFileSystem final : public FileSystem {
     Refused(sourcePath);
     return NewFileResult::Failed;
   }
+  int RemoveUnfinishedFiles(const std::string& folder) override {
+    Refused(folder);
+    return 0;
+  }
 
   mutable std::vector<std::string> listed;
 

@@ -152,6 +152,11 @@
         <translation>The JPEG file “%s” could not be created</translation>
     </message>
     <message>
+        <source>前回の変換で書きかけのまま残ったファイルを%d個削除しました</source>
+        <extracomment>%d: how many hidden or empty files a conversion that was killed left in the output folder</extracomment>
+        <translation>%d unfinished files that an earlier conversion left were removed</translation>
+    </message>
+    <message>
         <source>ファイル【%s】を消去できませんでした</source>
         <extracomment>%s: the picture's path</extracomment>
         <translation>The file “%s” could not be deleted</translation>
