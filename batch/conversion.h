@@ -143,6 +143,8 @@ struct WriteOptions {
   bool copyPause = false;   // the window pauses 300 ms after a copy; kob-batch does not
   // A re-encoded file carries the prepared picture's metadata segments after the comment.
   bool keepExif = false;
+  // With them the GPS data and the XMP's place names; without, they are left out.
+  bool keepLocation = false;
 };
 
 enum class WriteResult {

@@ -212,6 +212,7 @@ void ConversionRun::WriteStep(int /*i: the prepared picture carries its own path
                                  options.doQuality);
     options.copyPause = true;
     options.keepExif = settings_.keepExif != 0;
+    options.keepLocation = settings_.keepLocation != 0;
     WritePicture(picture, name, options, buffers_, files_, window_,
                  [this](const std::string& text) {
                    window_.SetControlText(ControlId::StatusOverlay, text);

@@ -256,6 +256,7 @@ BatchSettings MakeBatchSettings(const ConversionSettings& settings, const Window
                                    batch.write.doQuality);
   batch.write.copyPause = false;
   batch.write.keepExif = settings.keepExif != 0;
+  batch.write.keepLocation = settings.keepLocation != 0;
   return batch;
 }
 

@@ -237,7 +237,7 @@ class KeptExifTest : public ::testing::TestWithParam<TiffOrder> {
   test::ParsedTiff Kept(const ExifBlockContent& content, int width, int height, bool uprighted) {
     std::vector<std::uint8_t> kept;
     EXPECT_EQ(StderrLinesOf([&] {
-                kept = MakeKeptExif(test::MakeExifBlock(content), width, height, uprighted);
+                kept = MakeKeptExif(test::MakeExifBlock(content), width, height, uprighted, true);
               }),
               std::vector<std::string>{});
     EXPECT_FALSE(kept.empty());
@@ -326,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(ByteOrders, KeptExifTest,
 
 TEST(KeptExif, NoExifGivesNoneWithoutWarning) {
   std::vector<std::uint8_t> kept{1};
-  EXPECT_EQ(StderrLinesOf([&] { kept = MakeKeptExif({}, 100, 100, true); }),
+  EXPECT_EQ(StderrLinesOf([&] { kept = MakeKeptExif({}, 100, 100, true, true); }),
             std::vector<std::string>{});
   EXPECT_TRUE(kept.empty());
   EXPECT_EQ(ReadSilently({}).orientation, 1);
@@ -486,7 +486,7 @@ TEST_P(HostileExifTest, NothingIsCarriedOverAndOneWarning) {
   const std::vector<std::uint8_t> block = Block();
   std::vector<std::uint8_t> kept{1};
   const std::vector<std::string> lines =
-      StderrLinesOf([&] { kept = MakeKeptExif(block, 640, 480, true); });
+      StderrLinesOf([&] { kept = MakeKeptExif(block, 640, 480, true, true); });
   EXPECT_TRUE(kept.empty());
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_TRUE(StartsWith(lines[0], kNotCarriedWarning)) << lines[0];
@@ -546,7 +546,7 @@ TEST(HostileExif, ThreadsReadingAtOnceKeepTheirOwnErrors) {
       threads.emplace_back([&, t] {
         for (int round = 0; round < kRounds; ++round) {
           if (ReadExifInfo(good).orientation != 6) ++wrongReads[t];
-          if (MakeKeptExif(good, 100, 100, false).empty()) ++wrongReads[t];
+          if (MakeKeptExif(good, 100, 100, false, true).empty()) ++wrongReads[t];
           if (ReadExifInfo(looped).orientation != 1) ++wrongReads[t];
         }
       });
@@ -584,7 +584,7 @@ TEST(HostileExif, MutatedBlocksNeverBreakTheReadingOrTheKeptExif) {
       }
       const ExifInfo info = ReadExifInfo(block);
       if (info.orientation < 1 || info.orientation > 8) ++badResults;
-      const std::vector<std::uint8_t> kept = MakeKeptExif(block, 640, 480, true);
+      const std::vector<std::uint8_t> kept = MakeKeptExif(block, 640, 480, true, true);
       if (kept.size() > kLargestTiff) ++badResults;
       if (!kept.empty() && ReadExifInfo(kept).orientation != 1) ++badResults;
     }

@@ -173,11 +173,17 @@ std::vector<std::uint8_t> MakeExifBlock(const ExifBlockContent& content) {
   writer.Header(8);
   std::vector<TiffField> ifd0 = content.ifd0;
   if (!content.exif.empty()) ifd0.push_back(LongField(order, tiff_tag::kExifIfdPointer, 0));
+  if (!content.gps.empty()) ifd0.push_back(LongField(order, tiff_tag::kGpsIfdPointer, 0));
   const WrittenIfd written0 = WriteIfd(writer, ifd0);
   if (!content.exif.empty()) {
     writer.PutLong(written0.valueAt.at(tiff_tag::kExifIfdPointer),
                    static_cast<std::uint32_t>(writer.size()));
     WriteIfd(writer, content.exif);
+  }
+  if (!content.gps.empty()) {
+    writer.PutLong(written0.valueAt.at(tiff_tag::kGpsIfdPointer),
+                   static_cast<std::uint32_t>(writer.size()));
+    WriteIfd(writer, content.gps);
   }
   if (content.ifd1.empty() && content.thumbnail.empty()) return writer.bytes();
   writer.PutLong(written0.nextLinkAt, static_cast<std::uint32_t>(writer.size()));
@@ -194,6 +200,14 @@ std::vector<std::uint8_t> MakeExifBlock(const ExifBlockContent& content) {
     writer.Append(content.thumbnail);
   }
   return writer.bytes();
+}
+
+std::vector<TiffField> GpsFields(TiffOrder order) {
+  TiffWriter latitude(order);
+  for (const std::uint32_t part : {35u, 1u, 41u, 1u, 0u, 1u}) latitude.Long(part);
+  return {{tiff_tag::kGpsVersionId, tiff_type::kByte, 4, {2, 3, 0, 0}},
+          AsciiField(tiff_tag::kGpsLatitudeRef, "N"),
+          {tiff_tag::kGpsLatitude, tiff_type::kRational, 3, latitude.bytes()}};
 }
 
 std::vector<std::uint8_t> FakeThumbnail(std::size_t size) {
@@ -224,6 +238,14 @@ std::optional<ParsedTiff> ParseTiffForTest(const std::vector<std::uint8_t>& byte
       pointer != parsed.ifd0.end()) {
     std::uint32_t ignored = 0;
     if (!ParseIfd(bytes, parsed.order, FieldNumber(pointer->second, parsed.order), parsed.exif,
+                  ignored)) {
+      return std::nullopt;
+    }
+  }
+  if (const auto pointer = parsed.ifd0.find(tiff_tag::kGpsIfdPointer);
+      pointer != parsed.ifd0.end()) {
+    std::uint32_t ignored = 0;
+    if (!ParseIfd(bytes, parsed.order, FieldNumber(pointer->second, parsed.order), parsed.gps,
                   ignored)) {
       return std::nullopt;
     }
