@@ -210,6 +210,55 @@ std::vector<TiffField> GpsFields(TiffOrder order) {
           {tiff_tag::kGpsLatitude, tiff_type::kRational, 3, latitude.bytes()}};
 }
 
+std::vector<std::uint8_t> SharedValueExifBlock(TiffOrder order, int entries,
+                                               std::uint32_t valueBytes) {
+  TiffWriter writer(order);
+  writer.Header(8);
+  writer.Short(static_cast<std::uint16_t>(entries + 1));
+  writer.Short(tiff_tag::kOrientation);
+  writer.Short(tiff_type::kShort);
+  writer.Long(1);
+  writer.Short(6);
+  writer.Short(0);
+  const std::uint32_t valueAt = 8 + 2 + static_cast<std::uint32_t>(entries + 1) * 12 + 4;
+  for (int i = 0; i < entries; ++i) {
+    writer.Short(static_cast<std::uint16_t>(0xC000 + i));  // private tags, ascending
+    writer.Short(tiff_type::kUndefined);
+    writer.Long(valueBytes);
+    writer.Long(valueAt);
+  }
+  writer.Long(0);
+  writer.Append(std::vector<std::uint8_t>(valueBytes, 0x5A));
+  return writer.bytes();
+}
+
+std::vector<std::uint8_t> ExifPointerChainBlock(TiffOrder order, int depth) {
+  TiffWriter writer(order);
+  writer.Header(8);
+  writer.Short(2);
+  writer.Short(tiff_tag::kOrientation);
+  writer.Short(tiff_type::kShort);
+  writer.Long(1);
+  writer.Short(6);
+  writer.Short(0);
+  constexpr std::uint32_t kIfdBytes = 2 + 12 + 4;
+  writer.Short(tiff_tag::kExifIfdPointer);
+  writer.Short(tiff_type::kLong);
+  writer.Long(1);
+  writer.Long(8 + 2 + 2 * 12 + 4);
+  writer.Long(0);
+  for (int i = 0; i < depth; ++i) {
+    const auto next = static_cast<std::uint32_t>(writer.size()) + kIfdBytes;
+    writer.Short(1);
+    writer.Short(tiff_tag::kExifIfdPointer);
+    writer.Short(tiff_type::kLong);
+    writer.Long(1);
+    writer.Long(i + 1 < depth ? next : 0);
+    writer.Long(0);
+  }
+  return writer.bytes();
+}
+
 std::vector<std::uint8_t> FakeThumbnail(std::size_t size) {
   std::vector<std::uint8_t> bytes(std::max<std::size_t>(size, 4), 0x55);
   bytes[0] = 0xFF;

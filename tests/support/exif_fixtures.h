@@ -104,6 +104,15 @@ struct ExifBlockContent {
 };
 std::vector<std::uint8_t> MakeExifBlock(const ExifBlockContent& content);
 
+// Hostile structures a reader must bound.
+// IFD0 with Orientation 6 and entries UNDEFINED entries that all point at one value of valueBytes
+// bytes: a block of about entries x 12 + valueBytes bytes that claims entries x valueBytes.
+std::vector<std::uint8_t> SharedValueExifBlock(TiffOrder order, int entries,
+                                               std::uint32_t valueBytes);
+// IFD0 with Orientation 6 and an Exif IFD pointer to an Exif IFD that holds only an Exif IFD
+// pointer to the next one, depth times.
+std::vector<std::uint8_t> ExifPointerChainBlock(TiffOrder order, int depth);
+
 // A few bytes that look like a small JPEG thumbnail (SOI ... EOI); only their place matters.
 std::vector<std::uint8_t> FakeThumbnail(std::size_t size);
 
