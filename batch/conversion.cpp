@@ -21,7 +21,6 @@ namespace kob {
 
 namespace {
 
-constexpr int kCopyPauseMilliseconds = 300;
 constexpr std::size_t kListTextField = 31;  // a 32-byte field with its terminating zero
 constexpr int kDefaultTargetWidth = 640;    // the default line "640x480"
 
@@ -316,8 +315,7 @@ namespace {
 
 // The byte copy: false (message shown) when the source cannot be read or the copy not made.
 bool CopyPictureFile(const PreparedPicture& prepared, const std::string& outputPath,
-                     const WriteOptions& options, FileSystem& files, UserMessages& messages,
-                     Clock& clock) {
+                     FileSystem& files, UserMessages& messages) {
   // In pieces, not through memory: a file of any size named .jpg costs no more than a picture.
   const NewFileResult result = files.CopyToNewFile(prepared.sourcePath, outputPath);
   if (result == NewFileResult::SourceUnreadable) {
@@ -325,7 +323,6 @@ bool CopyPictureFile(const PreparedPicture& prepared, const std::string& outputP
                          prepared.sourcePath.c_str());
     return false;
   }
-  if (options.copyPause) clock.Pause(kCopyPauseMilliseconds);
   if (result != NewFileResult::Written) {
     ShowFormattedMessage(messages, "J６iファイル【%s】を作成できませんでした", outputPath.c_str());
     return false;
@@ -364,7 +361,7 @@ bool FillOutputLeftForACopy(const PreparedPicture& prepared, WorkBuffers& buffer
 
 WriteResult WritePicture(const PreparedPicture& prepared, const std::string& outputPath,
                          const WriteOptions& options, WorkBuffers& buffers, FileSystem& files,
-                         UserMessages& messages, const StatusCallback& status, Clock& clock) {
+                         UserMessages& messages, const StatusCallback& status) {
   const auto show = [&status](const std::string& text) {
     if (status) status(text);
   };
@@ -376,7 +373,7 @@ WriteResult WritePicture(const PreparedPicture& prepared, const std::string& out
   WriteResult result = WriteResult::Failed;
   if (copy) {
     show("コピー中");
-    if (CopyPictureFile(prepared, outputPath, options, files, messages, clock)) {
+    if (CopyPictureFile(prepared, outputPath, files, messages)) {
       result = WriteResult::Copied;
     }
   } else if (FillOutputLeftForACopy(prepared, buffers, messages)) {

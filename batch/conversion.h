@@ -140,7 +140,6 @@ struct WriteOptions {
   bool doSaido = false;
   bool doQuality = false;
   ListTexts texts;          // the comment's texts, as CommentTexts gives them
-  bool copyPause = false;   // the window pauses 300 ms after a copy; kob-batch does not
   // A re-encoded file carries the prepared picture's metadata segments after the comment.
   bool keepExif = false;
   // With them the GPS data and the XMP's place names; without, they are left out.
@@ -158,9 +157,9 @@ using StatusCallback = std::function<void(const std::string&)>;
 
 // The write half: a byte copy when no option applies and the picture was not reduced, else
 // saturation on buffers.outputPicture and the JPEG encode; the new file gets the source's times.
-// Never replaces a file; nothing partial stays behind. clock is used only for the copy pause.
+// Never replaces a file; nothing partial stays behind.
 WriteResult WritePicture(const PreparedPicture& prepared, const std::string& outputPath,
                          const WriteOptions& options, WorkBuffers& buffers, FileSystem& files,
-                         UserMessages& messages, const StatusCallback& status, Clock& clock);
+                         UserMessages& messages, const StatusCallback& status);
 
 }  // namespace kob

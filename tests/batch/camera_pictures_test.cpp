@@ -13,7 +13,6 @@
 
 #include "batch/conversion.h"
 #include "batch/source_list.h"
-#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "tests/batch/batch_test_support.h"
 #include "tests/support/exif_fixtures.h"
@@ -118,7 +117,7 @@ class CameraPictureTest : public ::testing::Test {
     return PreparePicture(path, date, options, *buffers, messages, progress, {}, &refusal);
   }
   WriteResult Write(const PreparedPicture& prepared, const std::string& path, WriteOptions options) {
-    return WritePicture(prepared, path, options, *buffers, files, messages, {}, clock);
+    return WritePicture(prepared, path, options, *buffers, files, messages, {});
   }
   static WriteOptions Reencode(bool keepExif = false) {
     WriteOptions options;
@@ -133,7 +132,6 @@ class CameraPictureTest : public ::testing::Test {
   test::RecordingWindowSystem messages;
   NoProgress progress;
   LinuxFileSystem files;
-  SystemClock clock;
   PictureDate date{24, 5, 1, 13, 5, 9};
   PrepareRefusal refusal;
 };

@@ -196,7 +196,7 @@ TEST_F(RunTest, AllOptionsOffGivesByteCopiesWithTheSourceTimes) {
     EXPECT_EQ(test::LastWriteSeconds(out), test::LastWriteSeconds(list.path(i)));
   }
   EXPECT_EQ(ticks, 6);  // two ticks a picture
-  EXPECT_EQ(clock.pauses, (std::vector<int>{300, 300, 300}));
+  EXPECT_TRUE(clock.pauses.empty());  // a copy no longer holds the window
   EXPECT_EQ(window.overlayTexts, (std::vector<std::string>(3, "コピー中")));
   EXPECT_FALSE(window.controlVisible[ControlId::StatusOverlay]);
   EXPECT_EQ(window.controlTexts[ControlId::StartAbort], kStart);

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "batch/conversion.h"
-#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/recording_window_system.h"
@@ -453,7 +452,6 @@ TEST(OutputOfTheFirstCameras, EveryByteAsRecordedWithTheNewOptionsOn) {
   test::RecordingWindowSystem messages;
   NoProgress progress;
   LinuxFileSystem files;
-  SystemClock clock;
   const PictureDate date{97, 8, 13, 13, 5, 9};
   int n = 0;
   for (const RecordedFile& recorded : kRecorded) {
@@ -486,7 +484,7 @@ TEST(OutputOfTheFirstCameras, EveryByteAsRecordedWithTheNewOptionsOn) {
     texts.quality = "95";
     write.texts = CommentTexts(texts, write.doGamma, write.doSaido, write.doQuality);
     const std::string output = folder / (std::to_string(n++) + ".jpg");
-    ASSERT_NE(WritePicture(*prepared, output, write, buffers, files, messages, {}, clock),
+    ASSERT_NE(WritePicture(*prepared, output, write, buffers, files, messages, {}),
               WriteResult::Failed);
     EXPECT_EQ(Fnv1a(test::ReadBytes(output)), recorded.hash)
         << name << " gamma " << recorded.gamma << " saturation " << recorded.saturation
