@@ -147,6 +147,8 @@ struct WriteOptions {
   ListTexts texts;          // the comment's texts, as CommentTexts gives them
   // A re-encoded file carries the prepared picture's metadata segments after the comment.
   bool keepExif = false;
+  // With them the GPS data and the XMP's place names; without, they are left out.
+  bool keepLocation = false;
 };
 
 enum class WriteResult {

@@ -999,15 +999,17 @@ TEST_P(TodaysPicturesTest, OptionsAndProfileKeysTakeEffect) {
 INSTANTIATE_TEST_SUITE_P(
     Options, TodaysPicturesTest,
     ::testing::Values(
-        TodaysCase{"Defaults", {}, "", 240, 320, false, false},
-        TodaysCase{"NoRotate", {"--no-rotate"}, "", 320, 240, false, false},
-        TodaysCase{"AutoRotateOffInTheProfile", {}, "AutoRotate=0\n", 320, 240, false, false},
-        TodaysCase{"KeepExif", {"--keep-exif"}, "", 240, 320, true, false},
-        TodaysCase{"KeepExifInTheProfile", {}, "KeepExif=1\n", 240, 320, true, false},
-        TodaysCase{"DateExif", {"--date", "exif"}, "", 240, 320, false, true},
-        TodaysCase{"DateSourceInTheProfile", {}, "DateSource=1\n", 240, 320, false, true},
-        TodaysCase{"DateFileOverridesTheProfile", {"--date", "file"}, "DateSource=1\n", 240, 320,
-                   false, false}),
+        TodaysCase{"Defaults", {}, "", 240, 320, true, true},
+        TodaysCase{"NoRotate", {"--no-rotate"}, "", 320, 240, true, true},
+        TodaysCase{"AutoRotateOffInTheProfile", {}, "AutoRotate=0\n", 320, 240, true, true},
+        TodaysCase{"NoExif", {"--no-exif"}, "", 240, 320, false, true},
+        TodaysCase{"KeepExifOffInTheProfile", {}, "KeepExif=0\n", 240, 320, false, true},
+        TodaysCase{"KeepExifOverridesTheProfile", {"--keep-exif"}, "KeepExif=0\n", 240, 320, true,
+                   true},
+        TodaysCase{"DateFile", {"--date", "file"}, "", 240, 320, true, false},
+        TodaysCase{"DateSourceOffInTheProfile", {}, "DateSource=0\n", 240, 320, true, false},
+        TodaysCase{"DateExifOverridesTheProfile", {"--date", "exif"}, "DateSource=0\n", 240, 320,
+                   true, true}),
     CaseName<TodaysCase>);
 
 // --max-pixels raises the capacity for one run: a picture too large for the profile's converts.
