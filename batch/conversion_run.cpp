@@ -12,6 +12,8 @@ namespace {
 constexpr const char* kStartText = "変換開始";
 constexpr const char* kAbortText = "中断";
 constexpr std::int64_t kRestartGuardSeconds = 2;
+constexpr const char* kSameFolderMessage =
+    "変換ファイルの格納フォルダが、画像のあるフォルダと同じです。別のフォルダを選んでください";
 
 std::string ParentFolder(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -117,6 +119,11 @@ void ConversionRun::OnStartAbort() {
   }
   if (!FolderExists(settings_.outputFolder) && !files_.MakeFolder(settings_.outputFolder)) {
     ShowFormattedMessage(window_, "親フォルダがないため、このフォルダを作成できません");
+    return;
+  }
+  // Files written into the folder of the pictures would be converted again at every run.
+  if (IsFolderOfThePictures(settings_.outputFolder, settings_.inputFolder, list_, files_)) {
+    ShowFormattedMessage(window_, kSameFolderMessage);
     return;
   }
   // What a run killed on a card without hard links left: hidden temporaries, empty placeholders.

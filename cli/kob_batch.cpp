@@ -316,6 +316,16 @@ int RunKobBatch(int argc, const char* const* argv) {
 
   LinuxFileSystem files;
   if (!PrepareFolders(settings, options.dryRun, files, console)) return kExitUsage;
+
+  SourceList list;
+  ScanPictures(list, settings.inputFolder, files, window,
+               settings.dateSource == 1 ? DateSource::ExifDateTaken : DateSource::FileCreation);
+  if (IsFolderOfThePictures(settings.outputFolder, settings.inputFolder, list, files)) {
+    console.PrintMessage("kob-batch: the output folder " + settings.outputFolder +
+                         " is a folder of the input's pictures (" + settings.inputFolder +
+                         "): every run would add its files to the card; choose another one");
+    return kExitUsage;
+  }
   if (!options.dryRun) {
     const int unfinished = files.RemoveUnfinishedFiles(settings.outputFolder);
     if (unfinished > 0) {
@@ -324,10 +334,6 @@ int RunKobBatch(int argc, const char* const* argv) {
                            settings.outputFolder);
     }
   }
-
-  SourceList list;
-  ScanPictures(list, settings.inputFolder, files, window,
-               settings.dateSource == 1 ? DateSource::ExifDateTaken : DateSource::FileCreation);
   const std::vector<FoundPicture> found = FindListPictures(settings.inputFolder, files);
   const int linksToNothing = ReportLinksToNothing(found, console);
   const std::vector<BatchPicture> pictures = PicturesOf(list);

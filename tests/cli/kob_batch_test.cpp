@@ -300,6 +300,38 @@ TEST_F(KobBatchTest, AMissingOutputFolderIsMadeAndAnEmptyCardWritesNothing) {
   EXPECT_TRUE(FolderNames(out).empty());
 }
 
+// The output folder that is the folder of the pictures (itself, through "." or a link, or a DCF
+// folder of the card's root given as input) would double the card at every run: refused before
+// anything is written, a dry run too.
+TEST_F(KobBatchTest, AnOutputFolderThatIsTheInputFolderIsAUsageError) {
+  PlaceMade("IMG_0001.JPG", 64, 48, 1);
+  fs::create_directory_symlink(card, root / "link");
+  const std::string cardRoot = root / "card-root";
+  fs::create_directories(cardRoot + "/DCIM/100CANON");
+  ASSERT_TRUE(WriteTestJpeg(cardRoot + "/DCIM/100CANON/IMG_0001.JPG", 64, 48, GradientPixel));
+  struct Case {
+    std::string input;
+    std::string output;
+    std::vector<std::string> more;
+  };
+  const Case cases[] = {{card, card, {}},
+                        {card, card + "/.", {}},
+                        {card, root / "link", {}},
+                        {root / "link", card, {"--dry-run"}},
+                        {cardRoot, cardRoot + "/DCIM/100CANON", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input + " -> " + c.output);
+    const ProcessResult result = Run(With({"-i", c.input, "-o", c.output, "-p", "###"}, c.more));
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_TRUE(Contains(result.err, "kob-batch: the output folder " + c.output +
+                                         " is a folder of the input's pictures"))
+        << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_EQ(FolderNames(card), std::vector<std::string>{"IMG_0001.JPG"});
+  EXPECT_EQ(FolderNames(cardRoot + "/DCIM/100CANON"), std::vector<std::string>{"IMG_0001.JPG"});
+}
+
 // What a run killed on a card without hard links left in the output folder (a hidden temporary
 // and its empty placeholder) is removed at the start of the next, which says how many; the
 // user's own files, empty ones too, stay. A dry run removes nothing.

@@ -484,5 +484,23 @@ TEST_F(FormTest, TheLeftoversOfAKilledRunAreRemovedWhenTheRunStarts) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), 1) << "the one picture";
 }
 
+// The card's own folder as the output folder, here through a link: one message, no run, the
+// card as it was.
+TEST_F(FormTest, AnOutputFolderThatIsTheInputFolderIsRefusedOnce) {
+  const std::string link = root / "link";
+  std::filesystem::create_directory_symlink(card, link);
+  WriteProfile({}, "Input=" + card + "\nOutput=" + link + "\n");
+  AddPicture("a.jpg");
+  AddPicture("b.jpg");
+  StartAndScan();
+  Click(ControlId::StartAbort);
+  EXPECT_FALSE(view().run().running());
+  EXPECT_EQ(modals.messages,
+            std::vector<std::string>{"変換ファイルの格納フォルダが、画像のあるフォルダと同じです。"
+                                     "別のフォルダを選んでください"});
+  EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "変換開始");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(card), {}), 2);
+}
+
 }  // namespace
 }  // namespace kob::test

@@ -152,6 +152,11 @@
         <translation>The JPEG file “%s” could not be created</translation>
     </message>
     <message>
+        <source>変換ファイルの格納フォルダが、画像のあるフォルダと同じです。別のフォルダを選んでください</source>
+        <extracomment>the output folder is the input folder or one of its picture folders</extracomment>
+        <translation>The folder for the converted files is a folder of the pictures. Choose another folder</translation>
+    </message>
+    <message>
         <source>前回の変換で書きかけのまま残ったファイルを%d個削除しました</source>
         <extracomment>%d: how many hidden or empty files a conversion that was killed left in the output folder</extracomment>
         <translation>%d unfinished files that an earlier conversion left were removed</translation>
