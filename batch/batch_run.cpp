@@ -43,6 +43,7 @@ class NoProgress final : public ProgressBar {
 struct Name {
   std::string path;
   bool handedOutBefore = false;  // an untested fallback name given twice
+  bool usedUp = false;           // the fallback name: the date's numbers are all taken
 };
 
 // As the window's run asks after a picture that could not be read: the card was taken out.
@@ -75,6 +76,7 @@ bool WriteNamed(const PreparedPicture& prepared, const Name& name, const BatchSe
   if (name.handedOutBefore || (settings.dryRun && files.Exists(name.path))) {
     ShowFormattedMessage(messages, kCreateMessage, name.path.c_str());
     NoteFailedWrite(report, EEXIST, translate);
+    report.namesUsedUp = name.usedUp;
     return false;
   }
   if (settings.dryRun) {
@@ -92,6 +94,7 @@ bool WriteNamed(const PreparedPicture& prepared, const Name& name, const BatchSe
   int cause = errno;
   if (cause == 0 && files.Exists(name.path)) cause = EEXIST;  // found taken before the write
   NoteFailedWrite(report, cause, translate);
+  report.namesUsedUp = name.usedUp && cause == EEXIST;
   return false;
 }
 
@@ -237,7 +240,7 @@ class RunState {
     std::string path = naming_.MakeOutputName(pictures_[k].date, settings_.outputFolder,
                                               settings_.prefix, taken);
     const bool fresh = handedOut_.insert(path).second;
-    return Name{std::move(path), !fresh};
+    return Name{std::move(path), !fresh, naming_.namesUsedUp};
   }
 
   mutable std::mutex mutex_;

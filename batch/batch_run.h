@@ -42,6 +42,8 @@ struct PictureReport {
   PrepareRefusal refusal;   // tooLarge: more pixels than the buffers hold
   int writeError = 0;       // the errno of the failed write, 0 when none is known
   bool sourceUnreadable = false;  // the byte copy could not read the source (not the create)
+  // The name was the fallback of a date whose every number is taken, and it was taken too.
+  bool namesUsedUp = false;
 };
 
 struct BatchSummary {

@@ -154,7 +154,9 @@ std::string ExplainTooLarge(const PrepareRefusal& refusal, std::int32_t capacity
 std::string ExplainFailedWrite(const PictureReport& report) {
   return "kob-batch: cannot " +
          (report.sourceUnreadable ? "read " + report.sourcePath : "write " + report.outputPath) +
-         ": " + std::strerror(report.writeError);
+         ": " +
+         (report.namesUsedUp ? std::string("the names of that date are used up")
+                             : std::string(std::strerror(report.writeError)));
 }
 
 void PrintReport(const PictureReport& report, bool dryRun, std::int32_t capacity,

@@ -300,6 +300,26 @@ TEST_F(KobBatchTest, AMissingOutputFolderIsMadeAndAnEmptyCardWritesNothing) {
   EXPECT_TRUE(FolderNames(out).empty());
 }
 
+// Every number of a name taken, and the fallback name too: the reason is that the names are used
+// up, not that a file exists.
+TEST_F(KobBatchTest, ADateWhoseNamesAreUsedUpIsToldSo) {
+  PlaceMade("IMG_0001.JPG", 64, 48, 1);
+  fs::create_directories(out);
+  for (int n = 1; n <= 999; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/%03d.jpg", n);
+    ASSERT_TRUE(WriteBytes(out + name, {1}));
+  }
+  ASSERT_TRUE(WriteBytes(out + "/xxx.jpg", {1}));
+  const ProcessResult result = Run(With(Folders(out), {"-p", "###"}));
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_TRUE(Contains(result.err, "kob-batch: cannot write " + out +
+                                       "/xxx.jpg: the names of that date are used up\n"))
+      << result.err;
+  EXPECT_FALSE(Contains(result.err, std::strerror(EEXIST))) << result.err;
+  EXPECT_EQ(FolderNames(out).size(), 1000u);
+}
+
 // The output folder that is the folder of the pictures (itself, through "." or a link, or a DCF
 // folder of the card's root given as input) would double the card at every run: refused before
 // anything is written, a dry run too.
