@@ -137,6 +137,7 @@ class RunState {
   void Finish(std::size_t k, PictureReport report) {
     const std::lock_guard lock(mutex_);
     if (report.inputGone) inputGone_ = true;
+    if (EndsTheRun(report.writeError)) outputFull_ = true;
     reports_[k] = std::move(report);
     done_[k] = true;
     ++doneCount_;
@@ -195,11 +196,13 @@ class RunState {
       PictureReport& report = reports_[nextReport_++];
       // After the first picture that found the folder gone, the others under way that failed for
       // the same reason would bring one message each where one says it all.
-      if (summary_.inputGone && report.inputGone) {
+      if ((summary_.inputGone && report.inputGone) ||
+          (summary_.outputError != 0 && EndsTheRun(report.writeError))) {
         ++summary_.notConverted;
         continue;
       }
       summary_.inputGone = summary_.inputGone || report.inputGone;
+      if (EndsTheRun(report.writeError)) summary_.outputError = report.writeError;
       ++(report.written ? summary_.written : summary_.failed);
       if (report.fromDamagedData) ++summary_.fromDamagedData;
       ready.push_back(std::move(report));
@@ -228,7 +231,8 @@ class RunState {
 
  private:
   bool Stopped(const std::atomic<bool>* stopRequested) const {
-    return stopped_ || inputGone_ || (stopRequested != nullptr && stopRequested->load());
+    return stopped_ || inputGone_ || outputFull_ ||
+           (stopRequested != nullptr && stopRequested->load());
   }
 
   // The naming's counter, plus every name handed out so far, so that no two pictures of the run
@@ -265,11 +269,17 @@ class RunState {
   bool held_ = false;
   // A picture could not be read and its folder is gone: no further picture is started.
   bool inputGone_ = false;
+  // A write found the output folder full or read-only: no further picture is started.
+  bool outputFull_ = false;
   bool ended_ = false;
   std::optional<std::size_t> statusIndex_;
   std::string status_;
   BatchSummary summary_;
 };
+
+bool EndsTheRun(int writeError) {
+  return writeError == ENOSPC || writeError == EDQUOT || writeError == EROFS;
+}
 
 std::vector<BatchPicture> PicturesOf(const SourceList& list) { return PicturesOf(list, 0); }
 

@@ -211,7 +211,11 @@ int Convert(const std::vector<BatchPicture>& pictures, const BatchSettings& batc
   const std::string total = std::to_string(pictures.size());
   if (summary.notConverted > 0) {
     const std::string why =
-        summary.inputGone ? "the input folder " + inputFolder + " is gone; " : "stopped; ";
+        summary.inputGone ? "the input folder " + inputFolder + " is gone; "
+        : summary.outputError != 0
+            ? "the output folder " + batch.outputFolder + " takes no more files (" +
+                  std::strerror(summary.outputError) + "); "
+            : "stopped; ";
     console.PrintMessage("kob-batch: " + why + std::to_string(summary.notConverted) + " of " +
                          total + " pictures were not converted");
     EndByStopSignal();

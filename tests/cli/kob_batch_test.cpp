@@ -27,6 +27,7 @@
 #include "tests/support/exif_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/jpeg_segment_fixtures.h"
+#include "tests/support/read_only_mount.h"
 #include "tests/support/recording_window_system.h"
 #include "tests/support/small_disk.h"
 #include "tests/support/temp_folder.h"
@@ -1317,6 +1318,44 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedWriteCase{"CopyPastTheFileSizeLimit", {}, EFBIG},
                       FailedWriteCase{"EncodePastTheFileSizeLimit", {"-q", "95"}, EFBIG}),
     CaseName<FailedWriteCase>);
+
+// A full disk or a folder become read-only: every later picture would fail the same way, so the
+// run ends after the first one's message, whatever the number of threads, and says how many
+// pictures were not converted.
+TEST_F(KobBatchTest, AFullDiskOrAReadOnlyFolderEndsTheRunAfterOneMessage) {
+  const std::string photo = std::string(KOB_TEST_DATA) + "/photos/photo-1024x768.jpg";
+  constexpr int kPictures = 6;
+  for (int i = 0; i < kPictures; ++i) {
+    ASSERT_TRUE(WriteBytes(card + "/P" + std::to_string(i) + ".JPG", ReadBytes(photo)));
+  }
+  for (const int cause : {ENOSPC, EROFS}) {
+    for (const char* jobs : {"1", "3"}) {
+      SCOPED_TRACE(std::string(std::strerror(cause)) + ", --jobs " + jobs);
+      const std::string output = root / ("out-" + std::to_string(cause) + "-" + jobs);
+      fs::create_directories(output);
+      std::optional<SmallDisk> disk;
+      std::optional<ReadOnlyMount> readOnly;
+      if (cause == ENOSPC) {
+        disk.emplace(output);
+        if (!disk->mounted()) GTEST_SKIP() << "mounting a tmpfs needs root (CAP_SYS_ADMIN)";
+      } else {
+        readOnly.emplace(output);
+        if (!readOnly->mounted()) GTEST_SKIP() << "a read-only bind mount needs root";
+      }
+      const ProcessResult result = Run(With(Folders(output), {"-p", "###", "-j", jobs}));
+      EXPECT_EQ(result.exitStatus, 1) << result.err;
+      EXPECT_EQ(CountOf(result.err, "を作成できませんでした"), 1) << result.err;
+      EXPECT_EQ(CountOf(result.err, "kob-batch: cannot write "), 1) << result.err;
+      EXPECT_TRUE(Contains(result.err, "kob-batch: the output folder " + output +
+                                           " takes no more files (" + std::strerror(cause) +
+                                           "); " + std::to_string(kPictures - 1) + " of " +
+                                           std::to_string(kPictures) +
+                                           " pictures were not converted\n"))
+          << result.err;
+      EXPECT_TRUE(FolderNames(output).empty());
+    }
+  }
+}
 
 // The decoder filled what the data did not hold with grey: the file is still written, as the
 // window writes it, but never reported as a clean success.
