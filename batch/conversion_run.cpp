@@ -208,12 +208,16 @@ void ConversionRun::PrepareStep(int i) {
   }
   const PrepareOptions options = MakeBatchSettings(settings_, window_).prepare;
 
+  const auto showPicture = [this](bool decodedForThePane) {
+    host_.SetNeedReload(!decodedForThePane);
+    host_.RefreshPreview(false);
+    window_.SetPointer(PointerShape::AppStarting);
+  };
   preparedPicture_ = PreparePicture(list_.path(i), list_.date(i), options, buffers_, window_,
-                                    window_, [this] {
-                                      host_.SetNeedReload(false);
-                                      host_.RefreshPreview(false);
-                                      window_.SetPointer(PointerShape::AppStarting);
-                                    });
+                                    window_, [&showPicture] { showPicture(true); });
+  // A picture that is only copied was decoded at the smallest scale, to prove it readable: the
+  // pane decodes it again as the preview does.
+  if (preparedPicture_ && !preparedPicture_->outputFilled) showPicture(false);
 
   window_.SetPointer(PointerShape::Arrow);
   busy_ = false;

@@ -57,7 +57,8 @@ PictureDate ToPictureDate(std::int64_t seconds) {
   const LocalDateTime local = ToLocalDateTime(seconds);
   // A year before 0 AD cannot come from a file time; the modulo keeps 0 to 99 regardless.
   const int year = ((local.year % 100) + 100) % 100;
-  return PictureDate{year, local.month, local.day, local.hour, local.minute, local.second};
+  return PictureDate{year,         local.month,  local.day, local.hour,
+                     local.minute, local.second, local.year};
 }
 
 std::string FolderWithSeparator(const std::string& folder) {
@@ -103,12 +104,12 @@ void ScanPictures(SourceList& list, const std::string& inputFolder, const FileSy
 }
 
 std::optional<PictureDate> ReadDateTaken(const std::string& path) {
-  const std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(path);
+  const std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(path, kExifOnly);
   if (!head || head->exif.empty()) return std::nullopt;
   const std::optional<ExifDateTime> taken = ReadExifInfo(head->exif).dateTaken;
   if (!taken) return std::nullopt;
-  return PictureDate{taken->year % 100, taken->month, taken->day,
-                     taken->hour,       taken->minute, taken->second};
+  return PictureDate{taken->year % 100, taken->month,  taken->day, taken->hour,
+                     taken->minute,     taken->second, taken->year};
 }
 
 bool AddPictureLine(SourceList& list, std::string path, const FileSystem& files,

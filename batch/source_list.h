@@ -21,6 +21,8 @@ struct PictureDate {
   int hour = 0;
   int minute = 0;
   int second = 0;
+  // The whole year, which the comment records; 0 where only the two-digit year is known.
+  int fullYear = 0;
 };
 
 inline constexpr int kMaxPictures = 999;

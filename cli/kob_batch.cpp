@@ -130,12 +130,13 @@ std::vector<std::unique_ptr<WorkBuffers>> AllocateBuffers(int jobs, int pictures
   return buffers;
 }
 
-// As the window does, a MaxPixel the machine cannot give falls back to the default capacity.
+// As the window does, a MaxPixel the machine cannot give falls back to the default capacity, and
+// that to the first cameras' one.
 std::vector<std::unique_ptr<WorkBuffers>> AllocateBuffersOrDefault(int jobs, int pictures,
                                                                    std::int32_t maxPixel) {
-  std::vector<std::unique_ptr<WorkBuffers>> buffers = AllocateBuffers(jobs, pictures, maxPixel);
-  if (buffers.empty() && maxPixel != kDefaultMaxPixel) {
-    buffers = AllocateBuffers(jobs, pictures, kDefaultMaxPixel);
+  std::vector<std::unique_ptr<WorkBuffers>> buffers;
+  for (const std::int32_t capacity : {maxPixel, kDefaultMaxPixel, kFallbackMaxPixel}) {
+    if (buffers.empty()) buffers = AllocateBuffers(jobs, pictures, capacity);
   }
   return buffers;
 }
@@ -192,7 +193,7 @@ int Convert(const std::vector<BatchPicture>& pictures, const BatchSettings& batc
       AllocateBuffersOrDefault(jobs, static_cast<int>(pictures.size()), maxPixel);
   if (buffers.empty()) {
     console.PrintMessage("kob-batch: not enough memory for pictures of " +
-                         std::to_string(kDefaultMaxPixel) + " pixels");
+                         std::to_string(kFallbackMaxPixel) + " pixels");
     return kExitSomeFailed;
   }
   BatchCallbacks callbacks;

@@ -15,6 +15,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic
   dosfstools fusefat exfat-fuse exfatprogs appstream
+  libimage-exiftool-perl
   "$@"
 )
 

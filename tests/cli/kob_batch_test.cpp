@@ -188,9 +188,11 @@ TEST(ListValues, AValueNamesTheEntryItEqualsAsANumber) {
 }
 
 TEST(ListValues, ASizeNamesTheEntryOfItsWidthAndHeight) {
-  EXPECT_EQ(FindSizeInList(kSizeList, "320x240"), 4);
-  EXPECT_EQ(FindSizeInList(kSizeList, "320X240"), 4);
-  EXPECT_EQ(FindSizeInList(kSizeList, "0800x600.0"), 0);
+  EXPECT_EQ(FindSizeInList(kSizeList, "320x240"), 9);
+  EXPECT_EQ(FindSizeInList(kSizeList, "320X240"), 9);
+  EXPECT_EQ(FindSizeInList(kSizeList, "0800x600.0"), 5);
+  EXPECT_EQ(FindSizeInList(kSizeList, "2560x1920"), 0);
+  EXPECT_EQ(FindSizeInList(kSizeList, "1024x768"), 4);
   EXPECT_EQ(FindSizeInList(kSizeList, "320x200"), std::nullopt);
   EXPECT_EQ(FindSizeInList(kSizeList, "320"), std::nullopt);
   EXPECT_EQ(FindSizeInList(kSizeList, "x240"), std::nullopt);
@@ -225,7 +227,7 @@ const UsageCase kUsageCases[] = {
     {"GammaFourValues", {"--gamma", "1,1,1,1"}, "is not three gamma values R,G,B"},
     {"SaturationNotInList", {"-s", "1.55"}, "valid values: 5.00, 4.00, 3.00, 2.50, 2.00"},
     {"SizeNotInList", {"-r", "320x200"}, "'320x200' is not a size list value"},
-    {"SizeWithoutHeight", {"--size", "320"}, "valid values: 800x600, 640x480, 480x360"},
+    {"SizeWithoutHeight", {"--size", "320"}, "valid values: 2560x1920, 1920x1440, 1600x1200"},
     {"QualityNotInList", {"-q", "76"}, "valid values: 95, 90, 85, 80, 75, 70, 60, 50, 30, 10"},
     {"GammaAndNoGamma", {"-g", "1.2,1,1", "--no-gamma"}, "excludes"},
     {"QualityAndNoQuality", {"--no-quality", "-q", "75"}, "excludes"},
@@ -596,7 +598,8 @@ TEST_F(KobBatchTest, DryRunGivesTheNamesAndStatusOfTheRunWhenPicturesCannotBeRea
   PlaceCorpus("valid_baseline_420_640x480.jpg", "b.jpg");
   PlaceCorpus("valid_1025x768.jpg", "c.jpg");
   PlaceCorpus("valid_greyscale.jpg", "d.jpg");
-  const std::vector<std::string> args = With(Folders(out), {"-p", "###", "-q", "90", "-j", "3"});
+  const std::vector<std::string> args =
+      With(Folders(out), {"-p", "###", "-q", "90", "-j", "3", "--max-pixels", "786432"});
 
   const ProcessResult dry = Run(With(args, {"--dry-run"}));
   EXPECT_EQ(dry.exitStatus, 1);
@@ -675,7 +678,8 @@ TEST_P(DamagedPictureTest, IsReportedWithStatus1AndTheGoodOnesAreWritten) {
   const std::string good3 = PlaceCorpus("valid_greyscale.jpg", "f.jpg");
   const std::string jobs = std::to_string(GetParam().jobs);
 
-  const ProcessResult result = Run(With(Folders(out), {"-p", "###", "-q", "75", "-j", jobs}));
+  const ProcessResult result =
+      Run(With(Folders(out), {"-p", "###", "-q", "75", "-j", jobs, "--max-pixels", "786432"}));
   EXPECT_EQ(result.exitStatus, 1);
   // A picture that cannot be read takes no name, as in the window's run.
   EXPECT_EQ(Lines(result.out), (std::vector<std::string>{good1 + " -> " + out + "/001.jpg",
@@ -795,7 +799,7 @@ TEST_F(KobBatchTest, AnInterruptFinishesThePicturesUnderWayAndLeavesNothingParti
   }
 }
 
-TEST_F(KobBatchTest, AMaxPixelTheMachineCannotGiveFallsBackToTheDefault) {
+TEST_F(KobBatchTest, AMaxPixelTheMachineCannotGiveFallsBackToWhatFits) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer's shadow memory needs terabytes of address space: under a "
                   "ulimit -v the program could not start at all";
@@ -803,7 +807,8 @@ TEST_F(KobBatchTest, AMaxPixelTheMachineCannotGiveFallsBackToTheDefault) {
   const std::string fits = PlaceCorpus("valid_1024x768.jpg", "a.jpg");
   PlaceCorpus("valid_1025x768.jpg", "b.jpg");
   WriteProfile(home + "/.config/kob.ini", "[Options]\nMaxPixel=2000000000\n");
-  // An address space of about 1 GB cannot hold two areas of 2000000000 pixels.
+  // An address space of about 1 GB cannot hold two areas of 2000000000 pixels, nor the default's
+  // 100000000: the first cameras' 1024 x 768 fit.
   const ProcessResult result = RunProcess(
       "/bin/sh",
       With({"-c", "ulimit -v 1000000 && exec \"$0\" \"$@\"", KOB_BATCH_EXE},
@@ -1047,20 +1052,23 @@ TEST_P(TodaysPicturesTest, OptionsAndProfileKeysTakeEffect) {
 INSTANTIATE_TEST_SUITE_P(
     Options, TodaysPicturesTest,
     ::testing::Values(
-        TodaysCase{"Defaults", {}, "", 320, 426, false, false},
-        TodaysCase{"NoRotate", {"--no-rotate"}, "", 320, 240, false, false},
-        TodaysCase{"AutoRotateOffInTheProfile", {}, "AutoRotate=0\n", 320, 240, false, false},
-        TodaysCase{"KeepExif", {"--keep-exif"}, "", 320, 426, true, false},
-        TodaysCase{"KeepExifInTheProfile", {}, "KeepExif=1\n", 320, 426, true, false},
-        TodaysCase{"DateExif", {"--date", "exif"}, "", 320, 426, false, true},
-        TodaysCase{"DateSourceInTheProfile", {}, "DateSource=1\n", 320, 426, false, true},
-        TodaysCase{"DateFileOverridesTheProfile", {"--date", "file"}, "DateSource=1\n", 320, 426,
-                   false, false}),
+        TodaysCase{"Defaults", {}, "", 240, 320, true, true},
+        TodaysCase{"NoRotate", {"--no-rotate"}, "", 320, 240, true, true},
+        TodaysCase{"AutoRotateOffInTheProfile", {}, "AutoRotate=0\n", 320, 240, true, true},
+        TodaysCase{"NoExif", {"--no-exif"}, "", 240, 320, false, true},
+        TodaysCase{"KeepExifOffInTheProfile", {}, "KeepExif=0\n", 240, 320, false, true},
+        TodaysCase{"KeepExifOverridesTheProfile", {"--keep-exif"}, "KeepExif=0\n", 240, 320, true,
+                   true},
+        TodaysCase{"DateFile", {"--date", "file"}, "", 240, 320, true, false},
+        TodaysCase{"DateSourceOffInTheProfile", {}, "DateSource=0\n", 240, 320, true, false},
+        TodaysCase{"DateExifOverridesTheProfile", {"--date", "exif"}, "DateSource=0\n", 240, 320,
+                   true, true}),
     CaseName<TodaysCase>);
 
 // --max-pixels raises the capacity for one run: a picture too large for the profile's converts.
 TEST_F(KobBatchTest, MaxPixelsRaisesTheCapacityForOneRun) {
   PlaceCorpus("valid_1025x768.jpg", "a.jpg");
+  WriteProfile(home + "/.config/kob.ini", "[Options]\nMaxPixel=786432\n");
   const ProcessResult refused = Run(With(Folders(out), {"-q", "75"}));
   EXPECT_EQ(refused.exitStatus, 1);
   EXPECT_TRUE(Contains(refused.err, "--max-pixels 787200")) << refused.err;
