@@ -122,8 +122,9 @@ struct SourceMetadata {
 
 }  // namespace
 
-int ReadOrientation(const std::string& path) {
-  const std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(path);
+int ReadOrientation(const std::string& path) { return OrientationOf(ReadJpegHeadSegments(path)); }
+
+int OrientationOf(const std::optional<JpegHeadSegments>& head) {
   return head && !head->exif.empty() ? ReadExifInfo(head->exif).orientation : 1;
 }
 

@@ -66,6 +66,8 @@ int ParseLeadingInt(std::string_view text);
 // The EXIF Orientation of the picture at path (1 to 8), read from the head of its file; 1 when it
 // has none.
 int ReadOrientation(const std::string& path);
+// The same from a head already read (nullopt: a file whose head could not be read).
+int OrientationOf(const std::optional<JpegHeadSegments>& head);
 
 // The widest picture the size ladder was made for. A wider one that is reduced is decoded at the
 // smallest DCT scale still at least this wide and brought to exactly this width by the

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -30,6 +31,7 @@ constexpr std::uint8_t kApp2 = 0xE2;
 constexpr std::string_view kExifId{"Exif\0\0", 6};
 constexpr std::string_view kXmpId{"http://ns.adobe.com/xap/1.0/\0", 29};
 constexpr std::string_view kIccId{"ICC_PROFILE\0", 12};
+constexpr std::string_view kMpfId{"MPF\0", 4};
 
 // The head is read a chunk at a time. A head holds a few segments of at most 64 KiB each (an ICC
 // profile may take about 16 of them), so 4 MiB is far more than any real one, and all a
@@ -52,8 +54,38 @@ bool IsStandalone(std::uint8_t marker) {
   return marker == kTem || (marker >= kRst0 && marker <= kRst7);
 }
 
-void Collect(std::uint8_t marker, std::span<const std::uint8_t> payload, bool& exifSeen,
-             JpegHeadSegments& segments) {
+// SOF0 to SOF15 but for DHT (C4), JPG (C8) and DAC (CC), which share the range.
+bool IsFrameHeader(std::uint8_t marker) {
+  return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// What the head walk keeps track of besides the segments.
+struct WalkState {
+  bool exifSeen = false;
+  bool frameSeen = false;
+  bool mpfSeen = false;
+};
+
+// payload starts at byte `at` of the bytes walked.
+void Collect(std::uint8_t marker, std::span<const std::uint8_t> payload, std::size_t at,
+             WalkState& state, JpegHeadSegments& segments) {
+  bool& exifSeen = state.exifSeen;
+  if (IsFrameHeader(marker) && !state.frameSeen && payload.size() >= 5) {
+    state.frameSeen = true;
+    segments.frameHeight = payload[1] << 8 | payload[2];
+    segments.frameWidth = payload[3] << 8 | payload[4];
+    return;
+  }
+  if (marker == kApp2 && !state.mpfSeen && StartsWith(payload, kMpfId)) {
+    state.mpfSeen = true;
+    const std::size_t header = at + kMpfId.size();
+    std::optional<EmbeddedJpeg> preview = FindMpfLargeThumbnail(payload.subspan(kMpfId.size()));
+    if (preview) {
+      preview->offset += header;
+      segments.mpfPreview = preview;
+    }
+    return;
+  }
   if (marker == kApp1 && !exifSeen && StartsWith(payload, kExifId)) {
     exifSeen = true;
     segments.exif.assign(payload.begin() + kExifId.size(), payload.end());
@@ -68,7 +100,7 @@ void Collect(std::uint8_t marker, std::span<const std::uint8_t> payload, bool& e
 // number of 0xFF) may come before a marker; anything else where a marker should be is damage.
 HeadWalk WalkHead(std::span<const std::uint8_t> bytes) {
   HeadWalk walk;
-  bool exifSeen = false;
+  WalkState state;
   std::size_t at = 2;
   while (at < bytes.size()) {
     if (bytes[at] != kMarkerPrefix) return walk;
@@ -84,7 +116,7 @@ HeadWalk WalkHead(std::span<const std::uint8_t> bytes) {
       walk.neededBytes = at + length;
       return walk;
     }
-    Collect(marker, bytes.subspan(at + 2, length - 2), exifSeen, walk.segments);
+    Collect(marker, bytes.subspan(at + 2, length - 2), at + 2, state, walk.segments);
     at += length;
   }
   walk.neededBytes = bytes.size() + 1;  // the next marker lies past the bytes
@@ -152,9 +184,14 @@ std::optional<JpegHeadSegments> ParseJpegHeadSegments(std::span<const std::uint8
 // Reads a chunk, walks it, and reads on only while a segment goes on past what was read; each
 // walk starts again from the start-of-image marker, which costs a few jumps from one segment
 // length to the next.
-std::optional<JpegHeadSegments> ReadJpegHeadSegments(const std::string& path) {
+std::optional<JpegHeadSegments> ReadJpegHeadSegments(const std::string& path,
+                                                     std::uint64_t offset) {
   const FileDescriptor file(OpenRegularFile(path));
   if (file.get() < 0) return std::nullopt;
+  if (offset != 0 && (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
+                      lseek(file.get(), static_cast<off_t>(offset), SEEK_SET) < 0)) {
+    return std::nullopt;
+  }
   std::vector<std::uint8_t> bytes;
   bool atEnd = false;
   if (!ReadUpTo(file.get(), bytes, kChunkBytes, atEnd) || !IsJpegStart(bytes)) return std::nullopt;

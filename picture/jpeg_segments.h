@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "picture/mpf_index.h"
+
 namespace kob {
 
 // The metadata segments at the head of a JPEG file, read from the markers before its first scan
@@ -20,6 +22,12 @@ struct JpegHeadSegments {
   std::vector<std::uint8_t> xmp;
   // Every APP2 "ICC_PROFILE\0" segment's whole payload, in file order.
   std::vector<std::vector<std::uint8_t>> icc;
+  // The size the first frame header (SOFn) gives; 0 x 0 when the head ends before one.
+  std::int32_t frameWidth = 0;
+  std::int32_t frameHeight = 0;
+  // The large thumbnail that the first APP2 "MPF\0" segment's index lists, its offset counted
+  // from the first of the bytes (the start of the file or of the stream read).
+  std::optional<EmbeddedJpeg> mpfPreview;
   bool operator==(const JpegHeadSegments&) const = default;
 };
 
@@ -32,6 +40,8 @@ std::optional<JpegHeadSegments> ParseJpegHeadSegments(std::span<const std::uint8
 // file) and parses it. nullopt when the file cannot be read, is no regular file (a named pipe is
 // refused at once) or is not JPEG data. The head is read in 64 KiB chunks and at most 4 MiB of
 // it: segments beyond that are taken as cut off by the end.
-std::optional<JpegHeadSegments> ReadJpegHeadSegments(const std::string& path);
+// With offset, the same for the JPEG stream that begins there (a picture embedded in the file).
+std::optional<JpegHeadSegments> ReadJpegHeadSegments(const std::string& path,
+                                                     std::uint64_t offset = 0);
 
 }  // namespace kob

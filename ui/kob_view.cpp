@@ -10,8 +10,10 @@
 #include <QMouseEvent>
 #include <QString>
 
+#include "picture/embedded_preview.h"
 #include "picture/format_text.h"
 #include "picture/jpeg_reader.h"
+#include "picture/jpeg_segments.h"
 #include "picture/orientation.h"
 #include "ui/control_factory.h"
 #include "ui/enter_presses_button.h"
@@ -254,15 +256,20 @@ void CKobView::RefreshPreview(bool redrawOnly) {
 }
 
 // The fast decode, upright as the conversion would turn it. A picture wider than the ladder's
-// start is decoded at the smallest DCT scale that still fills the preview.
+// start is decoded at the smallest DCT scale that still fills the preview, from the large
+// preview its file carries where that can stand for it. The head is read once for both.
 JpegReadResult CKobView::DecodeForPreview(const std::string& path) {
-  previewOrientation_ = settings_.autoRotate != 0 ? ReadOrientation(path) : 1;
+  const std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(path);
+  previewOrientation_ = settings_.autoRotate != 0 ? OrientationOf(head) : 1;
   JpegReadOptions options;
   options.fast = true;
   options.minimumWidth = PreviewRenderer::kWidth;
   options.minimumHeight = PreviewRenderer::kHeight;
   options.axesSwapped = SwapsAxes(previewOrientation_);
   options.fullSizeUpToWidth = kLadderSourceWidth;
+  if (head && ReadEmbeddedPreview(path, *head, buffers_.sourcePicture, options, *window_)) {
+    return JpegReadResult::Loaded;
+  }
   return ReadJpegFile(path, buffers_.sourcePicture, options, *window_);
 }
 
