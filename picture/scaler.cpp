@@ -18,6 +18,14 @@ constexpr int kChannels = 3;
 // The widest output row the row pass takes straight from interleaved rows, the ladder's widest
 // rung (38 blocks, about 60 KB); wider ones go through the strips.
 constexpr int kRowBlockPixels = 800;
+// The rungs after the first are made together, a band of rows at a time: each rung's row pass
+// fills a ring of kRingRows intermediate rows, and its columns pass makes every output row whose
+// four taps are there into a band of kBandRows rows, which the next rung then takes. An output
+// row's lowest tap lies at most 3 rows below the rows its rung has made, so a ring holds them
+// and a band beside.
+constexpr int kRingRows = 16;
+constexpr int kBandRows = 8;
+static_assert(kRingRows >= kBandRows + 4);
 
 std::size_t Area(std::int64_t width, std::int64_t height) {
   return static_cast<std::size_t>(width * height);
@@ -148,6 +156,26 @@ struct PictureScaler::Impl {
     }
     streamed.pending = streamed.pendingEnd = 0;
   }
+
+  // The rungs made together: the ladder's rungs after the first, each with its ring and band in
+  // bandMemory (sized for the ladder's widths).
+  struct FusedRung {
+    const RowTaps* taps = nullptr;
+    int h1 = 0, h2 = 0;
+    double step = 0;
+    int made = 0;   // input rows whose row pass is in the ring: 0 .. made - 1
+    int next = 0;   // the next output row
+    int banded = 0;  // output rows waiting in the band
+    std::uint8_t* ring = nullptr;
+    std::uint8_t* band = nullptr;
+  };
+  FusedRung fused[std::size(kLadderWidths)];
+  int fusedCount = 0;
+  std::unique_ptr<std::uint8_t[]> bandMemory;
+  std::uint8_t* fusedOutput = nullptr;
+  bool FuseRungs(int width, int height, int targetWidth);
+  void TakeRows(int rung, const std::uint8_t* rows, std::size_t rowBytes, int first, int count);
+  void RunFused(const std::uint8_t* src, int width, std::uint8_t* dst);
 
   // The antialiasing reduction's filters of the two axes.
   AntialiasTaps antialiasRows;
@@ -302,6 +330,90 @@ void PictureScaler::Impl::ColumnPassInterleaved(std::uint8_t* dst, int w2, int h
   for (; reported < kChannels; ++reported) Advance(progress);
 }
 
+// Sets up the rungs from width x height (a ladder width) down to targetWidth to be made
+// together; false when a rung's row pass cannot take rows from anywhere (no blocks for it) or
+// its intermediate rows would not fit, and the rungs are then made one by one.
+bool PictureScaler::Impl::FuseRungs(int width, int height, int targetWidth) {
+  fusedCount = 0;
+  std::uint8_t* memory = bandMemory.get();
+  int n = width, h1 = height;
+  for (std::size_t r = 0; r < std::size(kLadderWidths); ++r) {
+    const int m = kLadderWidths[r];
+    const std::size_t rowBytes = Area(m, kChannels);
+    const std::size_t rungBytes = rowBytes * (kRingRows + kBandRows);
+    if (m >= n || m < targetWidth) {
+      memory += rungBytes;
+      continue;
+    }
+    if (!StripsTake(n, m, h1, PassStep(n, m)) || !Fits(m, h1)) return false;
+    FusedRung& rung = fused[fusedCount++];
+    rung.taps = &TapsFor(n, m, true);
+    if (rung.taps->blockCount == 0) return false;
+    rung.h1 = h1;
+    rung.h2 = ReducedHeight(n, h1, m);
+    rung.step = PassStep(h1, rung.h2);
+    rung.made = rung.next = rung.banded = 0;
+    rung.ring = memory;
+    rung.band = memory + rowBytes * kRingRows;
+    memory += rungBytes;
+    n = m;
+    h1 = rung.h2;
+  }
+  return fusedCount > 0;
+}
+
+// Rows first .. first + count - 1 (at most kBandRows, each rowBytes long) into rung's row pass,
+// then every output row they complete: into the output for the last rung, else into the band,
+// which goes on to the next rung when it is full or the rung's last row is made.
+void PictureScaler::Impl::TakeRows(int rung, const std::uint8_t* rows, std::size_t rowBytes,
+                                   int first, int count) {
+  FusedRung& g = fused[rung];
+  const RowTaps& taps = *g.taps;
+  const std::size_t middleBytes = Area(taps.m, kChannels);
+  for (int done = 0; done < count;) {
+    const int slot = (first + done) % kRingRows;
+    const int run = std::min(count - done, kRingRows - slot);
+    kernels->resampleRows(rows + rowBytes * static_cast<std::size_t>(done),
+                          static_cast<std::ptrdiff_t>(rowBytes), run, taps.blocks.get(),
+                          taps.blockCount, g.ring + middleBytes * static_cast<std::size_t>(slot),
+                          static_cast<std::ptrdiff_t>(middleBytes));
+    done += run;
+  }
+  g.made = first + count;
+  const bool last = rung + 1 == fusedCount;
+  auto ringRow = [&](int index) {
+    return g.ring + middleBytes * static_cast<std::size_t>(ClampIndex(index, g.h1) % kRingRows);
+  };
+  for (; g.next < g.h2; ++g.next) {
+    const double x = g.next * g.step;
+    const int i = static_cast<int>(x);
+    if (ClampIndex(i + 2, g.h1) >= g.made) break;  // its highest tap is not made yet
+    std::uint8_t* made = last ? fusedOutput + middleBytes * static_cast<std::size_t>(g.next)
+                              : g.band + middleBytes * static_cast<std::size_t>(g.banded);
+    kernels->combineRows(ringRow(i - 1), ringRow(i), ringRow(i + 1), ringRow(i + 2), x - i, made,
+                         static_cast<int>(middleBytes));
+    if (!last && ++g.banded == kBandRows) {
+      TakeRows(rung + 1, g.band, middleBytes, g.next + 1 - kBandRows, kBandRows);
+      g.banded = 0;
+    }
+  }
+  if (!last && g.next == g.h2 && g.banded > 0) {
+    TakeRows(rung + 1, g.band, middleBytes, g.h2 - g.banded, g.banded);
+    g.banded = 0;
+  }
+}
+
+// The rungs set up by FuseRungs, from src (their first input, width pixels a row) into dst.
+void PictureScaler::Impl::RunFused(const std::uint8_t* src, int width, std::uint8_t* dst) {
+  fusedOutput = dst;
+  const std::size_t rowBytes = Area(width, kChannels);
+  const int h1 = fused[0].h1;
+  for (int first = 0; first < h1; first += kBandRows) {
+    TakeRows(0, src + rowBytes * static_cast<std::size_t>(first), rowBytes, first,
+             std::min(kBandRows, h1 - first));
+  }
+}
+
 PictureScaler::PictureScaler() : impl_(std::make_unique<Impl>()) {}
 PictureScaler::~PictureScaler() = default;
 
@@ -328,7 +440,11 @@ bool PictureScaler::Allocate(std::int32_t maxPixel) {
     taps = taps && fresh.rungs[r].Allocate(std::min(fresh.tapCapacity, kLadderWidths[r]));
   }
   fresh.middleRows.reset(new (std::nothrow) const std::uint8_t*[fresh.tapCapacity]);
-  if (!fresh.planes || !fresh.stripIn || !fresh.stripOut || !taps || !fresh.middleRows) {
+  std::size_t bandBytes = 0;
+  for (int w : kLadderWidths) bandBytes += Area(w, kChannels) * (kRingRows + kBandRows);
+  fresh.bandMemory.reset(new (std::nothrow) std::uint8_t[bandBytes]);
+  if (!fresh.planes || !fresh.stripIn || !fresh.stripOut || !taps || !fresh.middleRows ||
+      !fresh.bandMemory) {
     return false;
   }
   for (int ch = 0; ch < kChannels; ++ch) {
@@ -499,6 +615,13 @@ PictureSize PictureScaler::Ladder(PictureBuffer& source, PictureBuffer& output, 
     // reads it (the header stays as it was); the last one into the output.
     const bool last = --steps == 0;
     std::uint8_t* dst = last ? output.pixels() : source.pixels();
+    // After the first step the rungs that are left go together, band by band.
+    if (current.width != width && s.FuseRungs(current.width, current.height, targetWidth)) {
+      s.RunFused(source.pixels(), current.width, output.pixels());
+      for (int k = 0; k < 2 * kChannels * s.fusedCount; ++k) s.Advance(progress);
+      const Impl::FusedRung& lastRung = s.fused[s.fusedCount - 1];
+      return {lastRung.taps->m, lastRung.h2};
+    }
     if (first == FirstStep::Made && current.width == width) {
       for (int k = 0; k < 2 * kChannels; ++k) s.Advance(progress);
     } else if (first == FirstStep::RowsMade && current.width == width) {
