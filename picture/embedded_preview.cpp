@@ -28,7 +28,7 @@ bool ReadEmbeddedPreview(const std::string& path, const JpegHeadSegments& head,
                          PictureBuffer& picture, JpegReadOptions options, UserMessages& messages) {
   if (!head.mpfPreview || head.frameWidth <= 0 || head.frameHeight <= 0) return false;
   if (options.fullSizeUpToWidth > 0 && head.frameWidth <= options.fullSizeUpToWidth) return false;
-  const std::optional<JpegHeadSegments> own = ReadJpegHeadSegments(path, head.mpfPreview->offset);
+  const std::optional<JpegHeadSegments> own = ReadJpegHeadSegments(path, {}, head.mpfPreview->offset);
   if (!own || !LargeEnough(own->frameWidth, own->frameHeight) ||
       own->frameWidth >= head.frameWidth ||
       !SameShape(own->frameWidth, own->frameHeight, head.frameWidth, head.frameHeight)) {

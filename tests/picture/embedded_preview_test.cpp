@@ -81,7 +81,7 @@ TEST_F(EmbeddedPreviewTest, TheHeadGivesThePlaceOfTheLargeThumbnailInTheFile) {
       EXPECT_EQ(ParseJpegHeadSegments(bytes)->mpfPreview, head->mpfPreview);
       // The stream read from there is the second image's own head.
       const std::optional<JpegHeadSegments> own =
-          ReadJpegHeadSegments(Write(bytes), head->mpfPreview->offset);
+          ReadJpegHeadSegments(Write(bytes), {}, head->mpfPreview->offset);
       ASSERT_TRUE(own.has_value());
       EXPECT_EQ(own->frameWidth, 32);
       EXPECT_EQ(own->frameHeight, 24);
