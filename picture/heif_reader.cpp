@@ -17,6 +17,8 @@
 #include <libheif/heif.h>
 
 #include "picture/format_text.h"
+#include "picture/icc_profile.h"
+#include "picture/metadata_log.h"
 #include "picture/nclx_profile.h"
 
 namespace kob {
@@ -177,7 +179,7 @@ std::vector<heif_item_id> MetadataIds(const heif_image_handle* handle, const cha
 
 // The first EXIF block's TIFF structure: HEIF puts the offset of its TIFF header first (four
 // bytes, big-endian), usually 6 for an "Exif\0\0" before it.
-std::vector<std::uint8_t> ReadExif(const heif_image_handle* handle, PictureMetadata& metadata) {
+std::vector<std::uint8_t> ReadExif(const heif_image_handle* handle) {
   for (const heif_item_id id : MetadataIds(handle, "Exif")) {
     // Room for a little more than one segment holds, so that a larger one is reported as such.
     std::vector<std::uint8_t> block = MetadataBlock(handle, id, 4 * kMaxExifBytes);
@@ -185,7 +187,7 @@ std::vector<std::uint8_t> ReadExif(const heif_image_handle* handle, PictureMetad
     const std::uint32_t offset = static_cast<std::uint32_t>(block[0]) << 24 | block[1] << 16 |
                                  block[2] << 8 | block[3];
     if (offset > block.size() - 4) {
-      metadata.warnings.emplace_back("its EXIF block points outside itself");
+      WarnAboutMetadata("EXIF data", "ignored", "its block points outside itself");
       return {};
     }
     return {block.begin() + 4 + offset, block.end()};
@@ -194,13 +196,13 @@ std::vector<std::uint8_t> ReadExif(const heif_image_handle* handle, PictureMetad
 }
 
 // The first XMP packet as a JPEG's XMP segment carries it: its identifier, then the packet.
-std::vector<std::uint8_t> ReadXmp(const heif_image_handle* handle, PictureMetadata& metadata) {
+std::vector<std::uint8_t> ReadXmp(const heif_image_handle* handle) {
   for (const heif_item_id id : MetadataIds(handle, "mime")) {
     const char* type = heif_image_handle_get_metadata_content_type(handle, id);
     if (type == nullptr || std::string_view(type) != "application/rdf+xml") continue;
     std::vector<std::uint8_t> packet = MetadataBlock(handle, id, kMaxXmpPacketBytes);
     if (packet.empty()) {
-      metadata.warnings.emplace_back("its XMP packet is larger than one JPEG segment holds");
+      WarnAboutMetadata("XMP data", "not carried over", "larger than one JPEG segment holds");
       return {};
     }
     std::vector<std::uint8_t> segment(kXmpIdentifier, kXmpIdentifier + sizeof(kXmpIdentifier));
@@ -210,14 +212,14 @@ std::vector<std::uint8_t> ReadXmp(const heif_image_handle* handle, PictureMetada
   return {};
 }
 
-std::vector<std::uint8_t> ReadIccProfile(const heif_image_handle* handle, PictureMetadata& metadata) {
+std::vector<std::uint8_t> ReadIccProfile(const heif_image_handle* handle) {
   switch (heif_image_handle_get_color_profile_type(handle)) {
     case heif_color_profile_type_prof:
     case heif_color_profile_type_rICC: {
       const std::size_t size = heif_image_handle_get_raw_color_profile_size(handle);
       if (size == 0) return {};
       if (size > kMaxIccBytes) {
-        metadata.warnings.emplace_back("its colour profile is larger than a JPEG can carry");
+        WarnAboutMetadata("ICC profile", "not carried over", "larger than a JPEG can carry");
         return {};
       }
       std::vector<std::uint8_t> profile(size);
@@ -242,7 +244,7 @@ std::vector<std::uint8_t> ReadIccProfile(const heif_image_handle* handle, Pictur
       heif_nclx_color_profile_free(nclx);
       std::vector<std::uint8_t> profile = MakeIccProfileForNclx(colour);
       if (profile.empty() && !IsSrgbNclx(colour)) {
-        metadata.warnings.emplace_back("its colour description has no ICC equivalent");
+        WarnAboutMetadata("nclx colour description", "not carried over", "no ICC profile gives it");
       }
       return profile;
     }
@@ -254,11 +256,10 @@ std::vector<std::uint8_t> ReadIccProfile(const heif_image_handle* handle, Pictur
 PictureMetadata ReadMetadata(const heif_image_handle* primary) {
   PictureMetadata metadata;
   metadata.format = PictureFormat::Heif;
-  metadata.segments.exif = ReadExif(primary, metadata);
-  metadata.segments.xmp = ReadXmp(primary, metadata);
-  metadata.segments.icc = IccProfileSegments(ReadIccProfile(primary, metadata));
+  metadata.segments.exif = ReadExif(primary);
+  metadata.segments.xmp = ReadXmp(primary);
+  metadata.segments.icc = IccProfileSegments(ReadIccProfile(primary));
   if (!metadata.segments.exif.empty()) metadata.exif = ReadExifInfo(metadata.segments.exif);
-  if (!metadata.exif.warning.empty()) metadata.warnings.push_back(metadata.exif.warning);
   // The container's transformations turn the pixels; the EXIF's would turn them again.
   metadata.exif.orientation = 1;
   return metadata;
@@ -374,7 +375,7 @@ DecodeOutcome Decode(const heif_image_handle* handle, PictureBuffer& picture, De
     return outcome;
   }
   outcome.pixelsTouched = true;
-  if (sink != nullptr && !sink->Begin(width, height)) sink = nullptr;
+  if (sink != nullptr && !sink->Begin(width, height, 8)) sink = nullptr;  // decoded whole
   StoreRows(rgb, stride, width, height, picture.pixels(), sink);
   outcome.result = JpegReadResult::Loaded;
   outcome.width = width;

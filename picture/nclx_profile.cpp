@@ -17,12 +17,6 @@ constexpr int kPrimariesBt709 = 1;
 constexpr int kUnspecified = 2;
 constexpr int kTransferSrgb = 13;
 
-// APP2 holds 65533 bytes after its length: the identifier, the sequence number and the count first.
-constexpr char kIccIdentifier[] = "ICC_PROFILE";  // with its terminating zero: 12 bytes
-constexpr std::size_t kIccHeaderBytes = sizeof(kIccIdentifier) + 2;
-constexpr std::size_t kIccChunkBytes = 65533 - kIccHeaderBytes;
-constexpr std::size_t kMaxIccChunks = 255;  // the count is one byte
-
 struct ToneCurveParameters {
   int type;  // LittleCMS's parametric type: 1 a pure power, 4 IEC 61966's with a linear toe
   double values[5];
@@ -102,23 +96,6 @@ std::vector<std::uint8_t> MakeIccProfileForNclx(const NclxColour& colour) {
   if (!cmsSaveProfileToMem(profile.get(), bytes.data(), &size)) return {};
   bytes.resize(size);
   return bytes;
-}
-
-std::vector<std::vector<std::uint8_t>> IccProfileSegments(std::span<const std::uint8_t> profile) {
-  std::vector<std::vector<std::uint8_t>> segments;
-  const std::size_t count = (profile.size() + kIccChunkBytes - 1) / kIccChunkBytes;
-  if (count == 0 || count > kMaxIccChunks) return segments;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::span<const std::uint8_t> chunk =
-        profile.subspan(i * kIccChunkBytes, std::min(kIccChunkBytes, profile.size() - i * kIccChunkBytes));
-    std::vector<std::uint8_t>& segment = segments.emplace_back();
-    segment.reserve(kIccHeaderBytes + chunk.size());
-    segment.insert(segment.end(), kIccIdentifier, kIccIdentifier + sizeof(kIccIdentifier));
-    segment.push_back(static_cast<std::uint8_t>(i + 1));
-    segment.push_back(static_cast<std::uint8_t>(count));
-    segment.insert(segment.end(), chunk.begin(), chunk.end());
-  }
-  return segments;
 }
 
 }  // namespace kob

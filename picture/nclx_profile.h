@@ -23,8 +23,4 @@ bool IsSrgbNclx(const NclxColour& colour);
 // and for a transfer an ICC curve cannot give (PQ, HLG) or chromaticities that make no profile.
 std::vector<std::uint8_t> MakeIccProfileForNclx(const NclxColour& colour);
 
-// A whole ICC profile as the APP2 "ICC_PROFILE\0" payloads that carry it in a JPEG, each with its
-// sequence number and count; empty when it is empty or needs more than 255 segments.
-std::vector<std::vector<std::uint8_t>> IccProfileSegments(std::span<const std::uint8_t> profile);
-
 }  // namespace kob

@@ -10,8 +10,10 @@
 #include <span>
 #include <utility>
 
+#include "picture/embedded_preview.h"
 #include "picture/heif_reader.h"
 #include "picture/jpeg_segments.h"
+#include "picture/metadata_log.h"
 #include "picture/orientation.h"
 #include "platform/picture_files.h"
 
@@ -44,33 +46,48 @@ PictureMetadata JpegMetadata(std::optional<JpegHeadSegments> head) {
   if (!head) return metadata;  // the decode reports what is wrong with the file
   metadata.segments = std::move(*head);
   if (!metadata.segments.exif.empty()) metadata.exif = ReadExifInfo(metadata.segments.exif);
-  if (!metadata.exif.warning.empty()) metadata.warnings.push_back(metadata.exif.warning);
   return metadata;
 }
 
 PictureReadResult ReadJpeg(const std::string& path, PictureBuffer& picture,
                            const PictureReadOptions& options, UserMessages& messages,
                            PictureReadInfo* info, PictureMetadata* metadata) {
-  const bool wantHead = metadata != nullptr || options.upright;
-  PictureMetadata read = wantHead ? JpegMetadata(ReadJpegHeadSegments(path)) : PictureMetadata{};
-  const int orientation = options.upright ? read.exif.orientation : 1;
+  const bool wantHead = metadata != nullptr || options.upright || options.embeddedPreview;
+  std::optional<JpegHeadSegments> head;
+  if (wantHead) head = ReadJpegHeadSegments(path, options.segments);
+  ExifInfo exif;
+  if ((metadata != nullptr || options.upright) && head && !head->exif.empty()) {
+    exif = ReadExifInfo(head->exif);
+  }
+  const int orientation = options.upright ? exif.orientation : 1;
   JpegReadOptions jpeg;
   jpeg.fast = options.fast;
   jpeg.minimumWidth = options.minimumWidth;
   jpeg.minimumHeight = options.minimumHeight;
+  jpeg.minimumLongSide = options.minimumLongSide;
+  jpeg.smallestScaleUpToLongSide = options.smallestScaleUpToLongSide;
   jpeg.fullSizeUpToWidth = options.fullSizeUpToWidth;
   jpeg.axesSwapped = SwapsAxes(orientation);
   if (orientation == 1) jpeg.rows = options.rows;
   JpegReadInfo jpegInfo;
-  const PictureReadResult result = ReadJpegFile(path, picture, jpeg, messages, &jpegInfo);
+  PictureReadResult result = PictureReadResult::Loaded;
+  if (!(options.embeddedPreview && head &&
+        ReadEmbeddedPreview(path, *head, picture, jpeg, messages))) {
+    result = ReadJpegFile(path, picture, jpeg, messages, &jpegInfo);
+  }
   if (info != nullptr) {
     info->storedWidth = jpegInfo.storedWidth;
     info->storedHeight = jpegInfo.storedHeight;
     info->scaleEighths = jpegInfo.scaleEighths;
     info->warnings = jpegInfo.warnings;
     info->problem = std::move(jpegInfo.problem);
+    info->openError = jpegInfo.openError;
   }
-  if (metadata != nullptr) *metadata = std::move(read);
+  if (metadata != nullptr) {
+    *metadata = PictureMetadata{};
+    if (head) metadata->segments = std::move(*head);
+    metadata->exif = exif;
+  }
   return result;
 }
 
@@ -110,15 +127,25 @@ PictureReadResult ReadPictureFile(const std::string& path, PictureBuffer& pictur
     *info = PictureReadInfo{};
     info->format = format;
   }
-  return format == PictureFormat::Heif ? ReadHeif(path, picture, options, messages, info, metadata)
-                                       : ReadJpeg(path, picture, options, messages, info, metadata);
+  const MetadataWarnings warnings;
+  const PictureReadResult result =
+      format == PictureFormat::Heif ? ReadHeif(path, picture, options, messages, info, metadata)
+                                    : ReadJpeg(path, picture, options, messages, info, metadata);
+  if (metadata != nullptr) metadata->warnings = warnings.lines();
+  return result;
 }
 
-std::optional<PictureMetadata> ReadPictureMetadata(const std::string& path) {
-  if (SniffPictureFormat(path) == PictureFormat::Heif) return ReadHeifMetadata(path);
-  std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(path);
-  if (!head) return std::nullopt;
-  return JpegMetadata(std::move(head));
+std::optional<PictureMetadata> ReadPictureMetadata(const std::string& path,
+                                                   HeadSegmentsWanted wanted) {
+  const MetadataWarnings warnings;
+  std::optional<PictureMetadata> metadata;
+  if (SniffPictureFormat(path) == PictureFormat::Heif) {
+    metadata = ReadHeifMetadata(path);
+  } else if (std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(path, wanted)) {
+    metadata = JpegMetadata(std::move(head));
+  }
+  if (metadata) metadata->warnings = warnings.lines();
+  return metadata;
 }
 
 }  // namespace kob

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "picture/jpeg_reader.h"
+#include "picture/jpeg_segments.h"
 #include "picture/picture_buffer.h"
 #include "picture/picture_metadata.h"
 #include "platform/user_messages.h"
@@ -31,12 +32,20 @@ struct PictureReadOptions {
   // JpegReadOptions); a HEIF has no reduced decode and is decoded whole.
   int minimumWidth = 0;
   int minimumHeight = 0;
+  int minimumLongSide = 0;
   int fullSizeUpToWidth = 0;
+  // A JPEG whose long side is at most this is decoded at 1 / 8, only to prove it readable (see
+  // JpegReadOptions); a HEIF, which is never copied, is decoded whole.
+  int smallestScaleUpToLongSide = 0;
+  // The preview may show a JPEG's own large thumbnail (its MPF preview) in place of the picture.
+  bool embeddedPreview = false;
   // The caller turns the picture upright as metadata.exif.orientation says: the bounds apply to
   // the upright picture, and the orientation is read even when no metadata is asked for.
   bool upright = false;
   // Given the rows as they are decoded, for a picture that needs no turn (see upright).
   DecodedRows* rows = nullptr;
+  // What of a JPEG's head is read besides its EXIF (a HEIF's metadata is read whole).
+  HeadSegmentsWanted segments;
 };
 
 struct PictureReadInfo {
@@ -48,6 +57,8 @@ struct PictureReadInfo {
   long warnings = 0;
   // Why the decode failed or warned, in the decoder's words; empty when neither happened.
   std::string problem;
+  // OpenFailed: the system's reason (errno), as JpegReadInfo gives it.
+  int openError = 0;
 };
 
 // Decodes the picture at path into picture, as ReadJpegFile or ReadHeifFile does, with their
@@ -59,7 +70,9 @@ PictureReadResult ReadPictureFile(const std::string& path, PictureBuffer& pictur
                                   PictureReadInfo* info = nullptr,
                                   PictureMetadata* metadata = nullptr);
 
-// The metadata alone, for the scan. nullopt when the file cannot be read or is no picture.
-std::optional<PictureMetadata> ReadPictureMetadata(const std::string& path);
+// The metadata alone, for the scan (a JPEG's head segments as wanted says). nullopt when the file
+// cannot be read or is no picture.
+std::optional<PictureMetadata> ReadPictureMetadata(const std::string& path,
+                                                   HeadSegmentsWanted wanted = {});
 
 }  // namespace kob

@@ -26,7 +26,8 @@ struct PictureMetadata {
   // The orientation still to apply to the decoded pixels and the date taken. A HEIF's pixels
   // come upright from its container's own transformations: its orientation is always 1.
   ExifInfo exif;
-  // Why something of the metadata was left out, one reason each, for the caller to tell.
+  // Why something of the metadata was left out, one line each ("EXIF data of the picture ignored:
+  // ..."), for the caller to tell with the picture's name.
   std::vector<std::string> warnings;
 };
 

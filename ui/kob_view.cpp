@@ -171,10 +171,12 @@ void CKobView::Initialise() {
 }
 
 void CKobView::AllocateBuffers() {
-  // All picture memory is taken here, once. A MaxPixel raised beyond what the machine can give
-  // falls back to the default capacity instead of leaving the program without buffers.
-  if (buffers_.Allocate(settings_.maxPixel)) return;
-  buffers_.Allocate(kDefaultMaxPixel);
+  // All picture memory is taken here, once. A MaxPixel beyond what the machine can give falls
+  // back to the default capacity, and that to the first cameras' one, instead of leaving the
+  // program without buffers.
+  for (const std::int32_t capacity : {settings_.maxPixel, kDefaultMaxPixel, kFallbackMaxPixel}) {
+    if (buffers_.Allocate(capacity)) return;
+  }
 }
 
 // ---- The data exchange and the options ----
@@ -264,8 +266,9 @@ void CKobView::RefreshPreview(bool redrawOnly) {
 }
 
 // The fast decode, upright as the conversion would turn it. A picture wider than the ladder's
-// start is decoded at the smallest DCT scale that still fills the preview; a HEIF picture from
-// its thumbnail where that fills it.
+// start is decoded at the smallest DCT scale that still fills the preview, from the large
+// preview its file carries where that can stand for it; a HEIF picture from its thumbnail where
+// that fills the pane. The metadata is read once for both.
 JpegReadResult CKobView::DecodeForPreview(const std::string& path) {
   PictureReadOptions options;
   options.fast = true;
@@ -273,6 +276,7 @@ JpegReadResult CKobView::DecodeForPreview(const std::string& path) {
   options.minimumHeight = PreviewRenderer::kHeight;
   options.upright = settings_.autoRotate != 0;
   options.fullSizeUpToWidth = kLadderSourceWidth;
+  options.embeddedPreview = true;
   shownPath_ = path;
   shownIdentity_ = files_.IdentifyFile(path);
   PictureMetadata metadata;

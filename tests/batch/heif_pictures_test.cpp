@@ -20,6 +20,7 @@
 #include "batch/conversion.h"
 #include "batch/source_list.h"
 #include "picture/colour.h"
+#include "picture/icc_profile.h"
 #include "picture/jpeg_writer.h"
 #include "picture/nclx_profile.h"
 #include "platform/file_system.h"
@@ -82,12 +83,14 @@ class HeifPictureTest : public ::testing::Test {
       ApplyGammaToPicture(picture, BuildGammaTables(prepare.gammaRed, prepare.gammaGreen,
                                                     prepare.gammaBlue));
     }
-    PictureSize size{picture.width(), picture.height()};
-    if (prepare.doResize && prepare.targetWidth < picture.width()) {
-      if (picture.width() > kLadderSourceWidth) {
-        ASSERT_TRUE(reference.scaler.ReduceAntialiased(picture, kLadderSourceWidth));
+    const PictureSize upright{picture.width(), picture.height()};
+    PictureSize size = upright;
+    if (prepare.doResize && prepare.targetWidth < LongSide(upright)) {
+      if (LongSide(upright) > kLadderSourceWidth) {
+        ASSERT_TRUE(reference.scaler.ReduceAntialiased(
+            picture, FittedSize(upright, std::max(prepare.targetWidth, kLadderSourceWidth))));
       }
-      size = reference.scaler.ReduceToWidth(picture, out, prepare.targetWidth, progress);
+      size = reference.scaler.ReduceToWidth(picture, out, prepare.targetWidth, progress, upright);
     } else {
       std::memcpy(out.pixels(), picture.pixels(),
                   static_cast<std::size_t>(picture.width()) * picture.height() * 3);
@@ -223,21 +226,22 @@ TEST_F(HeifPictureTest, KeepExifCarriesTheExifUprightAtTheNewSizeTheXmpAndTheIcc
   const std::string output = folder / "out.jpg";
   ASSERT_EQ(Write(*prepared, output, write), WriteResult::Converted);
 
-  // 480 x 640 upright: 320 wide on the ladder, the portrait rule's height.
+  // 480 x 640 upright, fitted into the frame's long side of 320, as a portrait JPEG is.
   const std::map<std::string, std::string> tags =
       ExifTool(output, {"Orientation", "ExifImageWidth", "ExifImageHeight", "ImageWidth",
                         "ImageHeight", "DateTimeOriginal", "Make", "Rating", "ProfileDescription",
                         "BlueMatrixColumn"});
   EXPECT_EQ(tags.at("Orientation"), "1");
-  EXPECT_EQ(tags.at("ImageWidth"), "320");
+  EXPECT_EQ(tags.at("ImageWidth"), "240");
+  EXPECT_EQ(tags.at("ImageHeight"), "320");
   EXPECT_EQ(tags.at("ExifImageWidth"), tags.at("ImageWidth"));
   EXPECT_EQ(tags.at("ExifImageHeight"), tags.at("ImageHeight"));
   EXPECT_EQ(tags.at("DateTimeOriginal"), "2026:07:14 09:08:07");
   EXPECT_EQ(tags.at("Make"), "KOB Phone");
   EXPECT_EQ(tags.at("Rating"), "4");
   EXPECT_EQ(tags.at("ProfileDescription"), "RGB from the picture's nclx colour description");
-  EXPECT_EQ(prepared->outputWidth, 320);
-  EXPECT_GT(prepared->outputHeight, prepared->outputWidth);
+  EXPECT_EQ(prepared->outputWidth, 240);
+  EXPECT_EQ(prepared->outputHeight, 320);
 }
 
 TEST_F(HeifPictureTest, AnNclxDisplayP3IsCarriedAsAnEquivalentIccProfile) {

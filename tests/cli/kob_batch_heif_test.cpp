@@ -104,11 +104,12 @@ TEST_F(KobBatchHeifTest, AFolderMixingJpegAndHeicIsConvertedInListOrderWithTheSa
                                         e + " -> " + out + "/005.jpg"}));
     EXPECT_EQ(FolderNames(out), (std::vector<std::string>{"001.jpg", "002.jpg", "003.jpg",
                                                           "004.jpg", "005.jpg"}));
-    // The HEIC turned by its container is upright: 480 x 640 reduced by the portrait rule.
+    // The HEIC turned by its container is upright: 480 x 640 fitted into the 320 x 240 frame's
+    // long side, as a portrait JPEG is.
     const std::optional<DecodedJpeg> upright = DecodeForTest(out + "/002.jpg");
     ASSERT_TRUE(upright);
-    EXPECT_EQ(upright->width, 320);
-    EXPECT_GT(upright->height, upright->width);
+    EXPECT_EQ(upright->width, 240);
+    EXPECT_EQ(upright->height, 320);
     std::vector<std::uint8_t> all;
     for (const char* name : {"001.jpg", "002.jpg", "003.jpg", "004.jpg", "005.jpg"}) {
       const std::vector<std::uint8_t> bytes = ReadBytes(out + "/" + name);
@@ -182,7 +183,7 @@ TEST_F(KobBatchHeifTest, ADamagedExifBlockIsOneLineNamingThePictureInListOrder) 
   const std::vector<std::string> lines = Lines(result.err);
   ASSERT_EQ(lines.size(), names.size()) << result.err;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    EXPECT_TRUE(lines[i].starts_with("kob-batch: " + names[i] + ": EXIF data ignored: "))
+    EXPECT_TRUE(lines[i].starts_with("kob-batch: " + names[i] + ": EXIF data of the picture ignored: "))
         << lines[i];
   }
   EXPECT_EQ(Lines(result.out).size(), names.size());

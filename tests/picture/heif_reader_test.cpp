@@ -13,6 +13,7 @@
 #include <lcms2.h>
 
 #include "picture/heif_reader.h"
+#include "picture/icc_profile.h"
 #include "picture/nclx_profile.h"
 #include "picture/picture_file.h"
 #include "tests/support/exif_fixtures.h"
@@ -234,24 +235,6 @@ TEST(NclxProfileTest, OnlyDescriptionsOtherThanSrgbGetAProfileAndOnlyThoseAnIccC
   EXPECT_TRUE(MakeIccProfileForNclx({9, 16, 0.708f, 0.292f, 0.17f, 0.797f, 0.131f, 0.046f, 0.3127f, 0.329f}).empty());
   // Chromaticities that describe no colours.
   EXPECT_TRUE(MakeIccProfileForNclx({12, 1, 0, 0, 0, 0, 0, 0, 0, 0}).empty());
-}
-
-TEST(NclxProfileTest, AProfileIsCutIntoNumberedSegmentsOfAtMost65533Bytes) {
-  std::vector<std::uint8_t> profile(150000);
-  for (std::size_t i = 0; i < profile.size(); ++i) profile[i] = static_cast<std::uint8_t>(i * 7);
-  const std::vector<std::vector<std::uint8_t>> segments = IccProfileSegments(profile);
-  ASSERT_EQ(segments.size(), 3u);
-  std::vector<std::uint8_t> joined;
-  for (std::size_t i = 0; i < segments.size(); ++i) {
-    EXPECT_LE(segments[i].size(), 65533u);
-    EXPECT_EQ(std::memcmp(segments[i].data(), "ICC_PROFILE\0", 12), 0);
-    EXPECT_EQ(segments[i][12], i + 1);
-    EXPECT_EQ(segments[i][13], 3);
-    joined.insert(joined.end(), segments[i].begin() + 14, segments[i].end());
-  }
-  EXPECT_EQ(joined, profile);
-  EXPECT_TRUE(IccProfileSegments(std::vector<std::uint8_t>(256u * 65519u)).empty());
-  EXPECT_TRUE(IccProfileSegments({}).empty());
 }
 
 TEST_F(HeifReaderTest, ThePreviewTakesAThumbnailThatFillsItElseThePrimaryImage) {

@@ -34,11 +34,12 @@ TEST_F(UiTest, AHeicTurnedByItsContainerIsPreviewedUpright) {
     EXPECT_EQ(view().buffers().sourcePicture.width(), 480);
     EXPECT_EQ(view().buffers().sourcePicture.height(), 640);
     const QImage& shown = view().previewPane()->image();
-    ASSERT_EQ(shown.size(), QSize(320, 240));
+    // Upright, the picture is a portrait, shown whole at its own shape, as a JPEG's is.
+    ASSERT_EQ(shown.size(), QSize(180, 240));
     // Turned a quarter clockwise: the stored bottom-left (blue) is the top-left, the stored
     // top-left (red) the top-right.
     const QColor topLeft = shown.pixelColor(10, 10);
-    const QColor topRight = shown.pixelColor(310, 10);
+    const QColor topRight = shown.pixelColor(shown.width() - 10, 10);
     EXPECT_GT(topLeft.blue(), 200);
     EXPECT_LT(topLeft.red(), 60);
     EXPECT_GT(topRight.red(), 200);
