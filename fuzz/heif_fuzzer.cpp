@@ -4,16 +4,13 @@
 // metadata reading, the conversion's decode and the preview's (from a thumbnail where one fills
 // the pane), with the default MaxPixel. Any result is allowed; what it says must hold.
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
 
+#include "fuzz/fuzz_files.h"
 #include "picture/picture_buffer.h"
 #include "picture/picture_file.h"
 #include "platform/user_messages.h"
@@ -25,31 +22,10 @@ constexpr int kLadderSourceWidth = 1024;
 constexpr int kPreviewWidth = 320;
 constexpr int kPreviewHeight = 240;
 
-class SilentMessages : public kob::UserMessages {
- public:
-  void ShowMessage(const std::string&) override { ++messages; }
-  void SetPointer(kob::PointerShape) override {}
-  int messages = 0;
-};
+using kob::fuzz::Check;
+using kob::fuzz::SilentMessages;
 
-// The picture's file, on a memory file system when there is one, removed when the fuzzer ends.
-const std::string& PicturePath() {
-  static std::string folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm/kob-heif-fuzz-XXXXXX"
-                                                            : "/tmp/kob-heif-fuzz-XXXXXX";
-  static const std::string path = [] {
-    if (mkdtemp(folder.data()) == nullptr) abort();
-    std::atexit([] {
-      unlink((folder + "/IMG_0001.HEIC").c_str());
-      rmdir(folder.c_str());
-    });
-    return folder + "/IMG_0001.HEIC";
-  }();
-  return path;
-}
-
-void Check(bool holds) {
-  if (!holds) abort();
-}
+const std::string& PicturePath() { return kob::fuzz::FuzzFilePath("heif", "IMG_0001.HEIC"); }
 
 void Read(const kob::PictureReadOptions& options, kob::PictureBuffer& picture) {
   SilentMessages messages;
@@ -81,11 +57,7 @@ void Read(const kob::PictureReadOptions& options, kob::PictureBuffer& picture) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  {
-    std::ofstream out(PicturePath(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!out.good()) abort();
-  }
+  kob::fuzz::WriteFuzzFile(PicturePath(), data, size);
   static kob::PictureBuffer picture = [] {
     kob::PictureBuffer buffer;
     if (!buffer.Allocate(kCapacity)) abort();

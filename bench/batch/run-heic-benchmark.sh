@@ -29,12 +29,11 @@ kob=$(built_program kob-batch cli/kob-batch)
 # different 4032 x 3024 window of it, some mirrored or turned upside down, with a slightly
 # different brightness, encoded by libheif's x265 encoder through libvips (8 bits, quality 90).
 pictures="$work/pictures"
-mosaic="$root/tests/data/photos/mosaic-4000x3000.jpg"
 if [ "$(find "$pictures" -name 'IMG_*.HEIC' 2>/dev/null | wc -l)" -ne "$count" ]; then
   rm -rf "$pictures"
   mkdir -p "$pictures"
   tile="$work/tile-8000x6000.ppm"
-  convert "$mosaic" \( +clone -flop \) +append \( +clone -flip \) -append "$tile"
+  mirrored_tile "$tile"
   for i in $(seq 0 $((count - 1))); do
     mirror=()
     [ $((i % 2)) -eq 1 ] && mirror+=(-flop)
@@ -57,19 +56,6 @@ fresh_output="rm -rf $work/out && mkdir -p $work/out"
 
 per_picture() { awk -v s="$1" -v n="$count" 'BEGIN { printf "%.1f", s * 1000 / n }'; }
 
-# What each wrote is checked once: one file per picture, 800 wide.
-check_output() {
-  local name=$1 command=$2
-  bash -c "$fresh_output"
-  bash -c "$command" >/dev/null
-  local written widths
-  written=$(find "$work/out" -name '*.jpg' | wc -l)
-  widths=$(identify -format '%w\n' "$work/out"/*.jpg | sort -u | tr '\n' ' ')
-  if [ "$written" -ne "$count" ] || [ "$widths" != "800 " ]; then
-    echo "$name wrote $written files ${widths}wide; expected $count 800 wide" >&2
-    exit 1
-  fi
-}
 check_output kob-batch "$kob_run"
 check_output vipsthumbnail "$vips_run"
 

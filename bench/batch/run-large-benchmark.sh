@@ -26,12 +26,11 @@ kob=$(built_program kob-batch cli/kob-batch)
 # mirrored or turned upside down, with a slightly different brightness, encoded as a camera would
 # (quality 90, 4:2:0).
 pictures="$work/pictures"
-mosaic="$root/tests/data/photos/mosaic-4000x3000.jpg"
 if [ "$(find "$pictures" -name 'PIC*.JPG' 2>/dev/null | wc -l)" -ne "$count" ]; then
   rm -rf "$pictures"
   mkdir -p "$pictures"
   tile="$work/tile-8000x6000.ppm"
-  convert "$mosaic" \( +clone -flop \) +append \( +clone -flip \) -append "$tile"
+  mirrored_tile "$tile"
   for i in $(seq 0 $((count - 1))); do
     mirror=()
     [ $((i % 2)) -eq 1 ] && mirror+=(-flop)
@@ -65,19 +64,6 @@ kob_all=$(measure "$(kob_run "$processors")")
 vips_one=$(measure "$(vips_run "VIPS_CONCURRENCY=1 ")")
 vips_all=$(measure "$(vips_run)")
 
-# What each wrote is checked once: one file per picture, 800 wide.
-check_output() {
-  local name=$1 command=$2
-  bash -c "$fresh_output"
-  bash -c "$command" >/dev/null
-  local written widths
-  written=$(find "$work/out" -name '*.jpg' | wc -l)
-  widths=$(identify -format '%w\n' "$work/out"/*.jpg | sort -u | tr '\n' ' ')
-  if [ "$written" -ne "$count" ] || [ "$widths" != "800 " ]; then
-    echo "$name wrote $written files ${widths}wide; expected $count 800 wide" >&2
-    exit 1
-  fi
-}
 check_output kob-batch "$(kob_run "$processors")"
 check_output vipsthumbnail "$(vips_run)"
 
