@@ -9,6 +9,11 @@
 
 #include <libheif/heif.h>
 
+// x265 3.5, which libheif's encoder drives to make the tests' files, keeps some of what each
+// encoder allocates past its close: the leak checker of the sanitizer run is told it is x265's.
+// (Read by LeakSanitizer only; in a build without it the function is never called.)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
+
 namespace kob::test {
 
 namespace {
