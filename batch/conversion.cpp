@@ -2,11 +2,14 @@
 // SPDX-FileCopyrightText: 2026 The KOB authors
 #include "batch/conversion.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <charconv>
 #include <cstring>
 #include <vector>
 
+#include "picture/antialias_reduction.h"
 #include "picture/colour.h"
 #include "picture/exif_metadata.h"
 #include "picture/format_text.h"
@@ -127,7 +130,10 @@ struct SourceMetadata {
 }  // namespace
 
 int ReadOrientation(const std::string& path) {
-  const std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(path, kExifOnly);
+  return OrientationOf(ReadJpegHeadSegments(path, kExifOnly));
+}
+
+int OrientationOf(const std::optional<JpegHeadSegments>& head) {
   return head && !head->exif.empty() ? ReadExifInfo(head->exif).orientation : 1;
 }
 
@@ -166,8 +172,11 @@ class CorrectWhileDecoding final : public DecodedRows {
   CorrectWhileDecoding(const PrepareOptions& options, WorkBuffers& buffers)
       : options_(options), buffers_(buffers), scaler_(buffers.scaler) {}
 
-  bool Begin(std::int32_t width, std::int32_t height) override {
-    rowsBegun_ = options_.doResize && options_.targetWidth > 0 && width <= kLadderSourceWidth &&
+  bool Begin(std::int32_t width, std::int32_t height, int scaleEighths) override {
+    // Only a picture decoded whole goes straight into the ladder: a reduced decode goes through
+    // the antialiasing step first.
+    rowsBegun_ = options_.doResize && options_.targetWidth > 0 && scaleEighths == 8 &&
+                 LongSide({width, height}) <= kLadderSourceWidth &&
                  scaler_.BeginReduceToWidth(buffers_.sourcePicture, buffers_.outputPicture, width,
                                             height, options_.targetWidth);
     gammaDone_ = options_.doGamma;
@@ -214,11 +223,51 @@ bool TakeReduction(PictureSize size, PreparedPicture& prepared) {
   return true;
 }
 
-// Gamma, then the reduction (through the antialiasing step for a picture wider than the ladder's
-// start) or a plain copy into the output, less what CorrectWhileDecoding did. False when the
-// picture is beyond the scaler.
+// The picture as its file stores it, turned upright: the shape every reduced size is computed
+// from, whatever the scale decoded.
+PictureSize UprightStoredSize(const JpegReadInfo& info, int orientation) {
+  if (SwapsAxes(orientation)) return {info.storedHeight, info.storedWidth};
+  return {info.storedWidth, info.storedHeight};
+}
+
+// The long side of the frame the picture is reduced to; 0 when it is not reduced (no reduction
+// asked, or a picture that already fits: it is never enlarged).
+int FrameOf(const PrepareOptions& options, PictureSize upright) {
+  const bool reduced =
+      options.doResize && options.targetWidth > 0 && options.targetWidth < LongSide(upright);
+  return reduced ? options.targetWidth : 0;
+}
+
+// The reduction of a decoded picture to the frame. A picture larger than the ladder's start is
+// brought by the antialiasing step to the frame itself (for a frame of today's sizes) or to the
+// ladder's start (for the ladder's), as the stored picture's proportion gives, weighting a
+// partial last column or row of a DCT-scaled decode by what it holds.
+PictureSize ReduceToFrame(WorkBuffers& buffers, int frame, const JpegReadInfo& info,
+                          int orientation, ProgressBar& progress) {
+  PictureBuffer& source = buffers.sourcePicture;
+  const PictureSize upright = UprightStoredSize(info, orientation);
+  if (LongSide(upright) > kLadderSourceWidth) {
+    const PartialEdges edges =
+        ScaledDecodeEdges(info.storedWidth, info.storedHeight, info.scaleEighths, orientation);
+    PictureSize start = FittedSize(upright, std::max(frame, kLadderSourceWidth));
+    // The decode's sides are rounded up from the stored ones: never below the proportion's by
+    // more than a rounding, which the start then takes.
+    start.width = std::min(start.width, source.width());
+    start.height = std::min(start.height, source.height());
+    const bool partial = edges.x.eighths != 8 || edges.y.eighths != 8;
+    if ((partial || start.width != source.width() || start.height != source.height()) &&
+        !buffers.scaler.ReduceAntialiased(source, start, edges)) {
+      return {};
+    }
+  }
+  return buffers.scaler.ReduceToWidth(source, buffers.outputPicture, frame, progress, upright);
+}
+
+// Gamma, then the reduction or a plain copy into the output, less what CorrectWhileDecoding did.
+// False when the picture is beyond the scaler.
 bool CorrectAndReduce(const PrepareOptions& options, WorkBuffers& buffers, ProgressBar& progress,
-                      const CorrectWhileDecoding& decoded, PreparedPicture& prepared) {
+                      const CorrectWhileDecoding& decoded, const JpegReadInfo& info,
+                      int orientation, PreparedPicture& prepared) {
   PictureBuffer& source = buffers.sourcePicture;
   PictureBuffer& output = buffers.outputPicture;
   if (decoded.rowsBegun()) {
@@ -230,13 +279,8 @@ bool CorrectAndReduce(const PrepareOptions& options, WorkBuffers& buffers, Progr
     ApplyGammaToPicture(source,
                         BuildGammaTables(options.gammaRed, options.gammaGreen, options.gammaBlue));
   }
-  if (options.doResize && options.targetWidth > 0 && options.targetWidth < source.width()) {
-    if (source.width() > kLadderSourceWidth &&
-        !buffers.scaler.ReduceAntialiased(source, kLadderSourceWidth)) {
-      return false;
-    }
-    return TakeReduction(
-        buffers.scaler.ReduceToWidth(source, output, options.targetWidth, progress), prepared);
+  if (const int frame = FrameOf(options, UprightStoredSize(info, orientation)); frame > 0) {
+    return TakeReduction(ReduceToFrame(buffers, frame, info, orientation, progress), prepared);
   }
   // A write half that only copies the file's bytes never reads the output's pixels.
   if (options.willReencode) {
@@ -264,10 +308,14 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
   SourceMetadata metadata = ReadSourceMetadata(sourcePath, options);
   JpegReadOptions read;
   if (options.doResize && options.targetWidth > 0) {
-    // The smallest decode the antialiasing step can still bring to the ladder's start; a picture
-    // at most that wide is decoded in full as before.
-    read.minimumWidth = kLadderSourceWidth;
-    read.axesSwapped = SwapsAxes(metadata.orientation);
+    // The smallest decode the antialiasing step can still bring to the frame, or to the ladder's
+    // start; a picture whose long side is at most that is decoded in full as before.
+    read.minimumLongSide = std::max(options.targetWidth, kLadderSourceWidth);
+  }
+  if (!options.willReencode) {
+    // A picture that is not reduced is only copied: its decode need only prove it readable.
+    read.smallestScaleUpToLongSide =
+        options.doResize && options.targetWidth > 0 ? options.targetWidth : INT_MAX;
   }
   CorrectWhileDecoding streamed(options, buffers);
   if (!afterDecode && !options.decodeOnly && metadata.orientation == 1) read.rows = &streamed;
@@ -281,8 +329,10 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
       NoteRefusal(refusal, info);
       return std::nullopt;
     case JpegReadResult::OpenFailed:
-    case JpegReadResult::Damaged:
+      if (refusal != nullptr) refusal->openError = info.openError;
       return std::nullopt;  // the reader has shown its message
+    case JpegReadResult::Damaged:
+      return std::nullopt;
   }
   if (source.width() <= 0 || source.height() <= 0) return std::nullopt;
 
@@ -291,6 +341,15 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
   prepared.date = date;
   prepared.options = options;
   prepared.fromDamagedData = info.warnings > 0;
+  const PictureSize upright = UprightStoredSize(info, metadata.orientation);
+  if (!options.willReencode && FrameOf(options, upright) == 0) {
+    // The byte copy: the decode at the smallest scale proved the file readable, and its pixels
+    // are neither turned nor shown.
+    prepared.sourceWidth = prepared.outputWidth = upright.width;
+    prepared.sourceHeight = prepared.outputHeight = upright.height;
+    prepared.metadata = std::move(metadata.kept);
+    return prepared;
+  }
   if (options.decodeOnly) {
     prepared.sourceWidth = prepared.outputWidth = source.width();
     prepared.sourceHeight = prepared.outputHeight = source.height();
@@ -305,7 +364,8 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
   prepared.sourceHeight = source.height();
   prepared.metadata = std::move(metadata.kept);
   if (afterDecode) afterDecode();
-  if (!CorrectAndReduce(options, buffers, progress, streamed, prepared)) {
+  if (!CorrectAndReduce(options, buffers, progress, streamed, info, metadata.orientation,
+                        prepared)) {
     return std::nullopt;
   }
   return prepared;

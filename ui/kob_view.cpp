@@ -10,8 +10,10 @@
 #include <QMouseEvent>
 #include <QString>
 
+#include "picture/embedded_preview.h"
 #include "picture/format_text.h"
 #include "picture/jpeg_reader.h"
+#include "picture/jpeg_segments.h"
 #include "picture/orientation.h"
 #include "ui/control_factory.h"
 #include "ui/enter_presses_button.h"
@@ -172,10 +174,12 @@ void CKobView::Initialise() {
 }
 
 void CKobView::AllocateBuffers() {
-  // All picture memory is taken here, once. A MaxPixel raised beyond what the machine can give
-  // falls back to the default capacity instead of leaving the program without buffers.
-  if (buffers_.Allocate(settings_.maxPixel)) return;
-  buffers_.Allocate(kDefaultMaxPixel);
+  // All picture memory is taken here, once. A MaxPixel beyond what the machine can give falls
+  // back to the default capacity, and that to the first cameras' one, instead of leaving the
+  // program without buffers.
+  for (const std::int32_t capacity : {settings_.maxPixel, kDefaultMaxPixel, kFallbackMaxPixel}) {
+    if (buffers_.Allocate(capacity)) return;
+  }
 }
 
 // ---- The data exchange and the options ----
@@ -265,9 +269,11 @@ void CKobView::RefreshPreview(bool redrawOnly) {
 }
 
 // The fast decode, upright as the conversion would turn it. A picture wider than the ladder's
-// start is decoded at the smallest DCT scale that still fills the preview.
+// start is decoded at the smallest DCT scale that still fills the preview, from the large
+// preview its file carries where that can stand for it. The head is read once for both.
 JpegReadResult CKobView::DecodeForPreview(const std::string& path) {
-  previewOrientation_ = settings_.autoRotate != 0 ? ReadOrientation(path) : 1;
+  const std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(path);
+  previewOrientation_ = settings_.autoRotate != 0 ? OrientationOf(head) : 1;
   JpegReadOptions options;
   options.fast = true;
   options.minimumWidth = PreviewRenderer::kWidth;
@@ -276,7 +282,10 @@ JpegReadResult CKobView::DecodeForPreview(const std::string& path) {
   options.fullSizeUpToWidth = kLadderSourceWidth;
   shownPath_ = path;
   shownIdentity_ = files_.IdentifyFile(path);
-  const JpegReadResult result = ReadJpegFile(path, buffers_.sourcePicture, options, *window_);
+  const JpegReadResult result =
+      head && ReadEmbeddedPreview(path, *head, buffers_.sourcePicture, options, *window_)
+          ? JpegReadResult::Loaded
+          : ReadJpegFile(path, buffers_.sourcePicture, options, *window_);
   // A file replaced while it was read shows no one file: it is deleted by no answer.
   if (files_.IdentifyFile(path) != shownIdentity_) shownIdentity_.reset();
   return result;

@@ -158,8 +158,8 @@ constexpr OrientationCase kOrientations[] = {
 class OrientationTest : public CameraPictureTest,
                         public ::testing::WithParamInterface<OrientationCase> {};
 
-// A sideways phone picture comes out upright, reduced by the real-height rule of its upright
-// size, and the corners are where the orientation says.
+// A sideways phone picture comes out upright, its upright height fitting the frame's long side,
+// and the corners are where the orientation says.
 TEST_P(OrientationTest, TheWrittenPictureIsUpright) {
   const OrientationCase c = GetParam();
   const std::string source = folder / "IMG_0001.jpg";
@@ -176,9 +176,9 @@ TEST_P(OrientationTest, TheWrittenPictureIsUpright) {
   const bool turned = c.orientation >= 5;
   const std::optional<test::DecodedJpeg> decoded = test::DecodeForTest(output);
   ASSERT_TRUE(decoded);
-  // 640 x 480 upright is 4:3 (320 x 240); 480 x 640 goes 400, 320 wide, 640 x 320 / 480 high.
-  EXPECT_EQ(decoded->width, 320);
-  EXPECT_EQ(decoded->height, turned ? 426 : 240);
+  // 640 x 480 upright is 4:3 (320 x 240); 480 x 640 goes 400, 320 high and 240 wide.
+  EXPECT_EQ(decoded->width, turned ? 240 : 320);
+  EXPECT_EQ(decoded->height, turned ? 320 : 240);
   const auto at = [&](const int corner[2]) {
     const int inset = 8;
     return decoded->At(corner[0] != 0 ? decoded->width - 1 - inset : inset,
@@ -261,10 +261,10 @@ TEST_F(CameraPictureTest, KeptExifFollowsTheCommentAndFitsTheNewPicture) {
   const auto number = [&](const std::map<std::uint16_t, test::TiffField>& ifd, std::uint16_t tag) {
     return ifd.contains(tag) ? static_cast<int>(test::FieldNumber(ifd.at(tag), tiff->order)) : -1;
   };
-  // 480 x 640 upright, on the ladder 400, 320, 240, 160 wide.
+  // 480 x 640 upright, on the ladder 480, 400, 320, 240, 160 high.
   EXPECT_EQ(number(tiff->ifd0, test::tiff_tag::kOrientation), 1);
-  EXPECT_EQ(number(tiff->exif, test::tiff_tag::kPixelXDimension), 160);
-  EXPECT_EQ(number(tiff->exif, test::tiff_tag::kPixelYDimension), 212);
+  EXPECT_EQ(number(tiff->exif, test::tiff_tag::kPixelXDimension), 120);
+  EXPECT_EQ(number(tiff->exif, test::tiff_tag::kPixelYDimension), 160);
   EXPECT_EQ(test::FieldText(tiff->ifd0.at(test::tiff_tag::kMake)), "KOB Camera");
   EXPECT_EQ(test::FieldText(tiff->exif.at(test::tiff_tag::kDateTimeOriginal)),
             "2024:05:01 13:05:09");
@@ -438,10 +438,12 @@ TEST_P(KeptLocationTest, ExiftoolFindsTheKeptMetadataValidAndTheLocationOnlyWhen
   EXPECT_FALSE(read.Has("IFD0:ImageHeight"));
   EXPECT_FALSE(read.Has("IFD1:ThumbnailImage"));
   EXPECT_EQ(read.tags["ExifIFD:DateTimeOriginal"], "2026:12:24 18:30:00");
-  // 480 x 640 upright, reduced to 240 wide: the EXIF and the XMP say the frame's size.
+  // 480 x 640 upright, fitted into the 240 x 180 frame as 180 x 240: the EXIF and the XMP say
+  // the new size.
   const std::string width = std::to_string(prepared->outputWidth);
   const std::string height = std::to_string(prepared->outputHeight);
-  EXPECT_EQ(width, "240");
+  EXPECT_EQ(width, "180");
+  EXPECT_EQ(height, "240");
   EXPECT_EQ(read.tags["File:ImageWidth"], width);
   EXPECT_EQ(read.tags["File:ImageHeight"], height);
   EXPECT_EQ(read.tags["ExifIFD:ExifImageWidth"], width);
@@ -517,8 +519,9 @@ TEST_F(CameraPictureTest, ALargePictureNeedsMaxPixelOnlyForWhatIsDecoded) {
             std::vector<std::string>{"このサイズの画像ファイルはサポートしていません"});
 }
 
-// Stored sideways, the scale is chosen for the upright width and the ladder starts from 1024 of it.
-TEST_F(CameraPictureTest, ALargeSidewaysPictureIsReducedByItsUprightWidth) {
+// Stored sideways, the scale is chosen for the long side and the ladder starts from 1024 of the
+// upright height.
+TEST_F(CameraPictureTest, ALargeSidewaysPictureFitsTheFrameUpright) {
   const std::string source = folder / "IMG_0001.jpg";
   WritePicture(source, 4000, 3000, {ExifSegment(ExifBlock(6))});
   Reallocate(1500 * 1125);
@@ -529,9 +532,9 @@ TEST_F(CameraPictureTest, ALargeSidewaysPictureIsReducedByItsUprightWidth) {
   const std::optional<PreparedPicture> prepared = Prepare(source, options);
   ASSERT_TRUE(prepared);
   EXPECT_TRUE(prepared->uprighted);
-  // 1125 x 1500 upright at 3/8, then 1024 x 1365, then 800 x 1066.
-  EXPECT_EQ(prepared->outputWidth, 800);
-  EXPECT_EQ(prepared->outputHeight, 1066);
+  // 1125 x 1500 upright at 3/8, then 768 x 1024, then 600 x 800.
+  EXPECT_EQ(prepared->outputWidth, 600);
+  EXPECT_EQ(prepared->outputHeight, 800);
 }
 
 }  // namespace

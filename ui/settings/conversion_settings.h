@@ -49,18 +49,30 @@ struct FramePlacement {
   int height = 440;
 };
 
-inline constexpr std::int32_t kDefaultMaxPixel = 786432;  // 1024 x 768 pixels
+// Every camera of today, 100-megapixel bodies too. The buffers are address space that a picture
+// touches only as far as it needs, so a large default costs nothing until a picture needs it.
+inline constexpr std::int32_t kDefaultMaxPixel = 100000000;  // pixels
+// What a machine that cannot give the default's address space still gets: the pictures of the
+// first cameras.
+inline constexpr std::int32_t kFallbackMaxPixel = 786432;  // 1024 x 768 pixels
 
 // The fixed lists, index 0 first, in the order the form fills them.
 extern const std::array<std::string_view, 23> kGammaList;
 extern const std::array<std::string_view, 23> kSaturationList;
-extern const std::array<std::string_view, 7> kSizeList;
+// The sizes in the form's order, largest first: today's sizes above those of the first cameras.
+extern const std::array<std::string_view, 12> kSizeList;
 extern const std::array<std::string_view, 10> kQualityList;
 extern const std::array<std::string_view, 6> kPatternList;
 
 inline constexpr int kDefaultGammaIndex = 16;       // "1.00"
 inline constexpr int kDefaultSaturationIndex = 14;  // "1.00"
-inline constexpr int kDefaultSizeIndex = 1;         // "640x480"
+inline constexpr int kDefaultSizeIndex = 1;         // "640x480", as the profile's Resize stores it
+
+// The profile's Resize value names a size by the order the sizes came in, not by its line: 0 to 6
+// are "800x600" to "160x120" as they always were, 7 to 11 "1024x768" to "2560x1920", so that no
+// stored profile changes its meaning. -1 (no selection) and values outside stay -1.
+int SizeLineOfResize(int resize);
+int ResizeOfSizeLine(int line);
 inline constexpr int kDefaultQualityIndex = 4;      // "75"
 inline constexpr std::string_view kDefaultPrefix = "YY-MM-DD-###";
 
