@@ -210,6 +210,10 @@ class RunState {
     return ready;
   }
 
+  int startedCount() const {
+    const std::lock_guard lock(mutex_);
+    return static_cast<int>(nextPicture_);
+  }
   int doneCount() const {
     const std::lock_guard lock(mutex_);
     return doneCount_;
@@ -311,6 +315,7 @@ bool BatchRun::WaitForChange(std::chrono::milliseconds timeout) {
   return state_->WaitForChange(timeout);
 }
 int BatchRun::total() const { return static_cast<int>(pictures_.size()); }
+int BatchRun::startedCount() const { return state_->startedCount(); }
 int BatchRun::doneCount() const { return state_->doneCount(); }
 std::string BatchRun::status() const { return state_->status(); }
 bool BatchRun::Ended() const { return state_->ended(); }

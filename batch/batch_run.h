@@ -92,6 +92,7 @@ class BatchRun {
   bool WaitForChange(std::chrono::milliseconds timeout);
 
   int total() const;
+  int startedCount() const;
   int doneCount() const;  // finished, in any order
   // What the picture last started is doing: "画像出力中", "彩度変換中" or "コピー中"; empty
   // before any picture is written.

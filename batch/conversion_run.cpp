@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The KOB authors
 #include "batch/conversion_run.h"
 
+#include "batch/buffer_sets.h"
 #include "batch/run_options.h"
 #include "picture/format_text.h"
 
@@ -11,27 +12,24 @@ namespace {
 
 constexpr const char* kStartText = "変換開始";
 constexpr const char* kAbortText = "中断";
+constexpr const char* kWritingText = "画像出力中";
 constexpr std::int64_t kRestartGuardSeconds = 2;
-
-std::string ParentFolder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 }  // namespace
 
 ConversionRun::ConversionRun(WindowSystem& window, FileSystem& files, Clock& clock,
                              ConversionSettings& settings, SourceList& list,
-                             OutputNaming& naming, WorkBuffers& buffers, RunHost& host)
+                             OutputNaming& naming, RunHost& host)
     : window_(window),
       files_(files),
       clock_(clock),
       settings_(settings),
       list_(list),
       naming_(naming),
-      buffers_(buffers),
-      host_(host) {}
+      host_(host),
+      workers_(ProcessorCount()) {}
+
+ConversionRun::~ConversionRun() { EndAndWait(); }
 
 void ConversionRun::OnTimer() {
   if (!firstTickDone_) {
@@ -52,43 +50,70 @@ void ConversionRun::OnTimer() {
     selectionChanged_ = false;
   }
   if (selectionChanged_) OnPictureSelChange();
-  if (!running_ || busy_) return;
+  if (engine_ && !showingMessages_) ShowRunProgress();
+}
 
-  if (prepared_) {
-    WriteStep(preparedIndex_);
-    prepared_ = false;
-    preparedPicture_.reset();
-    if (nextIndex_ >= list_.count()) EndRun();
-    return;
+int ConversionRun::LineOf(const PictureReport& report) const {
+  const int line = firstLine_ + report.index;
+  if (line < 0 || line >= list_.count() || list_.path(line) != report.sourcePath) return -1;
+  return line;
+}
+
+void ConversionRun::ShowRunProgress() {
+  int lastWritten = -1;
+  for (const PictureReport& report : engine_->TakeReports()) {
+    const int line = LineOf(report);
+    if (line >= 0) lastReportedLine_ = line;
+    if (report.written && line >= 0) lastWritten = line;
+    if (report.messages.empty()) continue;
+    // One at a time, in list order; while one is open no picture is started, and the ticks
+    // inside its message loop leave the run alone.
+    showingMessages_ = true;
+    engine_->Hold(true);
+    for (const std::string& message : report.messages) window_.ShowMessage(message);
+    engine_->Hold(false);
+    showingMessages_ = false;
   }
-  if (nextIndex_ >= list_.count()) {
-    // A rescan emptied the list, or shortened it, under the run: nothing is left to prepare.
-    EndRun();
-    return;
+  // At most once a tick: the list and the preview follow the picture last written.
+  if (lastWritten >= 0) {
+    lastWriteDone_ = clock_.NowSeconds();
+    window_.SetPictureSelection(lastWritten);
+    host_.SelectPicture(lastWritten);
   }
-  const int index = nextIndex_;
-  PrepareStep(index);
-  if (!running_) {
-    // Aborted while a message of the step was open: the picture is dropped with the run.
-    preparedPicture_.reset();
-    return;
-  }
-  if (!preparedPicture_ && !files_.IsFolder(ParentFolder(list_.path(index)))) {
-    // The card was taken out: its one read message said so, and every later picture would only
-    // bring another one.
-    EndRun();
-    return;
-  }
-  prepared_ = true;
-  preparedIndex_ = index;
-  nextIndex_ = index + 1;
+  window_.SetProgressPosition(engine_->doneCount());
+  const std::string status = engine_->status();
+  if (!status.empty()) window_.SetControlText(ControlId::StatusOverlay, status);
+  if (engine_->Ended()) EndRun();
 }
 
 void ConversionRun::EndRun() {
-  nextIndex_ = 0;
-  running_ = false;
+  engine_.reset();
+  stopping_ = false;
+  lastWriteDone_ = clock_.NowSeconds();
+  // The line of the last picture done, as the list showed the run's last step.
+  if (lastReportedLine_ >= 0 && lastReportedLine_ != window_.PictureSelection()) {
+    window_.SetPictureSelection(lastReportedLine_);
+    host_.SelectPicture(lastReportedLine_);
+  }
+  window_.ShowControl(ControlId::StatusOverlay, false);
+  window_.SetPointer(PointerShape::Arrow);
+  window_.SetProgressPosition(0);
   window_.SetControlText(ControlId::StartAbort, kStartText);
 }
+
+void ConversionRun::EndAndWait() {
+  if (!engine_) return;
+  engine_->Stop();
+  engine_.reset();  // joins: the pictures under way are written whole or not at all
+  stopping_ = false;
+}
+
+bool ConversionRun::WaitForRunProgress(std::chrono::milliseconds timeout) {
+  return engine_ && engine_->WaitForChange(timeout);
+}
+
+int ConversionRun::startedCount() const { return engine_ ? engine_->startedCount() : 0; }
+int ConversionRun::doneCount() const { return engine_ ? engine_->doneCount() : 0; }
 
 void ConversionRun::OnPictureSelChange() {
   const int sel = window_.PictureSelection();
@@ -107,12 +132,10 @@ void ConversionRun::OnPictureSelChange() {
 void ConversionRun::OnStartAbort() {
   window_.SetFocus(ControlId::PictureList);
   host_.SaveSettings();
-  if (running_) {
-    running_ = false;
-    prepared_ = false;
-    preparedPicture_.reset();
-    window_.SetProgressPosition(0);
-    window_.SetControlText(ControlId::StartAbort, kStartText);
+  if (engine_) {
+    // No picture is started after the press; the button comes back when the last is done.
+    stopping_ = true;
+    engine_->Stop();
     return;
   }
   if (!FolderExists(settings_.outputFolder) && !files_.MakeFolder(settings_.outputFolder)) {
@@ -121,7 +144,6 @@ void ConversionRun::OnStartAbort() {
   }
   const int sel = window_.PictureSelection();
   if (sel < 0 || sel >= list_.count()) return;
-  nextIndex_ = sel;
   // A click just after a run ended (its last line selected) must not convert that picture again.
   // A clock set back since the last write is no such click: the button would stay dead for as
   // long as the clock was set back.
@@ -130,14 +152,26 @@ void ConversionRun::OnStartAbort() {
       now < *lastWriteDone_ + kRestartGuardSeconds) {
     return;
   }
-  running_ = true;
-  prepared_ = false;
-  preparedPicture_.reset();
+  if (buffers_.size() < static_cast<std::size_t>(workers_)) {
+    buffers_ = AllocateBufferSets(workers_, workers_, settings_.maxPixel);
+    if (buffers_.empty()) return;
+  }
+  // The run takes its folders and options now: a change in the form applies to the next run.
+  firstLine_ = sel;
+  lastReportedLine_ = -1;
+  stopping_ = false;
+  engine_ = std::make_unique<BatchRun>(
+      PicturesOf(list_, sel), MakeBatchSettings(settings_, window_), buffers_, naming_, files_,
+      [this](const char* source) { return window_.TranslateText(source); });
+  window_.SetProgressRange(list_.count() - sel);
+  window_.SetProgressPosition(0);
+  window_.SetControlText(ControlId::StatusOverlay, kWritingText);
+  window_.ShowControl(ControlId::StatusOverlay, true);
+  window_.SetPointer(PointerShape::AppStarting);
   window_.SetControlText(ControlId::StartAbort, kAbortText);
 }
 
 void ConversionRun::ScanPictures() {
-  nextIndex_ = 0;
   ::kob::ScanPictures(list_, settings_.inputFolder, files_, window_,
                       settings_.dateSource == 1 ? DateSource::ExifDateTaken
                                                 : DateSource::FileCreation);
@@ -156,57 +190,7 @@ bool ConversionRun::FolderExists(const std::string& path) const {
 }
 
 bool ConversionRun::IsListIdle() const {
-  return list_.count() > 0 && !running_ && !prepared_ && !busy_;
-}
-
-void ConversionRun::PrepareStep(int i) {
-  busy_ = true;
-  preparedPicture_.reset();
-  window_.SetPictureSelection(i);
-
-  if (settings_.doGamma) {
-    // The gamma tables are built after the form's data exchange, which takes the typed texts.
-    const FormTexts texts = window_.PullTexts();
-    settings_.inputFolder = texts.inputFolder;
-    settings_.outputFolder = texts.outputFolder;
-    settings_.prefix = texts.prefix;
-  }
-  const PrepareOptions options = MakeBatchSettings(settings_, window_).prepare;
-
-  preparedPicture_ = PreparePicture(list_.path(i), list_.date(i), options, buffers_, window_,
-                                    window_, [this] {
-                                      host_.SetNeedReload(false);
-                                      host_.RefreshPreview(false);
-                                      window_.SetPointer(PointerShape::AppStarting);
-                                    });
-
-  window_.SetPointer(PointerShape::Arrow);
-  busy_ = false;
-  host_.SetNeedReload(true);  // the step changed sourcePicture in place
-}
-
-void ConversionRun::WriteStep(int /*i: the prepared picture carries its own path and date*/) {
-  busy_ = true;
-  window_.SetPointer(PointerShape::AppStarting);
-
-  if (preparedPicture_) {
-    const PreparedPicture& picture = *preparedPicture_;
-    const std::string name = naming_.MakeOutputName(picture.date, settings_.outputFolder,
-                                                    settings_.prefix, files_);
-    window_.ShowControl(ControlId::StatusOverlay, true);
-    const WriteOptions options = MakeBatchSettings(settings_, window_).write;
-    WritePicture(picture, name, options, buffers_, files_, window_,
-                 [this](const std::string& text) {
-                   window_.SetControlText(ControlId::StatusOverlay, text);
-                 });
-  }
-
-  lastWriteDone_ = clock_.NowSeconds();
-  window_.ShowControl(ControlId::StatusOverlay, false);
-  window_.SetPointer(PointerShape::Arrow);
-  window_.SetProgressPosition(0);
-  host_.SetNeedReload(true);
-  busy_ = false;
+  return list_.count() > 0 && !engine_;
 }
 
 }  // namespace kob

@@ -60,7 +60,7 @@ CKobView::CKobView(SettingsStore& store, FileSystem& files, Clock& clock, QWidge
 
   window_ = std::make_unique<QtWindowSystem>(this);
   run_ = std::make_unique<ConversionRun>(*window_, files_, clock_, settings_, sourceList_, naming_,
-                                         buffers_, *this);
+                                         *this);
   g_view = this;
 
   FillLists();
@@ -99,7 +99,10 @@ void CKobView::ConnectEvents() {
   };
   const auto list = [this](ControlId id) { return qobject_cast<QComboBox*>(window_->Control(id)); };
 
-  connect(&timer_, &QTimer::timeout, this, [this] { run_->OnTimer(); });
+  connect(&timer_, &QTimer::timeout, this, [this] {
+    ++timerTicks_;
+    run_->OnTimer();
+  });
   connect(button(ControlId::Exit), &QAbstractButton::clicked, this, [this] { OnExit(); });
   connect(button(ControlId::StartAbort), &QAbstractButton::clicked, this,
           [this] { run_->OnStartAbort(); });
@@ -360,8 +363,10 @@ void CKobView::DestroyTimeRoutine() {
   if (destroyed_) return;
   destroyed_ = true;
   ++destroyRoutineRuns_;
-  // No tick may start a step after the settings are written.
+  // No tick may show a picture after the settings are written, and no picture is left
+  // half-written: those under way finish.
   timer_.stop();
+  run_->EndAndWait();
   SaveSettings();
   const QRect outer = window()->frameGeometry();
   store_.SaveFramePlacement(FramePlacement{outer.x(), outer.y(), outer.width(), outer.height()});

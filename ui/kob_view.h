@@ -41,15 +41,7 @@ class CKobView final : public QWidget, public RunHost {
 
   // The preview pane, as the run's host.
   void SelectPicture(int index) override;
-  void RefreshPreview(bool redrawOnly) override;
-  // Cleared by whoever has just decoded the selected picture, so the pane then shows it.
-  void SetNeedReload(bool needReload) override {
-    needReload_ = needReload;
-    if (!needReload) {
-      previewShowsSelection_ = true;
-      previewOrientation_ = 1;  // the conversion has turned the picture upright already
-    }
-  }
+  void RefreshPreview(bool redrawOnly);
   void SaveSettings() override;
 
   // The folders and the deletion.
@@ -76,6 +68,7 @@ class CKobView final : public QWidget, public RunHost {
   bool needReload() const { return needReload_; }
   int previewComputations() const { return previewComputations_; }
   int destroyRoutineRuns() const { return destroyRoutineRuns_; }
+  int timerTicks() const { return timerTicks_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -129,6 +122,7 @@ class CKobView final : public QWidget, public RunHost {
   bool destroyed_ = false;
   int previewComputations_ = 0;
   int destroyRoutineRuns_ = 0;
+  int timerTicks_ = 0;
 };
 
 }  // namespace kob
