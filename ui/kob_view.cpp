@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QString>
 
+#include "batch/run_options.h"
 #include "picture/format_text.h"
 #include "picture/jpeg_reader.h"
 #include "picture/orientation.h"
@@ -59,6 +60,11 @@ CKobView::CKobView(SettingsStore& store, FileSystem& files, Clock& clock, QWidge
   pane_ = findChild<PreviewPane*>(QString::number(ToInt(ControlId::PreviewPane)));
 
   window_ = std::make_unique<QtWindowSystem>(this);
+  loader_ = std::make_unique<PreviewLoader>(
+      [this] {
+        QMetaObject::invokeMethod(this, [this] { OnPreviewDecoded(); }, Qt::QueuedConnection);
+      },
+      [this](const char* source) { return window_->TranslateText(source); });
   run_ = std::make_unique<ConversionRun>(*window_, files_, clock_, settings_, sourceList_, naming_,
                                          *this);
   g_view = this;
@@ -70,6 +76,8 @@ CKobView::CKobView(SettingsStore& store, FileSystem& files, Clock& clock, QWidge
 }
 
 CKobView::~CKobView() {
+  run_.reset();     // the pictures under way finish before the form's state goes
+  loader_.reset();  // and the preview's decode
   if (g_view == this) g_view = nullptr;
 }
 
@@ -176,8 +184,8 @@ void CKobView::Initialise() {
 void CKobView::AllocateBuffers() {
   // All picture memory is taken here, once. A MaxPixel raised beyond what the machine can give
   // falls back to the default capacity instead of leaving the program without buffers.
-  if (buffers_.Allocate(settings_.maxPixel)) return;
-  buffers_.Allocate(kDefaultMaxPixel);
+  if (!buffers_.Allocate(settings_.maxPixel)) buffers_.Allocate(kDefaultMaxPixel);
+  loader_->Allocate(buffers_.sourcePicture.capacity());
 }
 
 // ---- The data exchange and the options ----
@@ -228,26 +236,31 @@ void CKobView::SaveSettings() { store_.SaveSettings(settings_, *window_); }
 
 void CKobView::SelectPicture(int index) {
   if (index < 0 || index >= sourceList_.count()) return;
-  const JpegReadResult result = DecodeForPreview(sourceList_.path(index));
+  // Decoded off the window's thread; a later selection replaces this one if it comes first.
+  // Until it is shown, the pane shows another picture than the selected one.
+  previewShowsSelection_ = false;
+  loader_->Load({sourceList_.path(index), MakeBatchSettings(settings_, *window_).prepare.autoRotate});
+}
+
+void CKobView::OnPreviewDecoded() {
+  std::optional<PreviewLoader::Result> result = loader_->Take(buffers_.sourcePicture);
+  if (!result) return;
+  if (result->replaced) previewOrientation_ = result->orientation;
+  const int selected = window_->PictureSelection();
+  previewShowsSelection_ = result->read == JpegReadResult::Loaded && selected >= 0 &&
+                           selected < sourceList_.count() &&
+                           sourceList_.path(selected) == result->path;
+  for (const std::string& message : result->messages) window_->ShowMessage(message);
   // A picture that does not fit is refused here and the pane keeps what it showed, like one
   // that cannot be read: a card whose first picture is large must still open.
-  if (result == JpegReadResult::TooLarge) {
+  if (result->read == JpegReadResult::TooLarge) {
     ShowFormattedMessage(*window_, "このサイズの画像ファイルはサポートしていません");
   }
-  previewShowsSelection_ = result == JpegReadResult::Loaded;
-  needReload_ = false;
   RefreshPreview(false);
 }
 
 void CKobView::RefreshPreview(bool redrawOnly) {
   if (sourceList_.count() <= 0) return;
-  if (needReload_) {
-    const int selected = window_->PictureSelection();
-    previewShowsSelection_ =
-        selected >= 0 && selected < sourceList_.count() &&
-        DecodeForPreview(sourceList_.path(selected)) == JpegReadResult::Loaded;
-    needReload_ = false;
-  }
   if (!redrawOnly) ComputePreview();
   if (previewEmpty_) {
     window_->DrawPicture(renderer_.header(), nullptr);
@@ -256,26 +269,14 @@ void CKobView::RefreshPreview(bool redrawOnly) {
   }
 }
 
-// The fast decode, upright as the conversion would turn it. A picture wider than the ladder's
-// start is decoded at the smallest DCT scale that still fills the preview.
-JpegReadResult CKobView::DecodeForPreview(const std::string& path) {
-  previewOrientation_ = settings_.autoRotate != 0 ? ReadOrientation(path) : 1;
-  JpegReadOptions options;
-  options.fast = true;
-  options.minimumWidth = PreviewRenderer::kWidth;
-  options.minimumHeight = PreviewRenderer::kHeight;
-  options.axesSwapped = SwapsAxes(previewOrientation_);
-  options.fullSizeUpToWidth = kLadderSourceWidth;
-  return ReadJpegFile(path, buffers_.sourcePicture, options, *window_);
-}
-
 void CKobView::ComputePreview() {
   ++previewComputations_;
   const double saturation = ReadFormValues(*window_).saturation;  // read whether on or not
-  if (settings_.doGamma != 0) BuildGammaTablesFromForm();
+  const BatchSettings options = MakeBatchSettings(settings_, *window_);
+  if (options.prepare.doGamma) BuildGammaTablesFromForm();
   const bool sampled =
-      renderer_.Render(buffers_.sourcePicture, settings_.doGamma != 0 ? &gammaTables_ : nullptr,
-                       settings_.doSaido != 0 ? &saturation : nullptr, previewOrientation_);
+      renderer_.Render(buffers_.sourcePicture, options.prepare.doGamma ? &gammaTables_ : nullptr,
+                       options.write.doSaido ? &saturation : nullptr, previewOrientation_);
   // A buffer emptied by a damaged picture has nothing to sample: the pane shows nothing.
   previewEmpty_ = !sampled;
 }

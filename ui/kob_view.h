@@ -18,6 +18,7 @@
 #include "picture/preview_renderer.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "ui/preview_loader.h"
 #include "ui/qt_window_system.h"
 #include "ui/settings/conversion_settings.h"
 #include "ui/settings/settings_store.h"
@@ -65,7 +66,8 @@ class CKobView final : public QWidget, public RunHost {
   PreviewPane* previewPane() const { return pane_; }
   QRect previewRectangle() const { return previewRectangle_; }
   bool initialised() const { return initialised_; }
-  bool needReload() const { return needReload_; }
+  // The preview's decode of the latest selection is still under way.
+  bool previewPending() const { return loader_->busy(); }
   int previewComputations() const { return previewComputations_; }
   int destroyRoutineRuns() const { return destroyRoutineRuns_; }
   int timerTicks() const { return timerTicks_; }
@@ -90,7 +92,7 @@ class CKobView final : public QWidget, public RunHost {
   void OnGammaListChange();
   void BuildGammaTablesFromForm();
   void ComputePreview();
-  JpegReadResult DecodeForPreview(const std::string& path);
+  void OnPreviewDecoded();  // on the window's thread, after the loader's decode
   std::string BrowseFolder(bool isInput);
 
   SettingsStore& store_;
@@ -106,13 +108,13 @@ class CKobView final : public QWidget, public RunHost {
 
   PreviewPane* pane_ = nullptr;
   std::unique_ptr<QtWindowSystem> window_;
+  std::unique_ptr<PreviewLoader> loader_;
   std::unique_ptr<ConversionRun> run_;
   QTimer timer_;
 
   QRect previewRectangle_;
   bool initialised_ = false;
   bool initialising_ = false;
-  bool needReload_ = false;
   bool previewEmpty_ = true;  // the last computation had no picture to sample
   // The EXIF orientation of the picture in sourcePicture, as the preview samples it.
   int previewOrientation_ = 1;

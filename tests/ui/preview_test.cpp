@@ -134,6 +134,7 @@ TEST_F(UiTest, AfterARunThePreviewIsComputedFromAFreshDecode) {
   StartAndScan();
   Click(ControlId::StartAbort);
   ASSERT_TRUE(WaitFor([this] { return !view().run().running(); }));
+  ASSERT_TRUE(WaitFor([this] { return !view().previewPending(); }));
   ASSERT_EQ(view().windowSystem().PictureSelection(), 1);
   Click(ControlId::SaturationButton);
   Click(ControlId::SaturationButton);
@@ -247,6 +248,7 @@ TEST_F(UiTest, AMaxPixelThatCannotBeAllocatedFallsBackToTheDefault) {
   Start();
   setrlimit(RLIMIT_AS, &saved);
   ASSERT_TRUE(WaitFor([this] { return view().run().firstTickDone(); }));
+  ASSERT_TRUE(WaitFor([this] { return !view().previewPending(); }));
   EXPECT_EQ(view().buffers().sourcePicture.capacity(), kDefaultMaxPixel);
   EXPECT_EQ(view().buffers().outputPicture.capacity(), kDefaultMaxPixel);
   EXPECT_FALSE(view().previewPane()->image().isNull());
