@@ -26,7 +26,6 @@
 #include "cli/folder_probe.h"
 #include "cli/options.h"
 #include "platform/file_system.h"
-#include "platform/text_compare.h"
 #include "ui/settings/card_folder.h"
 #include "ui/settings/profile_store.h"
 #include "ui/settings/settings_store.h"
@@ -89,14 +88,23 @@ bool ReadProfile(const BatchOptions& options, ConversionSettings& settings,
   return true;
 }
 
-// More pictures in the folder than the list holds: the rest were not converted.
-bool ListWasCut(const SourceList& list, const std::string& inputFolder, const FileSystem& files) {
-  if (list.count() < kMaxPictures) return false;
-  int pictures = 0;
-  for (const FolderEntry& entry : files.FindFiles(inputFolder, "*.jpg")) {
-    if (!entry.isFolder) ++pictures;
+// More pictures than the list holds: the first kMaxPictures in list order were converted, and the
+// message names the rest by their number and their first and last, so that the next run can be
+// pointed at them. False when nothing was left out.
+bool ReportLeftOut(const std::vector<FoundPicture>& found, Console& console) {
+  const std::size_t limit = static_cast<std::size_t>(kMaxPictures);
+  if (found.size() <= limit) return false;
+  const std::size_t leftOut = found.size() - limit;
+  std::string message = "kob-batch: the input folder holds " + std::to_string(found.size()) +
+                        " pictures, more than " + std::to_string(kMaxPictures) + "; ";
+  if (leftOut == 1) {
+    message += "the last one in list order was left out: " + found.back().path;
+  } else {
+    message += "the last " + std::to_string(leftOut) + " in list order were left out, from " +
+               found[limit].path + " to " + found.back().path;
   }
-  return pictures > list.count();
+  console.PrintMessage(message);
+  return true;
 }
 
 // The English line after the system's text: what the picture needs and how to give it.
@@ -228,23 +236,17 @@ bool PrepareFolders(const ConversionSettings& settings, bool dryRun, FileSystem&
 
 // The scan leaves out a link named *.jpg that leads to no file, as the window's list does; here
 // it is said, since the picture it stood for is not converted. The number of such links.
-int ReportLinksToNothing(const std::string& inputFolder, const FileSystem& files,
-                         Console& console) {
-  const std::string folder = FolderWithSeparator(inputFolder);
-  std::vector<std::string> links;
-  for (const FolderEntry& entry : files.FindFiles(folder, "*.jpg")) {
-    const std::string path = folder + entry.name;
+int ReportLinksToNothing(const std::vector<FoundPicture>& found, Console& console) {
+  int links = 0;
+  for (const FoundPicture& picture : found) {
     struct stat status {};
-    if (entry.isFolder || lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) continue;
-    if (stat(path.c_str(), &status) != 0) links.push_back(path + " (" + std::strerror(errno) + ")");
+    if (lstat(picture.path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) continue;
+    if (stat(picture.path.c_str(), &status) == 0) continue;
+    console.PrintMessage("kob-batch: left out, a link that leads to no file: " + picture.path +
+                         " (" + std::strerror(errno) + ")");
+    ++links;
   }
-  std::stable_sort(links.begin(), links.end(), [](const std::string& a, const std::string& b) {
-    return CompareIgnoringAsciiCase(a, b) < 0;
-  });
-  for (const std::string& link : links) {
-    console.PrintMessage("kob-batch: left out, a link that leads to no file: " + link);
-  }
-  return static_cast<int>(links.size());
+  return links;
 }
 
 // A prefix is the start of a file name; the parser refuses a "/" in --pattern, and one stored in
@@ -281,8 +283,8 @@ int RunKobBatch(int argc, const char* const* argv) {
   SourceList list;
   ScanPictures(list, settings.inputFolder, files, window,
                settings.dateSource == 1 ? DateSource::ExifDateTaken : DateSource::FileCreation);
-  const bool cut = ListWasCut(list, settings.inputFolder, files);
-  const int linksToNothing = ReportLinksToNothing(settings.inputFolder, files, console);
+  const std::vector<FoundPicture> found = FindListPictures(settings.inputFolder, files);
+  const int linksToNothing = ReportLinksToNothing(found, console);
   const std::vector<BatchPicture> pictures = PicturesOf(list);
   // Nothing to do is no failure, but a card's root or its DCIM folder named instead of the folder
   // of the pictures is the user's mistake: the message names the folders meant.
@@ -304,11 +306,7 @@ int RunKobBatch(int argc, const char* const* argv) {
 
   const int status =
       Convert(pictures, batch, options.jobs, settings.maxPixel, settings.inputFolder, console);
-  if (cut) {
-    console.PrintMessage("kob-batch: the input folder holds more than " +
-                         std::to_string(kMaxPictures) + " pictures; the others were left out");
-    return kExitSomeFailed;
-  }
+  if (ReportLeftOut(found, console)) return kExitSomeFailed;
   return linksToNothing > 0 ? kExitSomeFailed : status;
 }
 

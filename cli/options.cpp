@@ -105,11 +105,13 @@ struct Parser {
     app.footer(
         "Exit status: 0 when every picture was written from sound data; 1 when any picture was\n"
         "not written (an input folder gone during the run ends it), was written from damaged\n"
-        "data (named in 'written from damaged data: FILE'), or a link named *.jpg leads to no\n"
-        "file; 2 for a usage error (a '/' in --pattern or in the profile's Prefix), an input\n"
-        "folder that is missing or cannot be read or whose pictures are all in its subfolders\n"
-        "(a card's root or DCIM), an output folder that cannot be made, or a profile that\n"
+        "data (named in 'written from damaged data: FILE'), a link named *.jpg leads to no\n"
+        "file, or more than 999 pictures were found (the rest are named); 2 for a usage error\n"
+        "(a '/' in --pattern or in the profile's Prefix), an input folder that is missing or\n"
+        "cannot be read or whose pictures are all in subfolders other than a card's camera\n"
+        "folders (DCIM/100CANON, ...), an output folder that cannot be made, or a profile that\n"
         "cannot be read; a dry run tries the output folder and ends as the run would.\n"
+        "A card's root or its DCIM folder converts the pictures of every camera folder.\n"
         "Control characters in names are shown as C escapes (\\n, \\t, \\r, \\xHH, and \\\\ for a\n"
         "backslash), as ls -b shows them, so that every picture stays on one line.\n"
         "The profile is " +

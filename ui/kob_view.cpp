@@ -61,6 +61,7 @@ CKobView::CKobView(SettingsStore& store, FileSystem& files, Clock& clock, QWidge
 
   window_ = std::make_unique<QtWindowSystem>(this);
   loader_ = std::make_unique<PreviewLoader>(
+      files_,
       [this] {
         QMetaObject::invokeMethod(this, [this] { OnPreviewDecoded(); }, Qt::QueuedConnection);
       },
@@ -246,6 +247,8 @@ void CKobView::OnPreviewDecoded() {
   std::optional<PreviewLoader::Result> result = loader_->Take(buffers_.sourcePicture);
   if (!result) return;
   if (result->replaced) previewOrientation_ = result->orientation;
+  shownPath_ = result->path;
+  shownIdentity_ = result->identity;
   const int selected = window_->PictureSelection();
   previewShowsSelection_ = result->read == JpegReadResult::Loaded && selected >= 0 &&
                            selected < sourceList_.count() &&
@@ -297,6 +300,10 @@ void CKobView::OnBrowseInput() {
     settings_.inputFolder = folder;
     PushTexts();
   }
+  Rescan();
+}
+
+void CKobView::Rescan() {
   run_->ScanPictures();
   if (sourceList_.count() > 0) {
     window_->SetPictureSelection(0);
@@ -339,14 +346,29 @@ void CKobView::DeletePicture() {
   if (!IsListIdle()) return;
   const int shown = window_->PictureSelection();
   const bool unshown = !previewShowsSelection_ && shown >= 0 && shown < sourceList_.count();
+  // The question names a picture the pane cannot show: the answer is about the file named now.
+  const std::optional<FileIdentity> named =
+      unshown ? files_.IdentifyFile(sourceList_.path(shown)) : std::nullopt;
   if (!window_->ConfirmDelete(unshown ? sourceList_.path(shown) : std::string())) return;
   int sel = window_->PictureSelection();
   if (sel < 0 || sel >= sourceList_.count()) return;
 
+  // Only the file the user saw goes: after a card exchanged for one of the same names, a mount
+  // point re-pointed or a file replaced, nothing is deleted and the list is read again.
+  const std::string path = sourceList_.path(sel);
+  const std::optional<FileIdentity> seen =
+      unshown ? named : (shownPath_ == path ? shownIdentity_ : std::nullopt);
+  const DeleteResult deleted =
+      seen ? files_.DeleteIdentifiedFile(path, *seen) : DeleteResult::Changed;
+  if (deleted == DeleteResult::Changed) {
+    ShowFormattedMessage(*window_, "カードの内容が変わったため、ファイル【%s】を消去しませんでした",
+                         path.c_str());
+    Rescan();
+    return;
+  }
   // A file that stays (a write-protected card) keeps its line, and the user is told: the list
   // never shows a picture as gone while it is still on the card.
-  const std::string path = sourceList_.path(sel);
-  if (!files_.DeleteFile(path)) {
+  if (deleted == DeleteResult::Failed) {
     ShowFormattedMessage(*window_, "ファイル【%s】を消去できませんでした", path.c_str());
     return;
   }

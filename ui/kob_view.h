@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QTimer>
@@ -94,6 +95,7 @@ class CKobView final : public QWidget, public RunHost {
   void ComputePreview();
   void OnPreviewDecoded();  // on the window's thread, after the loader's decode
   std::string BrowseFolder(bool isInput);
+  void Rescan();
 
   SettingsStore& store_;
   FileSystem& files_;
@@ -120,6 +122,9 @@ class CKobView final : public QWidget, public RunHost {
   int previewOrientation_ = 1;
   // The pane shows the selected picture: a deletion confirms the picture the user is looking at.
   bool previewShowsSelection_ = false;
+  // Which file the pane shows, taken as it was decoded: a deletion removes that file or nothing.
+  std::string shownPath_;
+  std::optional<FileIdentity> shownIdentity_;
   bool afterPaintQueued_ = false;
   bool destroyed_ = false;
   int previewComputations_ = 0;

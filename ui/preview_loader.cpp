@@ -32,9 +32,10 @@ class KeptMessages final : public UserMessages {
 
 }  // namespace
 
-PreviewLoader::PreviewLoader(std::function<void()> ready,
+PreviewLoader::PreviewLoader(const FileSystem& files, std::function<void()> ready,
                              std::function<std::string(const char*)> translate)
-    : ready_(std::move(ready)),
+    : files_(files),
+      ready_(std::move(ready)),
       translate_(std::move(translate)),
       thread_([this](std::stop_token stop) { Decode(stop); }) {}
 
@@ -98,7 +99,10 @@ void PreviewLoader::Decode(std::stop_token stop) {
     // Any size but 0 x 0, so that damaged data found after the first pixels shows as the empty
     // area the decoder leaves.
     InitPictureHeader(decoding_.header, 1, 1, 24);
+    result.identity = files_.IdentifyFile(request.path);
     result.read = ReadJpegFile(request.path, decoding_, options, messages);
+    // A file replaced while it was read shows no one file: it is deleted by no answer.
+    if (files_.IdentifyFile(request.path) != result.identity) result.identity.reset();
     result.replaced = result.read == JpegReadResult::Loaded ||
                       (result.read == JpegReadResult::Damaged && decoding_.width() == 0);
 

@@ -13,6 +13,7 @@
 
 #include "picture/jpeg_reader.h"
 #include "picture/picture_buffer.h"
+#include "platform/file_system.h"
 
 namespace kob {
 
@@ -34,11 +35,15 @@ class PreviewLoader {
     // damaged data; otherwise it was left as it was.
     bool replaced = false;
     std::vector<std::string> messages;  // what the decode would have shown, in order
+    // The file as it was decoded; none when it was replaced while it was read, so that a
+    // deletion of what the pane shows removes that file or nothing.
+    std::optional<FileIdentity> identity;
   };
 
   // ready runs on the loader's thread when a result can be taken; translate (any thread) gives
-  // a message text in the window's language.
-  PreviewLoader(std::function<void()> ready, std::function<std::string(const char*)> translate);
+  // a message text in the window's language. files is used on the loader's thread.
+  PreviewLoader(const FileSystem& files, std::function<void()> ready,
+                std::function<std::string(const char*)> translate);
   ~PreviewLoader();
   PreviewLoader(const PreviewLoader&) = delete;
   PreviewLoader& operator=(const PreviewLoader&) = delete;
@@ -56,6 +61,7 @@ class PreviewLoader {
  private:
   void Decode(std::stop_token stop);
 
+  const FileSystem& files_;
   std::function<void()> ready_;
   std::function<std::string(const char*)> translate_;
   mutable std::mutex mutex_;

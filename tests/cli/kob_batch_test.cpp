@@ -299,15 +299,50 @@ TEST_F(KobBatchTest, AMissingOutputFolderIsMadeAndAnEmptyCardWritesNothing) {
   EXPECT_TRUE(FolderNames(out).empty());
 }
 
-// A card's root or its DCIM folder named instead of the folder of the pictures: the message says
-// where they are and the status is that of a usage error. A folder without pictures anywhere
-// below stays a card with nothing to do.
-TEST_F(KobBatchTest, AFolderAboveThePicturesNamesTheSubfoldersThatHoldThem) {
-  for (const char* folder : {"DCIM/101CANON", "DCIM/100CANON", "DCIM/102EMPTY", "MISC/SUB"}) {
+// A card's root or its DCIM folder: the pictures of every DCF folder, folder by folder in name
+// order, named on as one list; the other folders' pictures are not the camera's and stay.
+TEST_F(KobBatchTest, ACardsRootOrDcimFolderIsConvertedWhole) {
+  for (const char* folder : {"DCIM/101CANON", "DCIM/100CANON/SUB", "MISC"}) {
     fs::create_directories(card + "/" + folder);
   }
-  PlaceCorpus("valid_baseline_420_640x480.jpg", "DCIM/101CANON/IMG_0101.JPG");
-  PlaceCorpus("valid_baseline_420_640x480.jpg", "DCIM/100CANON/IMG_0001.JPG");
+  const std::string first = PlaceMade("DCIM/100CANON/IMG_0002.JPG", 64, 48, 1);
+  const std::string second = PlaceMade("DCIM/101CANON/IMG_0101.JPG", 64, 48, 2);
+  const std::string zeroth = PlaceMade("DCIM/100CANON/img_0001.jpg", 64, 48, 3);
+  PlaceMade("DCIM/100CANON/SUB/IMG_0003.JPG", 64, 48, 4);
+  PlaceMade("MISC/IMG_0004.JPG", 64, 48, 5);
+  const std::vector<std::string> sources = {zeroth, first, second};
+  int run = 0;
+  for (const std::string& input : {card, card + "/DCIM/"}) {
+    for (const char* jobs : {"1", "3"}) {
+      const std::string output = root / ("out" + std::to_string(run++));
+      const ProcessResult result = Run({"-i", input, "-o", output, "-p", "###", "-j", jobs});
+      EXPECT_EQ(result.exitStatus, 0) << input << "\n" << result.err;
+      EXPECT_EQ(result.err, "");
+      const std::string base = input.ends_with('/') ? input : input + "/";
+      const std::string inner = input == card ? "DCIM/" : "";
+      EXPECT_EQ(Lines(result.out),
+                (std::vector<std::string>{
+                    base + inner + "100CANON/img_0001.jpg -> " + output + "/001.jpg",
+                    base + inner + "100CANON/IMG_0002.JPG -> " + output + "/002.jpg",
+                    base + inner + "101CANON/IMG_0101.JPG -> " + output + "/003.jpg"}))
+          << input;
+      ASSERT_EQ(FolderNames(output), (std::vector<std::string>{"001.jpg", "002.jpg", "003.jpg"}));
+      for (std::size_t i = 0; i < sources.size(); ++i) {  // byte copies, in list order
+        EXPECT_EQ(ReadBytes(output + "/" + FolderNames(output)[i]), ReadBytes(sources[i])) << i;
+      }
+    }
+  }
+}
+
+// A card's root or its DCIM folder whose pictures are all outside the camera's folders: the
+// message says where they are and the status is that of a usage error. A folder without pictures
+// anywhere below stays a card with nothing to do.
+TEST_F(KobBatchTest, AFolderAboveOtherFoldersOfPicturesNamesThem) {
+  for (const char* folder : {"DCIM/PHOTOS", "DCIM/102EMPTY", "album", "MISC/SUB"}) {
+    fs::create_directories(card + "/" + folder);
+  }
+  PlaceCorpus("valid_baseline_420_640x480.jpg", "DCIM/PHOTOS/IMG_0101.JPG");
+  PlaceCorpus("valid_baseline_420_640x480.jpg", "album/IMG_0001.JPG");
   ASSERT_TRUE(WriteBytes(card + "/MISC/notes.txt", {'n'}));
   const std::string noPictures = "kob-batch: no pictures (*.jpg) in ";
   struct Case {
@@ -317,12 +352,11 @@ TEST_F(KobBatchTest, AFolderAboveThePicturesNamesTheSubfoldersThatHoldThem) {
     std::string err;
   };
   const Case cases[] = {
-      {card, {}, 2,
-       noPictures + card + "; pictures are in its subfolders: DCIM/100CANON DCIM/101CANON\n"},
+      {card, {}, 2, noPictures + card + "; pictures are in its subfolders: album DCIM/PHOTOS\n"},
       {card + "/DCIM", {}, 2,
-       noPictures + card + "/DCIM; pictures are in its subfolders: 100CANON 101CANON\n"},
+       noPictures + card + "/DCIM; pictures are in its subfolders: PHOTOS\n"},
       {card + "/DCIM", {"--dry-run"}, 2,
-       noPictures + card + "/DCIM; pictures are in its subfolders: 100CANON 101CANON\n"},
+       noPictures + card + "/DCIM; pictures are in its subfolders: PHOTOS\n"},
       {card + "/MISC", {}, 0, noPictures + card + "/MISC\n"},
   };
   for (const Case& c : cases) {
@@ -500,18 +534,48 @@ TEST_F(KobBatchTest, DryRunGivesTheNamesAndStatusOfTheRunWhenPicturesCannotBeRea
   EXPECT_EQ(real.exitStatus, 1);
   EXPECT_EQ(real.out, dry.out);
 }
-TEST_F(KobBatchTest, MoreThan999PicturesAreReportedAsNotAllConverted) {
+// 1003 pictures of a card's two folders, made out of name order: the first 999 of the list's order
+// are converted (not the first the folders happen to give), and the rest are named.
+TEST_F(KobBatchTest, MoreThan999PicturesKeepTheFirstInListOrderAndNameTheRest) {
   const std::vector<std::uint8_t> tiny = ReadBytes(CorpusFile("valid_1x1.jpg"));
-  for (int i = 0; i < 1000; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "/P%04d.jpg", i);
-    ASSERT_TRUE(WriteBytes(card + name, tiny));
+  constexpr int kPictures = 1003;
+  constexpr int kInFirstFolder = 500;
+  fs::create_directories(card + "/DCIM/100CANON");
+  fs::create_directories(card + "/DCIM/101CANON");
+  const auto pathOf = [&](int n) {
+    char name[40];
+    std::snprintf(name, sizeof name, "/DCIM/%dCANON/P%04d.jpg", n < kInFirstFolder ? 100 : 101, n);
+    return card + name;
+  };
+  for (int i = 0; i < kPictures; ++i) {
+    ASSERT_TRUE(WriteBytes(pathOf((i * 7919) % kPictures), tiny));  // 7919 is prime
   }
-  const ProcessResult result = Run(With(Folders(out), {"--dry-run"}));
+  const ProcessResult result = Run(With(Folders(out), {"-p", "###", "--dry-run"}));
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(Lines(result.out).size(), 999u);
+  const std::vector<std::string> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 999u);
+  for (int n = 0; n < 999; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/%03d.jpg", n + 1);
+    ASSERT_EQ(lines[static_cast<std::size_t>(n)], pathOf(n) + " -> " + out + name);
+  }
   EXPECT_TRUE(Contains(result.err, "一度に変換できる画像は９９９個までです")) << result.err;
-  EXPECT_TRUE(Contains(result.err, "the others were left out")) << result.err;
+  EXPECT_TRUE(Contains(result.err,
+                       "kob-batch: the input folder holds 1003 pictures, more than 999; the last 4 "
+                       "in list order were left out, from " +
+                           pathOf(999) + " to " + pathOf(1002) + "\n"))
+      << result.err;
+
+  // One left out is named alone.
+  fs::remove(pathOf(0));
+  fs::remove(pathOf(1));
+  fs::remove(pathOf(2));
+  const ProcessResult one = Run(With(Folders(out), {"-p", "###", "--dry-run"}));
+  EXPECT_EQ(one.exitStatus, 1);
+  EXPECT_TRUE(Contains(one.err,
+                       "kob-batch: the input folder holds 1000 pictures, more than 999; the last "
+                       "one in list order was left out: " + pathOf(1002) + "\n"))
+      << one.err;
 }
 
 struct DamagedCase {

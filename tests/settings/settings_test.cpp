@@ -7,6 +7,7 @@
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -47,9 +48,11 @@ class OrderRecordingWindow : public RecordingWindowSystem {
 using test::ReadText;
 using test::WriteText;
 
+// The names in folder but the lock file that saves share, which stays beside the profile.
 std::vector<std::string> NamesIn(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename() == ".kob.ini.lock") continue;
     names.push_back(entry.path().filename().string());
   }
   return names;
@@ -242,6 +245,75 @@ TEST_F(SettingsTest, KeepsEverythingElseByteForByte) {
   std::string expected = kHandWrittenProfile;
   expected.replace(expected.find("Quality=4"), 9, "Quality=0");
   EXPECT_EQ(ReadText(ProfilePath()), expected);
+}
+
+// ---- what others wrote while the window was open ----
+
+// An editor, kob-batch's user or a second window changes the profile behind the store: a save
+// keeps their lines and values, and changes only what this window changed since it read them.
+TEST_F(SettingsTest, ASaveKeepsWhatOthersWroteMeanwhile) {
+  WriteText(ProfilePath(),
+            "[Folder]\nInput=/card\nOutput=/out\nPrefix=###\n"
+            "[Options]\nMaxPixel=786432\nQuality=4\nGamma_R=16\n");
+  Load();
+  WriteText(ProfilePath(),
+            "[Folder]\nInput=/card\nOutput=/out\nPrefix=###\n"
+            "[Options]\nMaxPixel=24000000\nQuality=2\nGamma_R=3\n"
+            "[Recent File List]\nFile1=/home/me/a.jpg\n");
+  window_.SelectListEntry(ControlId::QualityList, 7);  // changed here, and also there
+  window_.texts.outputFolder = "/elsewhere";           // changed here only
+  store_.SaveSettings(settings_, window_);
+  store_.SaveFramePlacement({1, 2, 300, 400});
+
+  const std::string saved = ReadText(ProfilePath());
+  SCOPED_TRACE(saved);
+  EXPECT_NE(saved.find("[Recent File List]\nFile1=/home/me/a.jpg\n"), std::string::npos)
+      << "a section added meanwhile";
+  EXPECT_NE(saved.find("\nMaxPixel=24000000\n"), std::string::npos)
+      << "a key edited by hand that the window did not change";
+  EXPECT_NE(saved.find("\nGamma_R=3\n"), std::string::npos);
+  EXPECT_NE(saved.find("\nQuality=7\n"), std::string::npos) << "the window's own change";
+  EXPECT_NE(saved.find("\nOutput=/elsewhere\n"), std::string::npos);
+  EXPECT_NE(saved.find("\nMainFrame=1 2 300 400\n"), std::string::npos);
+
+  // The next save, of the same settings, still leaves the others' values alone; a value the
+  // window sets back is its change again.
+  store_.SaveSettings(settings_, window_);
+  EXPECT_EQ(ReadText(ProfilePath()), saved);
+  window_.SelectListEntry(ControlId::QualityList, 4);
+  store_.SaveSettings(settings_, window_);
+  EXPECT_NE(ReadText(ProfilePath()).find("\nQuality=4\n"), std::string::npos);
+  EXPECT_NE(ReadText(ProfilePath()).find("\nMaxPixel=24000000\n"), std::string::npos);
+}
+
+// Two programs saving at once, each its own key, many times: the lock keeps each save's read and
+// write together, so neither ever loses the other's key.
+TEST_F(SettingsTest, TwoProgramsSavingAtOnceKeepEachOthersKeys) {
+  WriteText(ProfilePath(), "[Folder]\nInput=/card\n");
+  constexpr int kSaves = 200;
+  const auto saveMany = [this](const char* key) {
+    for (int i = 1; i <= kSaves; ++i) {
+      ProfileStore profile(ProfilePath());
+      profile.Load();
+      profile.WriteProfileInt("Counts", key, i);
+      if (!profile.Save()) _exit(3);
+    }
+  };
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    saveMany("Child");
+    _exit(0);
+  }
+  saveMany("Parent");
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ProfileStore profile(ProfilePath());
+  profile.Load();
+  EXPECT_EQ(profile.GetProfileInt("Counts", "Parent", 0), kSaves);
+  EXPECT_EQ(profile.GetProfileInt("Counts", "Child", 0), kSaves);
+  EXPECT_EQ(profile.GetProfileString("Folder", "Input", ""), "/card");
 }
 
 // Two profiles joined with cat carry a byte-order mark before the second one's [Options]: its

@@ -157,6 +157,11 @@
         <translation>The file “%s” could not be deleted</translation>
     </message>
     <message>
+        <source>カードの内容が変わったため、ファイル【%s】を消去しませんでした</source>
+        <extracomment>%s: the picture's path; the card was exchanged or the file replaced since it was shown</extracomment>
+        <translation>The card has changed, so the file “%s” was not deleted</translation>
+    </message>
+    <message>
         <source>設定ファイル【%s】を読み込めませんでした。既定の設定を使い、このファイルは書き換えません</source>
         <extracomment>%s: the profile's path</extracomment>
         <translation>The settings file “%s” could not be read. The default settings are used, and this file is not overwritten</translation>
