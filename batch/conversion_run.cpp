@@ -71,8 +71,9 @@ void ConversionRun::ShowRunProgress() {
     showingMessages_ = true;
     engine_->Hold(true);
     for (const std::string& message : report.messages) window_.ShowMessage(message);
-    engine_->Hold(false);
     showingMessages_ = false;
+    if (!engine_) return;  // the window closed inside the message: the run ended with it
+    engine_->Hold(false);
   }
   // At most once a tick: the list and the preview follow the picture last written.
   if (lastWritten >= 0) {

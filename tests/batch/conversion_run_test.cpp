@@ -511,6 +511,8 @@ TEST_P(WriteFailureTest, AFullOutputDiskIsReportedLeavesNothingAndTheRunGoesOn) 
   // Two 1024 x 768 pictures of 212 KB, too large for the disk as a copy or at quality 75, then
   // one of 640 x 480 that fits. A name that was tried is not given again.
   AddPictures({"../photos/photo-1024x768.jpg", "../photos/photo-1024x768.jpg", k640});
+  // One at a time: with several, which picture finds the space depends on which writes first.
+  run.SetWorkers(1);
   Begin();
   StartAt(0);
   RunToEnd();

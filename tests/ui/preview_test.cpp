@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QImage>
 #include <QListWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +225,29 @@ TEST_F(UiTest, ARaisedMaxPixelShowsTheLargerPicture) {
   EXPECT_EQ(view().buffers().sourcePicture.capacity(), 1000000);
   EXPECT_EQ(view().buffers().sourcePicture.width(), 1000);
   EXPECT_FALSE(view().previewPane()->image().isNull());
+  EXPECT_TRUE(modals.messages.empty());
+}
+
+// Holding an arrow key on 24-megapixel pictures: the selection follows each key at once, the
+// decodes happen off the window's thread, and the pane ends on the latest selection's picture.
+TEST_F(UiTest, TheSelectionKeepsUpWithTheKeyAndThePaneEndsOnTheLatestPicture) {
+  WriteProfile();
+  // Told apart by their widths, 500 to 505 at the preview's 1/8.
+  for (int i = 0; i < 6; ++i) {
+    std::string name = "p";
+    name += std::to_string(i);
+    name += ".jpg";
+    AddPicture(name, 4000 + 8 * i, 3000);
+  }
+  StartAndScan();
+  frame().activateWindow();
+  ASSERT_TRUE(WaitFor([this] { return QApplication::focusWidget() == PictureList(); }));
+  for (int line = 1; line < 6; ++line) {
+    QTest::keyClick(frame().windowHandle(), Qt::Key_Down);
+    EXPECT_EQ(view().windowSystem().PictureSelection(), line);
+  }
+  ASSERT_TRUE(WaitFor([this] { return !view().previewPending(); }));
+  EXPECT_EQ(view().buffers().sourcePicture.width(), 505);
   EXPECT_TRUE(modals.messages.empty());
 }
 

@@ -179,22 +179,28 @@ TEST_F(UiTest, F1OpensTheAboutBox) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), "ver.0.1"), texts.end());
 }
 
-// "中断" starts no further picture; those under way finish whole, and the button comes back when
-// the last of them is done.
+// "中断" in the middle of large pictures starts no further picture; those under way finish whole,
+// and the button comes back when the last of them is done.
 TEST_F(UiTest, ARunStartsAndIsAbortedThroughTheButton) {
-  WriteProfile({"DoGamma=1", "DoResize=1", "Resize=1"});  // "640x480": every picture is converted
-  for (int i = 0; i < 40; ++i) AddPicture(Numbered(100 + i), 1024, 768);
+  WriteProfile({"DoGamma=1", "DoResize=1", "Resize=0", "MaxPixel=2000000"});  // "800x600"
+  for (int i = 0; i < 8; ++i) AddPicture(Numbered(100 + i), 4000, 3000);
   StartAndScan();
+  view().run().SetWorkers(2);
   Click(ControlId::StartAbort);
   EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "中断");
+  ASSERT_TRUE(WaitFor([this] { return view().run().doneCount() > 0; }, 20000));
   Click(ControlId::StartAbort);
   const int started = view().run().startedCount();
   EXPECT_TRUE(view().run().running());
   EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "中断");
-  ASSERT_TRUE(WaitFor([this] { return !view().run().running(); }));
+  ASSERT_TRUE(WaitFor([this] { return !view().run().running(); }, 20000));
   EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "変換開始");
-  EXPECT_LT(started, 40);
-  EXPECT_EQ(Names(out).size(), static_cast<std::size_t>(started));
+  EXPECT_LT(started, 8);
+  const std::vector<std::string> written = Names(out);
+  EXPECT_EQ(written.size(), static_cast<std::size_t>(started));
+  for (const std::string& name : written) {
+    EXPECT_EQ(QImage(QString::fromStdString(out + "/" + name)).size(), QSize(800, 600)) << name;
+  }
   EXPECT_FALSE(Control(ControlId::StatusOverlay)->isVisible());
   EXPECT_EQ(qobject_cast<QProgressBar*>(Control(ControlId::ProgressBar))->value(), 0);
   EXPECT_TRUE(modals.messages.empty());
