@@ -17,22 +17,6 @@ namespace {
 
 const char kCreateMessage[] = "J６iファイル【%s】を作成できませんでした";
 
-// The messages of one picture, kept until its report is handed on in list order.
-class PictureMessages final : public UserMessages {
- public:
-  PictureMessages(std::vector<std::string>& messages, const Translation& translate)
-      : messages_(messages), translate_(translate) {}
-  void ShowMessage(const std::string& text) override { messages_.push_back(text); }
-  void SetPointer(PointerShape) override {}
-  std::string TranslateText(const char* source) override {
-    return translate_ ? translate_(source) : std::string(source);
-  }
-
- private:
-  std::vector<std::string>& messages_;
-  const Translation& translate_;
-};
-
 // The run shows pictures done; the steps of one reduction are not shown.
 class NoProgress final : public ProgressBar {
  public:
@@ -70,7 +54,7 @@ void NoteFailedWrite(PictureReport& report, int cause, const Translation& transl
 bool WriteNamed(const PreparedPicture& prepared, const Name& name, const BatchSettings& settings,
                 WorkBuffers& buffers, FileSystem& files, const Translation& translate,
                 const StatusCallback& status, PictureReport& report) {
-  PictureMessages messages(report.messages, translate);
+  KeptMessages messages(report.messages, translate);
   // The writer never replaces a file, so a name that exists (a fallback name) would fail.
   if (name.handedOutBefore || (settings.dryRun && files.Exists(name.path))) {
     ShowFormattedMessage(messages, kCreateMessage, name.path.c_str());
@@ -329,7 +313,7 @@ void BatchRun::Convert(WorkBuffers& buffers) {
     PictureReport report;
     report.index = static_cast<int>(k);
     report.sourcePath = picture.sourcePath;
-    PictureMessages messages(report.messages, translate_);
+    KeptMessages messages(report.messages, translate_);
     // Only the decode can refuse a picture, so a dry run does no more than decode it, at the
     // scale the run would.
     PrepareOptions prepare = settings_.prepare;

@@ -16,6 +16,7 @@
 #include "batch/run_options.h"
 #include "batch/source_list.h"
 #include "platform/file_system.h"
+#include "platform/user_messages.h"
 
 namespace kob {
 
@@ -55,7 +56,7 @@ struct BatchSummary {
 };
 
 // A program text (its Japanese source) in the language of the messages; called on any thread.
-using Translation = std::function<std::string(const char*)>;
+using Translation = KeptMessages::Translation;
 
 class RunState;
 

@@ -11,27 +11,6 @@
 
 namespace kob {
 
-namespace {
-
-// The decode's messages, kept for the window to show if the picture is still the one asked for.
-class KeptMessages final : public UserMessages {
- public:
-  KeptMessages(std::vector<std::string>& messages,
-               const std::function<std::string(const char*)>& translate)
-      : messages_(messages), translate_(translate) {}
-  void ShowMessage(const std::string& text) override { messages_.push_back(text); }
-  void SetPointer(PointerShape) override {}
-  std::string TranslateText(const char* source) override {
-    return translate_ ? translate_(source) : std::string(source);
-  }
-
- private:
-  std::vector<std::string>& messages_;
-  const std::function<std::string(const char*)>& translate_;
-};
-
-}  // namespace
-
 PreviewLoader::PreviewLoader(const FileSystem& files, std::function<void()> ready,
                              std::function<std::string(const char*)> translate)
     : files_(files),

@@ -26,25 +26,6 @@
 namespace kob::test {
 namespace {
 
-// Runs a function when a widget receives an event of one type, before the widget handles it.
-class EventSpy final : public QObject {
- public:
-  EventSpy(QObject* watched, QEvent::Type type, std::function<void()> onEvent)
-      : type_(type), onEvent_(std::move(onEvent)) {
-    watched->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-    if (event->type() == type_) onEvent_();
-    return false;
-  }
-
- private:
-  QEvent::Type type_;
-  std::function<void()> onEvent_;
-};
-
 QImage Opaque(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
 
 // The status overlay is shown over the preview for the whole run with what the run does, and

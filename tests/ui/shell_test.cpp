@@ -30,25 +30,6 @@
 namespace kob::test {
 namespace {
 
-// Runs a function when an object receives an event of one type, before it handles it.
-class EventSpy final : public QObject {
- public:
-  EventSpy(QObject* watched, QEvent::Type type, std::function<void()> onEvent)
-      : type_(type), onEvent_(std::move(onEvent)) {
-    watched->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-    if (event->type() == type_) onEvent_();
-    return false;
-  }
-
- private:
-  QEvent::Type type_;
-  std::function<void()> onEvent_;
-};
-
 // "p" and the number and ".jpg", as "p100.jpg".
 std::string Numbered(int number) {
   std::string name = "p";
