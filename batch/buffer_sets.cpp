@@ -53,9 +53,9 @@ int ProcessorCount() {
 
 std::vector<std::unique_ptr<WorkBuffers>> AllocateBufferSets(int jobs, int pictures,
                                                              std::int32_t maxPixel) {
-  std::vector<std::unique_ptr<WorkBuffers>> buffers = AllocateBuffers(jobs, pictures, maxPixel);
-  if (buffers.empty() && maxPixel != kDefaultMaxPixel) {
-    buffers = AllocateBuffers(jobs, pictures, kDefaultMaxPixel);
+  std::vector<std::unique_ptr<WorkBuffers>> buffers;
+  for (const std::int32_t capacity : {maxPixel, kDefaultMaxPixel, kFallbackMaxPixel}) {
+    if (buffers.empty()) buffers = AllocateBuffers(jobs, pictures, capacity);
   }
   return buffers;
 }

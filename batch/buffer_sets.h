@@ -17,7 +17,8 @@ int ProcessorCount();
 // One buffer set for each of jobs pictures at once, no more than pictures and no more than fit
 // in half the machine's memory; fewer when the memory runs short (the names and bytes do not
 // depend on their number). A maxPixel the machine cannot give falls back to the default
-// capacity, as the window's own buffers do. Empty when not even one set can be had.
+// capacity, and that to the first cameras' one, as the window's own buffers do. Empty when not
+// even one set can be had.
 std::vector<std::unique_ptr<WorkBuffers>> AllocateBufferSets(int jobs, int pictures,
                                                              std::int32_t maxPixel);
 

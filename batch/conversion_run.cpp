@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The KOB authors
 #include "batch/conversion_run.h"
 
+#include <cstring>
+
 #include "batch/buffer_sets.h"
 #include "batch/run_options.h"
 #include "picture/format_text.h"
@@ -14,6 +16,11 @@ constexpr const char* kStartText = "変換開始";
 constexpr const char* kAbortText = "中断";
 constexpr const char* kWritingText = "画像出力中";
 constexpr std::int64_t kRestartGuardSeconds = 2;
+constexpr const char* kCreateMessage = "J６iファイル【%s】を作成できませんでした";
+constexpr const char* kNamesUsedUpReason = "この日付のファイル名はすべて使われています";
+constexpr const char* kRunEndedMessage = "変換を中止しました。残りの%d個の画像は変換されていません";
+constexpr const char* kSameFolderMessage =
+    "変換ファイルの格納フォルダが、画像のあるフォルダと同じです。別のフォルダを選んでください";
 
 }  // namespace
 
@@ -59,21 +66,54 @@ int ConversionRun::LineOf(const PictureReport& report) const {
   return line;
 }
 
+std::vector<std::string> ConversionRun::MessagesOf(const PictureReport& report) const {
+  std::vector<std::string> messages = report.messages;
+  if (report.writeError == 0) return messages;
+  // After the message of a failed write, the system's reason on a line of its own.
+  const std::string created =
+      FormatText(window_.TranslateText(kCreateMessage).c_str(), report.outputPath.c_str());
+  for (std::string& text : messages) {
+    if (text != created) continue;
+    text += '\n';
+    text += report.namesUsedUp ? window_.TranslateText(kNamesUsedUpReason)
+                               : std::string(std::strerror(report.writeError));
+  }
+  return messages;
+}
+
+void ConversionRun::ShowMessages(const std::vector<std::string>& messages) {
+  if (messages.empty()) return;
+  // One at a time, in list order; while one is open no picture is started, and the ticks
+  // inside its message loop leave the run alone.
+  showingMessages_ = true;
+  engine_->Hold(true);
+  for (const std::string& message : messages) {
+    window_.ShowMessage(message);
+    if (!engine_) break;  // the window closed inside the message: the run ended with it
+  }
+  showingMessages_ = false;
+  if (engine_) engine_->Hold(false);
+}
+
 void ConversionRun::ShowRunProgress() {
   int lastWritten = -1;
   for (const PictureReport& report : engine_->TakeReports()) {
     const int line = LineOf(report);
     if (line >= 0) lastReportedLine_ = line;
     if (report.written && line >= 0) lastWritten = line;
-    if (report.messages.empty()) continue;
-    // One at a time, in list order; while one is open no picture is started, and the ticks
-    // inside its message loop leave the run alone.
-    showingMessages_ = true;
-    engine_->Hold(true);
-    for (const std::string& message : report.messages) window_.ShowMessage(message);
-    showingMessages_ = false;
-    if (!engine_) return;  // the window closed inside the message: the run ended with it
-    engine_->Hold(false);
+    std::vector<std::string> messages = MessagesOf(report);
+    if (ending_) {
+      // After a write that ends the run: counted, and told after its message.
+      if (report.written) ++ending_->writtenAfter;
+      ending_->later.insert(ending_->later.end(), messages.begin(), messages.end());
+    } else if (EndsTheRun(report.writeError)) {
+      // A full or read-only output folder: its message also says how many pictures were left,
+      // known once the pictures under way are done.
+      ending_ = EndingWrite{report.index, std::move(messages), {}, 0};
+    } else {
+      ShowMessages(messages);
+      if (!engine_) return;
+    }
   }
   // At most once a tick: the list and the preview follow the picture last written.
   if (lastWritten >= 0) {
@@ -84,7 +124,20 @@ void ConversionRun::ShowRunProgress() {
   window_.SetProgressPosition(engine_->doneCount());
   const std::string status = engine_->status();
   if (!status.empty()) window_.SetControlText(ControlId::StatusOverlay, status);
-  if (engine_->Ended()) EndRun();
+  if (!engine_->Ended()) return;
+  if (ending_) {
+    EndingWrite ending = std::move(*ending_);
+    ending_.reset();
+    const int left = engine_->total() - ending.index - 1 - ending.writtenAfter;
+    if (!ending.messages.empty()) {
+      ending.messages.back() += '\n';
+      ending.messages.back() += FormatText(window_.TranslateText(kRunEndedMessage).c_str(), left);
+    }
+    ending.messages.insert(ending.messages.end(), ending.later.begin(), ending.later.end());
+    ShowMessages(ending.messages);
+    if (!engine_) return;
+  }
+  EndRun();
 }
 
 void ConversionRun::EndRun() {
@@ -143,6 +196,16 @@ void ConversionRun::OnStartAbort() {
     ShowFormattedMessage(window_, "親フォルダがないため、このフォルダを作成できません");
     return;
   }
+  // Files written into the folder of the pictures would be converted again at every run.
+  if (IsFolderOfThePictures(settings_.outputFolder, settings_.inputFolder, list_, files_)) {
+    ShowFormattedMessage(window_, kSameFolderMessage);
+    return;
+  }
+  // What a run killed on a card without hard links left: hidden temporaries, empty placeholders.
+  if (const int unfinished = files_.RemoveUnfinishedFiles(settings_.outputFolder); unfinished > 0) {
+    ShowFormattedMessage(window_, "前回の変換で書きかけのまま残ったファイルを%d個削除しました",
+                         unfinished);
+  }
   const int sel = window_.PictureSelection();
   if (sel < 0 || sel >= list_.count()) return;
   // A click just after a run ended (its last line selected) must not convert that picture again.
@@ -160,6 +223,7 @@ void ConversionRun::OnStartAbort() {
   // The run takes its folders and options now: a change in the form applies to the next run.
   firstLine_ = sel;
   lastReportedLine_ = -1;
+  ending_.reset();
   stopping_ = false;
   engine_ = std::make_unique<BatchRun>(
       PicturesOf(list_, sel), MakeBatchSettings(settings_, window_), buffers_, naming_, files_,

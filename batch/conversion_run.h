@@ -81,6 +81,9 @@ class ConversionRun {
 
  private:
   void ShowRunProgress();
+  // The report's messages as the window shows them: a failed write with its reason.
+  std::vector<std::string> MessagesOf(const PictureReport& report) const;
+  void ShowMessages(const std::vector<std::string>& messages);
   void EndRun();  // every picture done or dropped: the button reads "変換開始"
   // The line of the run's picture k, while the list still holds it; -1 after a rescan moved it.
   int LineOf(const PictureReport& report) const;
@@ -99,6 +102,15 @@ class ConversionRun {
   int firstLine_ = 0;        // the list's line of the run's first picture
   int lastReportedLine_ = -1;
   bool stopping_ = false;
+  // A write found the output folder full or read-only: its message waits for the pictures under
+  // way, to say how many were left.
+  struct EndingWrite {
+    int index = 0;
+    std::vector<std::string> messages;
+    std::vector<std::string> later;  // of the pictures after it, in list order
+    int writtenAfter = 0;
+  };
+  std::optional<EndingWrite> ending_;
   bool showingMessages_ = false;  // a message of the run is open: its nested ticks wait
   std::optional<std::int64_t> lastWriteDone_;  // whole seconds since 1970 UTC
   bool firstTickDone_ = false;

@@ -153,7 +153,11 @@ struct Parser {
                                    FindNumberInList(kSaturationList, v).has_value());
             }));
     CLI::Option* sizeOption =
-        app.add_option("-r,--size", size, "a size list value, e.g. 320x240 (turns the reduction on)")
+        app.add_option("-r,--size", size,
+                       "a size list value, e.g. 320x240 (turns the reduction on): 2560x1920,\n"
+                       "1920x1440, 1600x1200, 1280x960, 1024x768, 800x600, 640x480, 480x360,\n"
+                       "400x300, 320x240, 240x180 or 160x120, a 4:3 frame that a portrait\n"
+                       "picture's height fits")
             ->type_name("WxH")
             ->check(ListCheck("WxH", [](const std::string& v, std::string& e) {
               e = SingleValueError(v, "size", kSizeList, FindSizeInList(kSizeList, v).has_value());
@@ -175,17 +179,26 @@ struct Parser {
     app.add_flag("--no-rotate", options.noRotate,
                  "keep pictures as stored (default: turned upright as their EXIF\n"
                  "Orientation says; profile key AutoRotate)");
-    app.add_flag("--keep-exif", options.keepExif,
-                 "carry the EXIF, XMP and ICC data into re-encoded files\n"
-                 "(profile key KeepExif; default off)");
+    CLI::Option* keepExifOption =
+        app.add_flag("--keep-exif", options.keepExif,
+                     "carry the EXIF, XMP and ICC data into re-encoded files\n"
+                     "(profile key KeepExif; the default)");
+    app.add_flag("--no-exif", options.noExif,
+                 "re-encoded files carry no EXIF, XMP or ICC data (KeepExif=0)")
+        ->excludes(keepExifOption);
+    app.add_flag("--keep-location", options.keepLocation,
+                 "with the EXIF, also the GPS data and the XMP's place names\n"
+                 "(profile key KeepLocation; default: left out)");
     app.add_option("--date", date,
-                   "where a picture's date comes from: file (its file's creation\n"
-                   "time, the default) or exif (the date taken; profile key DateSource)")
+                   "where a picture's date comes from: exif (the date taken, else the\n"
+                   "file's creation time; the default) or file (the file's creation\n"
+                   "time; profile key DateSource)")
         ->type_name("SOURCE")
         ->check(CLI::IsMember({"file", "exif"}));
     app.add_option("--max-pixels", maxPixels,
                    "the largest picture decoded, in pixels (profile key MaxPixel;\n"
-                   "default 786432, 1024 x 768)")
+                   "default 100000000; a full decode of 100 megapixels touches about\n"
+                   "600 MB)")
         ->type_name("N")
         ->check(CLI::Range(1, kMaxPixelCap));
     app.add_option("--profile", profile,
@@ -271,7 +284,7 @@ void ApplyOptions(const BatchOptions& options, ConversionSettings& settings,
   }
   if (options.size) {
     settings.doResize = 1;
-    settings.resize = *options.size;
+    settings.resize = ResizeOfSizeLine(*options.size);
   }
   if (options.quality) {
     settings.doQuality = 1;
@@ -283,13 +296,15 @@ void ApplyOptions(const BatchOptions& options, ConversionSettings& settings,
   if (options.noQuality) settings.doQuality = 0;
   if (options.noRotate) settings.autoRotate = 0;
   if (options.keepExif) settings.keepExif = 1;
+  if (options.noExif) settings.keepExif = 0;
+  if (options.keepLocation) settings.keepLocation = 1;
   if (options.dateSource) settings.dateSource = *options.dateSource;
   if (options.maxPixels) settings.maxPixel = *options.maxPixels;
   window.SelectListEntry(ControlId::GammaRedList, settings.gammaR);
   window.SelectListEntry(ControlId::GammaGreenList, settings.gammaG);
   window.SelectListEntry(ControlId::GammaBlueList, settings.gammaB);
   window.SelectListEntry(ControlId::SaturationList, settings.saido);
-  window.SelectListEntry(ControlId::SizeList, settings.resize);
+  window.SelectListEntry(ControlId::SizeList, SizeLineOfResize(settings.resize));
   window.SelectListEntry(ControlId::QualityList, settings.quality);
 }
 

@@ -3,6 +3,7 @@
 #include "picture/scaler.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -18,6 +19,14 @@ constexpr int kChannels = 3;
 // The widest output row the row pass takes straight from interleaved rows, the ladder's widest
 // rung (38 blocks, about 60 KB); wider ones go through the strips.
 constexpr int kRowBlockPixels = 800;
+// The rungs after the first are made together, a band of rows at a time: each rung's row pass
+// fills a ring of kRingRows intermediate rows, and its columns pass makes every output row whose
+// four taps are there into a band of kBandRows rows, which the next rung then takes. An output
+// row's lowest tap lies at most 3 rows below the rows its rung has made, so a ring holds them
+// and a band beside.
+constexpr int kRingRows = 16;
+constexpr int kBandRows = 8;
+static_assert(kRingRows >= kBandRows + 4);
 
 std::size_t Area(std::int64_t width, std::int64_t height) {
   return static_cast<std::size_t>(width * height);
@@ -65,15 +74,23 @@ int ReadTargetWidth(std::string_view sizeLine) {
   return static_cast<int>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-std::int32_t ReducedHeight(std::int32_t width, std::int32_t height, std::int32_t newWidth) {
-  if (width <= 0 || height <= 0 || newWidth <= 0) return 0;
-  std::int64_t reduced;
-  if (height == width * 3 / 4) {
-    reduced = newWidth * 3 / 4;  // a 4:3 picture follows the ladder's heights
+std::int32_t ProportionalSide(std::int32_t other, std::int32_t along, std::int32_t newAlong) {
+  if (other <= 0 || along <= 0 || newAlong <= 0) return 0;
+  std::int64_t side;
+  if (other == along * 3 / 4) {
+    side = newAlong * 3 / 4;  // a 4:3 picture follows the ladder's heights
   } else {
-    reduced = static_cast<std::int64_t>(height) * newWidth / width;
+    // other x newAlong / along + 1/2, in integers
+    side = (2 * static_cast<std::int64_t>(other) * newAlong + along) / (2 * std::int64_t{along});
   }
-  return static_cast<std::int32_t>(std::max<std::int64_t>(reduced, 1));
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(side, 1, INT32_MAX));
+}
+
+PictureSize FittedSize(PictureSize shape, std::int32_t newLongSide) {
+  if (IsPortrait(shape)) {
+    return {ProportionalSide(shape.width, shape.height, newLongSide), newLongSide};
+  }
+  return {newLongSide, ProportionalSide(shape.height, shape.width, newLongSide)};
 }
 
 struct PictureScaler::Impl {
@@ -148,6 +165,26 @@ struct PictureScaler::Impl {
     }
     streamed.pending = streamed.pendingEnd = 0;
   }
+
+  // The rungs made together: the ladder's rungs after the first, each with its ring and band in
+  // bandMemory (sized for the ladder's widths).
+  struct FusedRung {
+    const RowTaps* taps = nullptr;
+    int h1 = 0, h2 = 0;
+    double step = 0;
+    int made = 0;   // input rows whose row pass is in the ring: 0 .. made - 1
+    int next = 0;   // the next output row
+    int banded = 0;  // output rows waiting in the band
+    std::uint8_t* ring = nullptr;
+    std::uint8_t* band = nullptr;
+  };
+  FusedRung fused[std::size(kLadderWidths)];
+  int fusedCount = 0;
+  std::unique_ptr<std::uint8_t[]> bandMemory;
+  std::uint8_t* fusedOutput = nullptr;
+  bool FuseRungs(PictureSize current, PictureSize shape, int targetWidth);
+  void TakeRows(int rung, const std::uint8_t* rows, std::size_t rowBytes, int first, int count);
+  void RunFused(const std::uint8_t* src, int width, std::uint8_t* dst);
 
   // The antialiasing reduction's filters of the two axes.
   AntialiasTaps antialiasRows;
@@ -302,6 +339,97 @@ void PictureScaler::Impl::ColumnPassInterleaved(std::uint8_t* dst, int w2, int h
   for (; reported < kChannels; ++reported) Advance(progress);
 }
 
+// Sets up the rungs from current (the picture after the first step, of the given shape) down to
+// targetWidth to be made together; false when a rung's row pass cannot take rows from anywhere
+// (no blocks for it), two rungs would share their taps, or a rung's rows would not fit, and the
+// rungs are then made one by one.
+bool PictureScaler::Impl::FuseRungs(PictureSize current, PictureSize shape, int targetWidth) {
+  fusedCount = 0;
+  std::uint8_t* memory = bandMemory.get();
+  const bool portrait = IsPortrait(shape);
+  for (const int w : kLadderWidths) {
+    // Room for rows of w pixels: no rung is wider than its long side.
+    const std::size_t rungBytes = Area(w, kChannels) * (kRingRows + kBandRows);
+    if (w >= (portrait ? current.height : current.width) || w < targetWidth) {
+      memory += rungBytes;
+      continue;
+    }
+    const PictureSize next = FittedSize(shape, w);
+    if (next.width > w || !StripsTake(current.width, next.width, current.height,
+                                      PassStep(current.width, next.width)) ||
+        !Fits(next.width, current.height)) {
+      return false;
+    }
+    FusedRung& rung = fused[fusedCount++];
+    rung.taps = &TapsFor(current.width, next.width, true);
+    if (rung.taps->blockCount == 0) return false;
+    for (int r = 0; r + 1 < fusedCount; ++r) {
+      if (fused[r].taps == rung.taps) return false;
+    }
+    rung.h1 = current.height;
+    rung.h2 = next.height;
+    rung.step = PassStep(current.height, next.height);
+    rung.made = rung.next = rung.banded = 0;
+    rung.ring = memory;
+    rung.band = memory + Area(w, kChannels) * kRingRows;
+    memory += rungBytes;
+    current = next;
+  }
+  return fusedCount > 0;
+}
+
+// Rows first .. first + count - 1 (at most kBandRows, each rowBytes long) into rung's row pass,
+// then every output row they complete: into the output for the last rung, else into the band,
+// which goes on to the next rung when it is full or the rung's last row is made.
+void PictureScaler::Impl::TakeRows(int rung, const std::uint8_t* rows, std::size_t rowBytes,
+                                   int first, int count) {
+  FusedRung& g = fused[rung];
+  const RowTaps& taps = *g.taps;
+  const std::size_t middleBytes = Area(taps.m, kChannels);
+  for (int done = 0; done < count;) {
+    const int slot = (first + done) % kRingRows;
+    const int run = std::min(count - done, kRingRows - slot);
+    kernels->resampleRows(rows + rowBytes * static_cast<std::size_t>(done),
+                          static_cast<std::ptrdiff_t>(rowBytes), run, taps.blocks.get(),
+                          taps.blockCount, g.ring + middleBytes * static_cast<std::size_t>(slot),
+                          static_cast<std::ptrdiff_t>(middleBytes));
+    done += run;
+  }
+  g.made = first + count;
+  const bool last = rung + 1 == fusedCount;
+  auto ringRow = [&](int index) {
+    return g.ring + middleBytes * static_cast<std::size_t>(ClampIndex(index, g.h1) % kRingRows);
+  };
+  for (; g.next < g.h2; ++g.next) {
+    const double x = g.next * g.step;
+    const int i = static_cast<int>(x);
+    if (ClampIndex(i + 2, g.h1) >= g.made) break;  // its highest tap is not made yet
+    std::uint8_t* made = last ? fusedOutput + middleBytes * static_cast<std::size_t>(g.next)
+                              : g.band + middleBytes * static_cast<std::size_t>(g.banded);
+    kernels->combineRows(ringRow(i - 1), ringRow(i), ringRow(i + 1), ringRow(i + 2), x - i, made,
+                         static_cast<int>(middleBytes));
+    if (!last && ++g.banded == kBandRows) {
+      TakeRows(rung + 1, g.band, middleBytes, g.next + 1 - kBandRows, kBandRows);
+      g.banded = 0;
+    }
+  }
+  if (!last && g.next == g.h2 && g.banded > 0) {
+    TakeRows(rung + 1, g.band, middleBytes, g.h2 - g.banded, g.banded);
+    g.banded = 0;
+  }
+}
+
+// The rungs set up by FuseRungs, from src (their first input, width pixels a row) into dst.
+void PictureScaler::Impl::RunFused(const std::uint8_t* src, int width, std::uint8_t* dst) {
+  fusedOutput = dst;
+  const std::size_t rowBytes = Area(width, kChannels);
+  const int h1 = fused[0].h1;
+  for (int first = 0; first < h1; first += kBandRows) {
+    TakeRows(0, src + rowBytes * static_cast<std::size_t>(first), rowBytes, first,
+             std::min(kBandRows, h1 - first));
+  }
+}
+
 PictureScaler::PictureScaler() : impl_(std::make_unique<Impl>()) {}
 PictureScaler::~PictureScaler() = default;
 
@@ -328,7 +456,11 @@ bool PictureScaler::Allocate(std::int32_t maxPixel) {
     taps = taps && fresh.rungs[r].Allocate(std::min(fresh.tapCapacity, kLadderWidths[r]));
   }
   fresh.middleRows.reset(new (std::nothrow) const std::uint8_t*[fresh.tapCapacity]);
-  if (!fresh.planes || !fresh.stripIn || !fresh.stripOut || !taps || !fresh.middleRows) {
+  std::size_t bandBytes = 0;
+  for (int w : kLadderWidths) bandBytes += Area(w, kChannels) * (kRingRows + kBandRows);
+  fresh.bandMemory.reset(new (std::nothrow) std::uint8_t[bandBytes]);
+  if (!fresh.planes || !fresh.stripIn || !fresh.stripOut || !taps || !fresh.middleRows ||
+      !fresh.bandMemory) {
     return false;
   }
   for (int ch = 0; ch < kChannels; ++ch) {
@@ -341,37 +473,50 @@ bool PictureScaler::Allocate(std::int32_t maxPixel) {
 }
 
 PictureSize PictureScaler::ReduceToWidth(PictureBuffer& source, PictureBuffer& output,
-                                         int targetWidth, ProgressBar& progress) {
+                                         int targetWidth, ProgressBar& progress,
+                                         PictureSize shape) {
   impl_->streamed = {};
-  return Ladder(source, output, targetWidth, FirstStep::None, progress);
+  return Ladder(source, output, targetWidth, shape, FirstStep::None, progress);
 }
+
+namespace {
+
+// The first rung below a picture's long side; null when there is none.
+const int* FirstRung(std::int32_t longSide) {
+  const int* rung = std::find_if(std::begin(kLadderWidths), std::end(kLadderWidths),
+                                 [&](int w) { return w < longSide; });
+  return rung == std::end(kLadderWidths) ? nullptr : rung;
+}
+
+}  // namespace
 
 bool PictureScaler::BeginReduceToWidth(PictureBuffer& source, PictureBuffer& output,
                                        std::int32_t width, std::int32_t height, int targetWidth) {
   Impl& s = *impl_;
   s.streamed = {};
-  const int* firstWidth = std::find_if(std::begin(kLadderWidths), std::end(kLadderWidths),
-                                       [&](int w) { return w < width; });
-  if (!s.Fits(width, height) || firstWidth == std::end(kLadderWidths) ||
-      *firstWidth < targetWidth || !s.Fits(*firstWidth, height) ||
-      !s.StripsTake(width, *firstWidth, height, PassStep(width, *firstWidth)) ||
+  const PictureSize shape{width, height};
+  const int* rung = FirstRung(LongSide(shape));
+  if (!s.Fits(width, height) || rung == nullptr || *rung < targetWidth) return false;
+  const PictureSize first = FittedSize(shape, *rung);
+  if (!s.Fits(first.width, height) ||
+      !s.StripsTake(width, first.width, height, PassStep(width, first.width)) ||
       source.pixels() == nullptr || output.pixels() == nullptr ||
       static_cast<std::int64_t>(width) * height > source.capacity()) {
     return false;
   }
-  const std::int32_t firstHeight = ReducedHeight(width, height, *firstWidth);
   // The first step is also the last when no rung below it reaches the target.
-  const bool last = firstWidth + 1 == std::end(kLadderWidths) || firstWidth[1] < targetWidth;
+  const bool last = rung + 1 == std::end(kLadderWidths) || rung[1] < targetWidth;
   PictureBuffer& into = last ? output : source;
-  if (static_cast<std::int64_t>(*firstWidth) * firstHeight > into.capacity()) return false;
+  if (static_cast<std::int64_t>(first.width) * first.height > into.capacity()) return false;
+  const std::int32_t firstHeight = first.height;
   Impl::StreamedStep& step = s.streamed;
   step.begun = true;
   step.width = width;
   step.height = height;
   step.targetWidth = targetWidth;
-  step.firstWidth = *firstWidth;
+  step.firstWidth = first.width;
   step.firstHeight = firstHeight;
-  step.taps = &s.TapsFor(width, *firstWidth, true);
+  step.taps = &s.TapsFor(width, first.width, true);
   step.lowestDone = height;
   step.nextOutputRow = firstHeight - 1;
   step.stepOutput = into.pixels();
@@ -460,14 +605,14 @@ PictureSize PictureScaler::FinishReduceToWidth(PictureBuffer& source, PictureBuf
       step.height != source.height() || step.targetWidth != targetWidth) {
     return {};
   }
-  return Ladder(source, output, targetWidth, step.whole ? FirstStep::Made : FirstStep::RowsMade,
-                progress);
+  return Ladder(source, output, targetWidth, {},
+                step.whole ? FirstStep::Made : FirstStep::RowsMade, progress);
 }
 
 // The rungs of ReduceToWidth, less what BeginReduceToWidth's pieces made of the first: its row
 // pass (its rows in the output planes) or the whole step (its picture where the step puts it).
 PictureSize PictureScaler::Ladder(PictureBuffer& source, PictureBuffer& output, int targetWidth,
-                                  FirstStep first, ProgressBar& progress) {
+                                  PictureSize shape, FirstStep first, ProgressBar& progress) {
   Impl& s = *impl_;
   const std::int32_t width = source.width();
   const std::int32_t height = source.height();
@@ -475,39 +620,51 @@ PictureSize PictureScaler::Ladder(PictureBuffer& source, PictureBuffer& output, 
       static_cast<std::int64_t>(width) * height > source.capacity()) {
     return {};
   }
-  // The rungs: every ladder width w with targetWidth <= w < width, largest first.
+  if (shape.width <= 0 || shape.height <= 0) shape = {width, height};
+  // The side the rungs bound: the height of a portrait picture, else the width.
+  const auto longSide = [portrait = IsPortrait(shape)](PictureSize size) {
+    return portrait ? size.height : size.width;
+  };
+  // The rungs: every ladder width w with targetWidth <= w < the long side, largest first.
   int steps = 0;
-  for (int w : kLadderWidths) steps += (w >= targetWidth && w < width) ? 1 : 0;
+  for (int w : kLadderWidths) steps += (w >= targetWidth && w < longSide({width, height})) ? 1 : 0;
   if (steps == 0) {
     if (static_cast<std::int64_t>(width) * height > output.capacity()) return {};
     std::memcpy(output.pixels(), source.pixels(), Area(width, height) * 3);
     return {width, height};
   }
-  const std::int32_t firstWidth = *std::find_if(std::begin(kLadderWidths), std::end(kLadderWidths),
-                                                [&](int w) { return w < width; });
-  if (static_cast<std::int64_t>(firstWidth) * ReducedHeight(width, height, firstWidth) >
-      output.capacity()) {
+  const PictureSize firstSize = FittedSize(shape, *FirstRung(longSide({width, height})));
+  if (static_cast<std::int64_t>(firstSize.width) * firstSize.height > output.capacity()) {
     return {};
   }
   progress.SetProgressRange(6 * steps);
   s.progressCounter = 0;
   PictureSize current{width, height};
+  bool firstStep = true;
   for (int w : kLadderWidths) {
-    if (w >= current.width) continue;
-    const PictureSize next{w, ReducedHeight(current.width, current.height, w)};
+    if (w >= longSide(current)) continue;
+    const PictureSize next = FittedSize(shape, w);
     // An intermediate picture goes straight back into the source pixels, where the next step
     // reads it (the header stays as it was); the last one into the output.
     const bool last = --steps == 0;
     std::uint8_t* dst = last ? output.pixels() : source.pixels();
-    if (first == FirstStep::Made && current.width == width) {
+    // After the first step the rungs that are left go together, band by band.
+    if (!firstStep && s.FuseRungs(current, shape, targetWidth)) {
+      s.RunFused(source.pixels(), current.width, output.pixels());
+      for (int k = 0; k < 2 * kChannels * s.fusedCount; ++k) s.Advance(progress);
+      const Impl::FusedRung& lastRung = s.fused[s.fusedCount - 1];
+      return {lastRung.taps->m, lastRung.h2};
+    }
+    if (first == FirstStep::Made && firstStep) {
       for (int k = 0; k < 2 * kChannels; ++k) s.Advance(progress);
-    } else if (first == FirstStep::RowsMade && current.width == width) {
+    } else if (first == FirstStep::RowsMade && firstStep) {
       for (int ch = 0; ch < kChannels; ++ch) s.Advance(progress);
       s.ColumnPassInterleaved(dst, next.width, current.height, next.height, progress);
     } else {
       ScalePicture(source.pixels(), dst, current.width, current.height, next.width, next.height,
                    progress);
     }
+    firstStep = false;
     if (last) return next;
     current = next;
   }
@@ -516,32 +673,32 @@ PictureSize PictureScaler::Ladder(PictureBuffer& source, PictureBuffer& output, 
 
 void PictureScaler::UseKernels(const ResampleKernels& kernels) { impl_->kernels = &kernels; }
 
-bool PictureScaler::ReduceAntialiased(PictureBuffer& picture, int newWidth) {
+bool PictureScaler::ReduceAntialiased(PictureBuffer& picture, PictureSize newSize,
+                                      const PartialEdges& edges) {
   Impl& s = *impl_;
   const std::int32_t width = picture.width();
   const std::int32_t height = picture.height();
   if (!s.Fits(width, height) || picture.pixels() == nullptr ||
-      static_cast<std::int64_t>(width) * height > picture.capacity() || newWidth < 1 ||
-      newWidth >= width) {
+      static_cast<std::int64_t>(width) * height > picture.capacity() || newSize.width < 1 ||
+      newSize.height < 1 || newSize.width > width || newSize.height > height) {
     return false;
   }
-  const std::int32_t newHeight = ReducedHeight(width, height, newWidth);
   try {
-    MakeAntialiasTaps(width, newWidth, s.antialiasRows);
-    MakeAntialiasTaps(height, newHeight, s.antialiasColumns);
+    MakeAntialiasTaps(width, newSize.width, s.antialiasRows, edges.x);
+    MakeAntialiasTaps(height, newSize.height, s.antialiasColumns, edges.y);
   } catch (const std::bad_alloc&) {
     return false;  // the tables' memory (under 1 MB for a side of 65000 pixels) cannot be had
   }
   // Columns first, so that the rows pass, the dearer per tap, works on the fewer rows: a little
   // faster than rows first, as measured. The intermediate picture, width x newHeight, lies in the
   // planes, the rows pass's strips after it.
-  const std::size_t middleBytes = Area(width, newHeight) * kChannels;
+  const std::size_t middleBytes = Area(width, newSize.height) * kChannels;
   const std::size_t planeBytes = Area(s.maxPixel, 2 * kChannels);
   std::uint8_t* middle = s.planes.get();
   ReduceColumnsAntialiased(picture.pixels(), width * kChannels, height, s.antialiasColumns, middle);
-  ReduceRowsAntialiased(middle, width, newHeight, s.antialiasRows, picture.pixels(),
+  ReduceRowsAntialiased(middle, width, newSize.height, s.antialiasRows, picture.pixels(),
                         middle + middleBytes, planeBytes - middleBytes);
-  InitPictureHeader(picture.header, newWidth, newHeight, 24);
+  InitPictureHeader(picture.header, newSize.width, newSize.height, 24);
   return true;
 }
 

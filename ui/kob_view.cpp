@@ -183,9 +183,12 @@ void CKobView::Initialise() {
 }
 
 void CKobView::AllocateBuffers() {
-  // All picture memory is taken here, once. A MaxPixel raised beyond what the machine can give
-  // falls back to the default capacity instead of leaving the program without buffers.
-  if (!buffers_.Allocate(settings_.maxPixel)) buffers_.Allocate(kDefaultMaxPixel);
+  // All picture memory is taken here, once. A MaxPixel beyond what the machine can give falls
+  // back to the default capacity, and that to the first cameras' one, instead of leaving the
+  // program without buffers.
+  for (const std::int32_t capacity : {settings_.maxPixel, kDefaultMaxPixel, kFallbackMaxPixel}) {
+    if (buffers_.Allocate(capacity)) break;
+  }
   loader_->Allocate(buffers_.sourcePicture.capacity());
 }
 

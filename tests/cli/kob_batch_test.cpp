@@ -22,13 +22,16 @@
 
 #include "batch/conversion_run.h"
 #include "cli/list_values.h"
+#include "platform/new_file.h"
 #include "tests/cli/process.h"
 #include "tests/support/exif_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/jpeg_segment_fixtures.h"
+#include "tests/support/read_only_mount.h"
 #include "tests/support/recording_window_system.h"
 #include "tests/support/small_disk.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/todays_pictures.h"
 #include "tests/support/unwritable_path.h"
 #include "ui/settings/conversion_settings.h"
 
@@ -186,9 +189,11 @@ TEST(ListValues, AValueNamesTheEntryItEqualsAsANumber) {
 }
 
 TEST(ListValues, ASizeNamesTheEntryOfItsWidthAndHeight) {
-  EXPECT_EQ(FindSizeInList(kSizeList, "320x240"), 4);
-  EXPECT_EQ(FindSizeInList(kSizeList, "320X240"), 4);
-  EXPECT_EQ(FindSizeInList(kSizeList, "0800x600.0"), 0);
+  EXPECT_EQ(FindSizeInList(kSizeList, "320x240"), 9);
+  EXPECT_EQ(FindSizeInList(kSizeList, "320X240"), 9);
+  EXPECT_EQ(FindSizeInList(kSizeList, "0800x600.0"), 5);
+  EXPECT_EQ(FindSizeInList(kSizeList, "2560x1920"), 0);
+  EXPECT_EQ(FindSizeInList(kSizeList, "1024x768"), 4);
   EXPECT_EQ(FindSizeInList(kSizeList, "320x200"), std::nullopt);
   EXPECT_EQ(FindSizeInList(kSizeList, "320"), std::nullopt);
   EXPECT_EQ(FindSizeInList(kSizeList, "x240"), std::nullopt);
@@ -223,7 +228,7 @@ const UsageCase kUsageCases[] = {
     {"GammaFourValues", {"--gamma", "1,1,1,1"}, "is not three gamma values R,G,B"},
     {"SaturationNotInList", {"-s", "1.55"}, "valid values: 5.00, 4.00, 3.00, 2.50, 2.00"},
     {"SizeNotInList", {"-r", "320x200"}, "'320x200' is not a size list value"},
-    {"SizeWithoutHeight", {"--size", "320"}, "valid values: 800x600, 640x480, 480x360"},
+    {"SizeWithoutHeight", {"--size", "320"}, "valid values: 2560x1920, 1920x1440, 1600x1200"},
     {"QualityNotInList", {"-q", "76"}, "valid values: 95, 90, 85, 80, 75, 70, 60, 50, 30, 10"},
     {"GammaAndNoGamma", {"-g", "1.2,1,1", "--no-gamma"}, "excludes"},
     {"QualityAndNoQuality", {"--no-quality", "-q", "75"}, "excludes"},
@@ -297,6 +302,82 @@ TEST_F(KobBatchTest, AMissingOutputFolderIsMadeAndAnEmptyCardWritesNothing) {
   EXPECT_EQ(result.err, "kob-batch: no pictures (*.jpg) in " + card + "\n");
   EXPECT_TRUE(fs::is_directory(out));
   EXPECT_TRUE(FolderNames(out).empty());
+}
+
+// Every number of a name taken, and the fallback name too: the reason is that the names are used
+// up, not that a file exists.
+TEST_F(KobBatchTest, ADateWhoseNamesAreUsedUpIsToldSo) {
+  PlaceMade("IMG_0001.JPG", 64, 48, 1);
+  fs::create_directories(out);
+  for (int n = 1; n <= 999; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/%03d.jpg", n);
+    ASSERT_TRUE(WriteBytes(out + name, {1}));
+  }
+  ASSERT_TRUE(WriteBytes(out + "/xxx.jpg", {1}));
+  const ProcessResult result = Run(With(Folders(out), {"-p", "###"}));
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_TRUE(Contains(result.err, "kob-batch: cannot write " + out +
+                                       "/xxx.jpg: the names of that date are used up\n"))
+      << result.err;
+  EXPECT_FALSE(Contains(result.err, std::strerror(EEXIST))) << result.err;
+  EXPECT_EQ(FolderNames(out).size(), 1000u);
+}
+
+// The output folder that is the folder of the pictures (itself, through "." or a link, or a DCF
+// folder of the card's root given as input) would double the card at every run: refused before
+// anything is written, a dry run too.
+TEST_F(KobBatchTest, AnOutputFolderThatIsTheInputFolderIsAUsageError) {
+  PlaceMade("IMG_0001.JPG", 64, 48, 1);
+  fs::create_directory_symlink(card, root / "link");
+  const std::string cardRoot = root / "card-root";
+  fs::create_directories(cardRoot + "/DCIM/100CANON");
+  ASSERT_TRUE(WriteTestJpeg(cardRoot + "/DCIM/100CANON/IMG_0001.JPG", 64, 48, GradientPixel));
+  struct Case {
+    std::string input;
+    std::string output;
+    std::vector<std::string> more;
+  };
+  const Case cases[] = {{card, card, {}},
+                        {card, card + "/.", {}},
+                        {card, root / "link", {}},
+                        {root / "link", card, {"--dry-run"}},
+                        {cardRoot, cardRoot + "/DCIM/100CANON", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input + " -> " + c.output);
+    const ProcessResult result = Run(With({"-i", c.input, "-o", c.output, "-p", "###"}, c.more));
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_TRUE(Contains(result.err, "kob-batch: the output folder " + c.output +
+                                         " is a folder of the input's pictures"))
+        << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_EQ(FolderNames(card), std::vector<std::string>{"IMG_0001.JPG"});
+  EXPECT_EQ(FolderNames(cardRoot + "/DCIM/100CANON"), std::vector<std::string>{"IMG_0001.JPG"});
+}
+
+// What a run killed on a card without hard links left in the output folder (a hidden temporary
+// and its empty placeholder) is removed at the start of the next, which says how many; the
+// user's own files, empty ones too, stay. A dry run removes nothing.
+TEST_F(KobBatchTest, TheLeftoversOfAKilledRunAreRemovedAtTheStartAndCounted) {
+  PlaceMade("IMG_0001.JPG", 64, 48, 1);
+  fs::create_directories(out);
+  const std::string temporary =
+      out + "/" + new_file_detail::TemporaryName("AAAAAAAAAA", "27-01-02-265.jpg");
+  ASSERT_TRUE(WriteBytes(temporary, std::vector<std::uint8_t>(1000, 7)));
+  ASSERT_TRUE(WriteBytes(out + "/27-01-02-265.jpg", {}));
+  ASSERT_TRUE(WriteBytes(out + "/empty.jpg", {}));
+
+  const ProcessResult dry = Run(With(Folders(out), {"--dry-run", "-p", "###"}));
+  EXPECT_FALSE(Contains(dry.err, "unfinished")) << dry.err;
+  EXPECT_TRUE(fs::exists(temporary));
+
+  const ProcessResult result = Run(With(Folders(out), {"-p", "###"}));
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_TRUE(Contains(result.err, "kob-batch: removed 1 unfinished files that an earlier run "
+                                   "left in " + out + "\n"))
+      << result.err;
+  EXPECT_EQ(FolderNames(out), (std::vector<std::string>{"001.jpg", "empty.jpg"}));
 }
 
 // A card's root or its DCIM folder: the pictures of every DCF folder, folder by folder in name
@@ -518,7 +599,8 @@ TEST_F(KobBatchTest, DryRunGivesTheNamesAndStatusOfTheRunWhenPicturesCannotBeRea
   PlaceCorpus("valid_baseline_420_640x480.jpg", "b.jpg");
   PlaceCorpus("valid_1025x768.jpg", "c.jpg");
   PlaceCorpus("valid_greyscale.jpg", "d.jpg");
-  const std::vector<std::string> args = With(Folders(out), {"-p", "###", "-q", "90", "-j", "3"});
+  const std::vector<std::string> args =
+      With(Folders(out), {"-p", "###", "-q", "90", "-j", "3", "--max-pixels", "786432"});
 
   const ProcessResult dry = Run(With(args, {"--dry-run"}));
   EXPECT_EQ(dry.exitStatus, 1);
@@ -597,7 +679,8 @@ TEST_P(DamagedPictureTest, IsReportedWithStatus1AndTheGoodOnesAreWritten) {
   const std::string good3 = PlaceCorpus("valid_greyscale.jpg", "f.jpg");
   const std::string jobs = std::to_string(GetParam().jobs);
 
-  const ProcessResult result = Run(With(Folders(out), {"-p", "###", "-q", "75", "-j", jobs}));
+  const ProcessResult result =
+      Run(With(Folders(out), {"-p", "###", "-q", "75", "-j", jobs, "--max-pixels", "786432"}));
   EXPECT_EQ(result.exitStatus, 1);
   // A picture that cannot be read takes no name, as in the window's run.
   EXPECT_EQ(Lines(result.out), (std::vector<std::string>{good1 + " -> " + out + "/001.jpg",
@@ -717,7 +800,7 @@ TEST_F(KobBatchTest, AnInterruptFinishesThePicturesUnderWayAndLeavesNothingParti
   }
 }
 
-TEST_F(KobBatchTest, AMaxPixelTheMachineCannotGiveFallsBackToTheDefault) {
+TEST_F(KobBatchTest, AMaxPixelTheMachineCannotGiveFallsBackToWhatFits) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer's shadow memory needs terabytes of address space: under a "
                   "ulimit -v the program could not start at all";
@@ -725,7 +808,8 @@ TEST_F(KobBatchTest, AMaxPixelTheMachineCannotGiveFallsBackToTheDefault) {
   const std::string fits = PlaceCorpus("valid_1024x768.jpg", "a.jpg");
   PlaceCorpus("valid_1025x768.jpg", "b.jpg");
   WriteProfile(home + "/.config/kob.ini", "[Options]\nMaxPixel=2000000000\n");
-  // An address space of about 1 GB cannot hold two areas of 2000000000 pixels.
+  // An address space of about 1 GB cannot hold two areas of 2000000000 pixels, nor the default's
+  // 100000000: the first cameras' 1024 x 768 fit.
   const ProcessResult result = RunProcess(
       "/bin/sh",
       With({"-c", "ulimit -v 1000000 && exec \"$0\" \"$@\"", KOB_BATCH_EXE},
@@ -973,20 +1057,65 @@ TEST_P(TodaysPicturesTest, OptionsAndProfileKeysTakeEffect) {
 INSTANTIATE_TEST_SUITE_P(
     Options, TodaysPicturesTest,
     ::testing::Values(
-        TodaysCase{"Defaults", {}, "", 320, 426, false, false},
-        TodaysCase{"NoRotate", {"--no-rotate"}, "", 320, 240, false, false},
-        TodaysCase{"AutoRotateOffInTheProfile", {}, "AutoRotate=0\n", 320, 240, false, false},
-        TodaysCase{"KeepExif", {"--keep-exif"}, "", 320, 426, true, false},
-        TodaysCase{"KeepExifInTheProfile", {}, "KeepExif=1\n", 320, 426, true, false},
-        TodaysCase{"DateExif", {"--date", "exif"}, "", 320, 426, false, true},
-        TodaysCase{"DateSourceInTheProfile", {}, "DateSource=1\n", 320, 426, false, true},
-        TodaysCase{"DateFileOverridesTheProfile", {"--date", "file"}, "DateSource=1\n", 320, 426,
-                   false, false}),
+        TodaysCase{"Defaults", {}, "", 240, 320, true, true},
+        TodaysCase{"NoRotate", {"--no-rotate"}, "", 320, 240, true, true},
+        TodaysCase{"AutoRotateOffInTheProfile", {}, "AutoRotate=0\n", 320, 240, true, true},
+        TodaysCase{"NoExif", {"--no-exif"}, "", 240, 320, false, true},
+        TodaysCase{"KeepExifOffInTheProfile", {}, "KeepExif=0\n", 240, 320, false, true},
+        TodaysCase{"KeepExifOverridesTheProfile", {"--keep-exif"}, "KeepExif=0\n", 240, 320, true,
+                   true},
+        TodaysCase{"DateFile", {"--date", "file"}, "", 240, 320, true, false},
+        TodaysCase{"DateSourceOffInTheProfile", {}, "DateSource=0\n", 240, 320, true, false},
+        TodaysCase{"DateExifOverridesTheProfile", {"--date", "exif"}, "DateSource=0\n", 240, 320,
+                   true, true}),
     CaseName<TodaysCase>);
+
+// A card of today with no profile: no picture is refused for its size; by default each is copied
+// as it is, and a size reduces each to its frame, the phone's portrait by its height.
+TEST_F(KobBatchTest, ACardOfTodayConvertsWithNoProfile) {
+  const TodaysPictures pictures = WriteTodaysPictures(card);
+  using Sizes = std::vector<std::pair<int, int>>;
+  const struct {
+    std::vector<std::string> args;
+    Sizes sizes;  // of the camera's picture and of the phone's, upright
+  } cases[] = {
+      {{}, {{6000, 4000}, {4032, 3024}}},  // copies: the phone's still stored sideways
+      {{"-r", "800x600"}, {{800, 533}, {600, 800}}},
+      {{"-r", "2560x1920", "-q", "90"}, {{2560, 1707}, {1920, 2560}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "no options" : c.args[1]);
+    fs::remove_all(out);
+    const ProcessResult result = Run(With(Folders(out), With({"-p", "###"}, c.args)));
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    ASSERT_EQ(FolderNames(out), (std::vector<std::string>{"001.jpg", "002.jpg"}));
+    Sizes sizes;
+    std::vector<std::vector<std::uint8_t>> written;
+    for (const char* name : {"001.jpg", "002.jpg"}) {
+      const std::optional<DecodedJpeg> decoded = DecodeForTest(out + "/" + name);
+      ASSERT_TRUE(decoded) << name;
+      sizes.emplace_back(decoded->width, decoded->height);
+      written.push_back(ReadBytes(out + "/" + name));
+    }
+    std::sort(sizes.begin(), sizes.end());
+    Sizes expected = c.sizes;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sizes, expected);
+    if (c.args.empty()) {
+      const std::vector<std::uint8_t> camera = ReadBytes(pictures.camera);
+      const std::vector<std::uint8_t> phone = ReadBytes(pictures.phone);
+      EXPECT_TRUE((written[0] == camera && written[1] == phone) ||
+                  (written[0] == phone && written[1] == camera))
+          << "not byte copies";
+    }
+  }
+}
 
 // --max-pixels raises the capacity for one run: a picture too large for the profile's converts.
 TEST_F(KobBatchTest, MaxPixelsRaisesTheCapacityForOneRun) {
   PlaceCorpus("valid_1025x768.jpg", "a.jpg");
+  WriteProfile(home + "/.config/kob.ini", "[Options]\nMaxPixel=786432\n");
   const ProcessResult refused = Run(With(Folders(out), {"-q", "75"}));
   EXPECT_EQ(refused.exitStatus, 1);
   EXPECT_TRUE(Contains(refused.err, "--max-pixels 787200")) << refused.err;
@@ -1095,6 +1224,28 @@ INSTANTIATE_TEST_SUITE_P(Jobs, InputFolderGoneTest,
                                            GoneCase{"ThreeThreads", "3"}),
                          CaseName<GoneCase>);
 
+// A picture removed while the run goes on (by another program, a file manager): the window's
+// message, then the system's reason, and the run goes on with the others.
+TEST_F(KobBatchTest, APictureThatVanishedDuringTheRunIsToldWithTheSystemsReason) {
+  const std::string photo = std::string(KOB_TEST_DATA) + "/photos/photo-1024x768.jpg";
+  constexpr int kPictures = 30;
+  for (int i = 0; i < kPictures; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/P%02d.JPG", i);
+    ASSERT_TRUE(WriteBytes(card + name, ReadBytes(photo)));
+  }
+  const std::string vanished = card + "/P29.JPG";
+  const ProcessResult result = RunProcessActing(
+      KOB_BATCH_EXE, With(Folders(out), {"-p", "###", "-g", "1.2,1,1", "-j", "1"}), home, 1,
+      [&](int) { fs::remove(vanished); });
+  EXPECT_EQ(result.exitStatus, 1) << result.err;
+  EXPECT_TRUE(Contains(result.err, "JPEGファイル【" + vanished + "】を読み込めませんでした\n" +
+                                       "kob-batch: cannot read " + vanished + ": " +
+                                       std::strerror(ENOENT) + "\n"))
+      << result.err;
+  EXPECT_EQ(static_cast<int>(Lines(result.out).size()), kPictures - 1);
+}
+
 TEST_F(KobBatchTest, AStoredPrefixWithASlashIsAUsageErrorThatNamesTheKey) {
   PlaceCorpus("valid_baseline_420_640x480.jpg", "a.jpg");
   const std::string profile = home + "/.config/kob.ini";
@@ -1121,12 +1272,16 @@ TEST_F(KobBatchTest, ANameWithControlCharactersIsShownEscapedOnOneLine) {
   PlaceCorpus("valid_greyscale.jpg", "b\tc\x01\\.jpg");
   PlaceCorpus("random_bytes.jpg", "c\r\x1b[31m.jpg");
   PlaceCorpus("valid_1x1.jpg", "d\xC2\x85\xC3\xA9.jpg");  // U+0085 (a C1 control), then é
+  // A Latin-1 name of an old camera, a UTF-16 surrogate, a character cut short: no UTF-8.
+  PlaceCorpus("valid_greyscale.jpg", "e\xE9t\xE9\xED\xA0\x80\xE6\x97.jpg");
   const ProcessResult result = Run(With(Folders(out), {"-p", "###"}));
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(Lines(result.out),
             (std::vector<std::string>{card + "/a\\nb.jpg -> " + out + "/001.jpg",
                                       card + "/b\\tc\\x01\\\\.jpg -> " + out + "/002.jpg",
-                                      card + "/d\\xC2\\x85\xC3\xA9.jpg -> " + out + "/003.jpg"}));
+                                      card + "/d\\xC2\\x85\xC3\xA9.jpg -> " + out + "/003.jpg",
+                                      card + "/e\\xE9t\\xE9\\xED\\xA0\\x80\\xE6\\x97.jpg -> " +
+                                          out + "/004.jpg"}));
   const std::string damaged = card + "/c\\r\\x1B[31m.jpg";
   EXPECT_TRUE(Contains(result.err, "JPEGファイル【" + damaged + "】を読み込めませんでした\n"))
       << result.err;
@@ -1136,7 +1291,8 @@ TEST_F(KobBatchTest, ANameWithControlCharactersIsShownEscapedOnOneLine) {
       return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F;
     })) << *text;
   }
-  EXPECT_EQ(FolderNames(out), (std::vector<std::string>{"001.jpg", "002.jpg", "003.jpg"}));
+  EXPECT_EQ(FolderNames(out),
+            (std::vector<std::string>{"001.jpg", "002.jpg", "003.jpg", "004.jpg"}));
 }
 
 TEST_F(KobBatchTest, ALinkNamedJpgThatLeadsToNoFileIsReported) {
@@ -1217,6 +1373,44 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedWriteCase{"CopyPastTheFileSizeLimit", {}, EFBIG},
                       FailedWriteCase{"EncodePastTheFileSizeLimit", {"-q", "95"}, EFBIG}),
     CaseName<FailedWriteCase>);
+
+// A full disk or a folder become read-only: every later picture would fail the same way, so the
+// run ends after the first one's message, whatever the number of threads, and says how many
+// pictures were not converted.
+TEST_F(KobBatchTest, AFullDiskOrAReadOnlyFolderEndsTheRunAfterOneMessage) {
+  const std::string photo = std::string(KOB_TEST_DATA) + "/photos/photo-1024x768.jpg";
+  constexpr int kPictures = 6;
+  for (int i = 0; i < kPictures; ++i) {
+    ASSERT_TRUE(WriteBytes(card + "/P" + std::to_string(i) + ".JPG", ReadBytes(photo)));
+  }
+  for (const int cause : {ENOSPC, EROFS}) {
+    for (const char* jobs : {"1", "3"}) {
+      SCOPED_TRACE(std::string(std::strerror(cause)) + ", --jobs " + jobs);
+      const std::string output = root / ("out-" + std::to_string(cause) + "-" + jobs);
+      fs::create_directories(output);
+      std::optional<SmallDisk> disk;
+      std::optional<ReadOnlyMount> readOnly;
+      if (cause == ENOSPC) {
+        disk.emplace(output);
+        if (!disk->mounted()) GTEST_SKIP() << "mounting a tmpfs needs root (CAP_SYS_ADMIN)";
+      } else {
+        readOnly.emplace(output);
+        if (!readOnly->mounted()) GTEST_SKIP() << "a read-only bind mount needs root";
+      }
+      const ProcessResult result = Run(With(Folders(output), {"-p", "###", "-j", jobs}));
+      EXPECT_EQ(result.exitStatus, 1) << result.err;
+      EXPECT_EQ(CountOf(result.err, "を作成できませんでした"), 1) << result.err;
+      EXPECT_EQ(CountOf(result.err, "kob-batch: cannot write "), 1) << result.err;
+      EXPECT_TRUE(Contains(result.err, "kob-batch: the output folder " + output +
+                                           " takes no more files (" + std::strerror(cause) +
+                                           "); " + std::to_string(kPictures - 1) + " of " +
+                                           std::to_string(kPictures) +
+                                           " pictures were not converted\n"))
+          << result.err;
+      EXPECT_TRUE(FolderNames(output).empty());
+    }
+  }
+}
 
 // The decoder filled what the data did not hold with grey: the file is still written, as the
 // window writes it, but never reported as a clean success.
