@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The KOB authors
 #include "batch/conversion_run.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "batch/buffer_sets.h"
@@ -216,8 +217,11 @@ void ConversionRun::OnStartAbort() {
       now < *lastWriteDone_ + kRestartGuardSeconds) {
     return;
   }
-  if (buffers_.size() < static_cast<std::size_t>(workers_)) {
-    buffers_ = AllocateBufferSets(workers_, workers_, settings_.maxPixel);
+  // Taken at the first run and kept; more only for a run of more pictures than there are sets.
+  const int wanted = std::min(workers_, list_.count() - sel);
+  if (buffers_.size() < static_cast<std::size_t>(wanted)) {
+    buffers_.clear();  // the old sets go before the new ones are taken
+    buffers_ = AllocateBufferSets(wanted, wanted, settings_.maxPixel);
     if (buffers_.empty()) return;
   }
   // The run takes its folders and options now: a change in the form applies to the next run.
