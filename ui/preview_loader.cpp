@@ -27,8 +27,12 @@ PreviewLoader::~PreviewLoader() {
 }
 
 bool PreviewLoader::Allocate(std::int32_t maxPixel) {
-  const std::lock_guard lock(mutex_);
-  return !decodingNow_ && decoding_.Allocate(maxPixel);
+  std::unique_lock lock(mutex_);
+  // A decode under way or done holds a picture of the old capacity: waited for and dropped.
+  waiting_.reset();
+  wake_.wait(lock, [this] { return !decodingNow_; });
+  done_.reset();
+  return decoding_.Allocate(maxPixel);
 }
 
 std::uint64_t PreviewLoader::Load(Request request) {
@@ -94,6 +98,7 @@ void PreviewLoader::Decode(std::stop_token stop) {
 
     lock.lock();
     decodingNow_ = false;
+    wake_.notify_all();
     // A newer request is decoded next; this one's picture is of no use.
     if (waiting_ || serial != latest_) continue;
     done_ = std::move(result);
