@@ -125,14 +125,12 @@ class RunState {
     reports_[k] = std::move(report);
     done_[k] = true;
     ++doneCount_;
-    ++changes_;
     changed_.notify_all();
   }
 
   void WorkerEnded() {
     const std::lock_guard lock(mutex_);
     --workersLeft_;
-    ++changes_;
     changed_.notify_all();
   }
 
@@ -165,17 +163,19 @@ class RunState {
     return status_;
   }
 
+  // Waits until TakeReports has something to hand on, or doneCount has moved since it last ran.
   bool WaitForChange(std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
-    const bool changed =
-        changed_.wait_for(lock, timeout, [&] { return changes_ != seenChanges_; });
-    seenChanges_ = changes_;
-    return changed;
+    return changed_.wait_for(lock, timeout, [&] {
+      return (nextReport_ < done_.size() && done_[nextReport_]) || (workersLeft_ == 0 && !ended_) ||
+             doneCount_ != doneAtLastTake_;
+    });
   }
 
   std::vector<PictureReport> TakeReports() {
     std::vector<PictureReport> ready;
     const std::lock_guard lock(mutex_);
+    doneAtLastTake_ = doneCount_;
     while (nextReport_ < pictures_.size() && done_[nextReport_]) {
       PictureReport& report = reports_[nextReport_++];
       // After the first picture that found the folder gone, the others under way that failed for
@@ -251,8 +251,7 @@ class RunState {
   std::size_t nextReport_ = 0;
   int doneCount_ = 0;
   int workersLeft_;
-  unsigned changes_ = 0;
-  unsigned seenChanges_ = 0;
+  int doneAtLastTake_ = 0;
   bool stopped_ = false;
   bool held_ = false;
   // A picture could not be read and its folder is gone: no further picture is started.

@@ -98,8 +98,8 @@ class BatchRun {
 
   // The reports finished since the last call that come next in list order.
   std::vector<PictureReport> TakeReports();
-  // Waits until a picture has finished or the last thread has ended since the last wait, or
-  // timeout has passed; true when something changed.
+  // Waits until TakeReports has a report or the end to hand on, or a picture has finished since
+  // it last ran, or timeout has passed; false after the timeout.
   bool WaitForChange(std::chrono::milliseconds timeout);
 
   int total() const;

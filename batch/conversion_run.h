@@ -65,8 +65,8 @@ class ConversionRun {
   int workers() const { return workers_; }
   // No picture is started any more, and those under way are waited for: the window's exit.
   void EndAndWait();
-  // Waits until the run has finished a picture or ended since the last wait, or timeout has
-  // passed; for whoever drives the ticks (the tests, the benchmark).
+  // Waits until the next tick has something of the run to show, or timeout has passed; for
+  // whoever drives the ticks (the tests).
   bool WaitForRunProgress(std::chrono::milliseconds timeout);
 
   bool running() const { return engine_ != nullptr; }

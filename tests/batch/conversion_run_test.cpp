@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "picture/colour.h"
@@ -98,8 +99,8 @@ class RunTest : public ::testing::Test {
   }
   // Waits until every picture started has finished (inside a message, where none is started).
   void WaitForPicturesUnderWay() {
-    for (int guard = 0; run.doneCount() < run.startedCount() && guard < 1000; ++guard) {
-      run.WaitForRunProgress(std::chrono::milliseconds(100));
+    for (int guard = 0; run.doneCount() < run.startedCount() && guard < 10000; ++guard) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
   void StartAt(int line) {
