@@ -130,7 +130,10 @@ struct SourceMetadata {
 }  // namespace
 
 int ReadOrientation(const std::string& path) {
-  const std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(path, kExifOnly);
+  return OrientationOf(ReadJpegHeadSegments(path, kExifOnly));
+}
+
+int OrientationOf(const std::optional<JpegHeadSegments>& head) {
   return head && !head->exif.empty() ? ReadExifInfo(head->exif).orientation : 1;
 }
 
