@@ -31,6 +31,7 @@
 #include "tests/support/recording_window_system.h"
 #include "tests/support/small_disk.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/todays_pictures.h"
 #include "tests/support/unwritable_path.h"
 #include "ui/settings/conversion_settings.h"
 
@@ -1064,6 +1065,48 @@ INSTANTIATE_TEST_SUITE_P(
         TodaysCase{"DateExifOverridesTheProfile", {"--date", "exif"}, "DateSource=0\n", 240, 320,
                    true, true}),
     CaseName<TodaysCase>);
+
+// A card of today with no profile: no picture is refused for its size; by default each is copied
+// as it is, and a size reduces each to its frame, the phone's portrait by its height.
+TEST_F(KobBatchTest, ACardOfTodayConvertsWithNoProfile) {
+  const TodaysPictures pictures = WriteTodaysPictures(card);
+  using Sizes = std::vector<std::pair<int, int>>;
+  const struct {
+    std::vector<std::string> args;
+    Sizes sizes;  // of the camera's picture and of the phone's, upright
+  } cases[] = {
+      {{}, {{6000, 4000}, {4032, 3024}}},  // copies: the phone's still stored sideways
+      {{"-r", "800x600"}, {{800, 533}, {600, 800}}},
+      {{"-r", "2560x1920", "-q", "90"}, {{2560, 1707}, {1920, 2560}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "no options" : c.args[1]);
+    fs::remove_all(out);
+    const ProcessResult result = Run(With(Folders(out), With({"-p", "###"}, c.args)));
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    ASSERT_EQ(FolderNames(out), (std::vector<std::string>{"001.jpg", "002.jpg"}));
+    Sizes sizes;
+    std::vector<std::vector<std::uint8_t>> written;
+    for (const char* name : {"001.jpg", "002.jpg"}) {
+      const std::optional<DecodedJpeg> decoded = DecodeForTest(out + "/" + name);
+      ASSERT_TRUE(decoded) << name;
+      sizes.emplace_back(decoded->width, decoded->height);
+      written.push_back(ReadBytes(out + "/" + name));
+    }
+    std::sort(sizes.begin(), sizes.end());
+    Sizes expected = c.sizes;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sizes, expected);
+    if (c.args.empty()) {
+      const std::vector<std::uint8_t> camera = ReadBytes(pictures.camera);
+      const std::vector<std::uint8_t> phone = ReadBytes(pictures.phone);
+      EXPECT_TRUE((written[0] == camera && written[1] == phone) ||
+                  (written[0] == phone && written[1] == camera))
+          << "not byte copies";
+    }
+  }
+}
 
 // --max-pixels raises the capacity for one run: a picture too large for the profile's converts.
 TEST_F(KobBatchTest, MaxPixelsRaisesTheCapacityForOneRun) {
