@@ -16,6 +16,7 @@
 #include "picture/gamma_kernels.h"
 #include "picture/jpeg_reader.h"
 #include "picture/jpeg_writer.h"
+#include "picture/kept_metadata.h"
 #include "picture/orientation.h"
 #include "platform/new_file.h"
 
@@ -105,8 +106,12 @@ ListTexts CommentTexts(const ListTexts& selected, bool doGamma, bool doSaido, bo
 }
 
 std::string MakeComment(const PictureDate& date, const ListTexts& texts) {
-  std::string comment = date.year >= 70 ? "19" : "20";
-  comment += FormatText("%02d/%2d/%2d  ", date.year, date.month, date.day);
+  // A two-digit year alone takes its century by the rule of the card's era: 70 to 99 are 19xx.
+  std::string comment =
+      date.fullYear > 0
+          ? FormatText("%04d/", date.fullYear)
+          : std::string(date.year >= 70 ? "19" : "20") + FormatText("%02d/", date.year);
+  comment += FormatText("%2d/%2d  ", date.month, date.day);
   comment += FormatText("%2d:%02d:%02d\r\n", date.hour, date.minute, date.second);
   comment += FormatText("R=%s G=%s B=%s S=%s Q=%s  ", FieldText(texts.red).c_str(),
                         FieldText(texts.green).c_str(), FieldText(texts.blue).c_str(),
@@ -125,7 +130,10 @@ struct SourceMetadata {
 }  // namespace
 
 int ReadOrientation(const std::string& path) {
-  const std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(path);
+  return OrientationOf(ReadJpegHeadSegments(path, kExifOnly));
+}
+
+int OrientationOf(const std::optional<JpegHeadSegments>& head) {
   return head && !head->exif.empty() ? ReadExifInfo(head->exif).orientation : 1;
 }
 
@@ -134,7 +142,9 @@ namespace {
 SourceMetadata ReadSourceMetadata(const std::string& sourcePath, const PrepareOptions& options) {
   SourceMetadata metadata;
   if (!options.autoRotate && !options.keepExif) return metadata;
-  std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(sourcePath);
+  // The XMP and the ICC profile are read only for the write half that carries them.
+  std::optional<JpegHeadSegments> head =
+      ReadJpegHeadSegments(sourcePath, options.keepExif ? HeadSegmentsWanted{} : kExifOnly);
   if (!head) return metadata;  // the decode reports what is wrong with the file
   if (options.autoRotate && !head->exif.empty()) {
     metadata.orientation = ReadExifInfo(head->exif).orientation;
@@ -319,8 +329,10 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
       NoteRefusal(refusal, info);
       return std::nullopt;
     case JpegReadResult::OpenFailed:
-    case JpegReadResult::Damaged:
+      if (refusal != nullptr) refusal->openError = info.openError;
       return std::nullopt;  // the reader has shown its message
+    case JpegReadResult::Damaged:
+      return std::nullopt;
   }
   if (source.width() <= 0 || source.height() <= 0) return std::nullopt;
 
@@ -405,35 +417,6 @@ bool FillOutputLeftForACopy(const PreparedPicture& prepared, WorkBuffers& buffer
   return false;
 }
 
-// The source's segments as the new file carries them: the EXIF made to fit the new pixels (their
-// size, upright, no thumbnail of the uncorrected picture), then XMP and the ICC profile as they
-// were.
-struct KeptSegments {
-  std::vector<std::uint8_t> exif;  // "Exif\0\0" and the structure
-  std::vector<JpegSegment> segments;
-};
-
-KeptSegments KeepSegments(const PreparedPicture& prepared) {
-  constexpr int kApp1 = 0xE1;
-  constexpr int kApp2 = 0xE2;
-  constexpr char kExifId[] = {'E', 'x', 'i', 'f', 0, 0};
-  KeptSegments kept;
-  if (!prepared.metadata) return kept;
-  const JpegHeadSegments& source = *prepared.metadata;
-  if (!source.exif.empty()) {
-    const std::vector<std::uint8_t> tiff = MakeKeptExif(source.exif, prepared.outputWidth,
-                                                        prepared.outputHeight, prepared.uprighted);
-    if (!tiff.empty()) {
-      kept.exif.assign(std::begin(kExifId), std::end(kExifId));
-      kept.exif.insert(kept.exif.end(), tiff.begin(), tiff.end());
-      kept.segments.push_back({kApp1, kept.exif});
-    }
-  }
-  if (!source.xmp.empty()) kept.segments.push_back({kApp1, source.xmp});
-  for (const std::vector<std::uint8_t>& icc : source.icc) kept.segments.push_back({kApp2, icc});
-  return kept;
-}
-
 }  // namespace
 
 WriteResult WritePicture(const PreparedPicture& prepared, const std::string& outputPath,
@@ -460,9 +443,15 @@ WriteResult WritePicture(const PreparedPicture& prepared, const std::string& out
       ApplySaturationToPicture(output, ParseListDouble(FieldText(options.texts.saturation)));
     }
     show("画像出力中");
-    const KeptSegments kept = options.keepExif ? KeepSegments(prepared) : KeptSegments{};
+    std::optional<KeptMetadata> kept;
+    if (options.keepExif && prepared.metadata) {
+      kept.emplace(*prepared.metadata,
+                   KeptMetadataOptions{prepared.outputWidth, prepared.outputHeight,
+                                       prepared.uprighted, options.keepLocation});
+    }
+    const std::vector<JpegSegment> segments = kept ? kept->segments() : std::vector<JpegSegment>{};
     if (WriteJpegFile(outputPath, ParseLeadingInt(options.texts.quality), output.header,
-                      output.pixels(), comment, kept.segments, messages)) {
+                      output.pixels(), comment, segments, messages)) {
       result = WriteResult::Converted;
     }
   }

@@ -66,6 +66,8 @@ int ParseLeadingInt(std::string_view text);
 // The EXIF Orientation of the picture at path (1 to 8), read from the head of its file; 1 when it
 // has none.
 int ReadOrientation(const std::string& path);
+// The same from a head already read (nullopt: a file whose head could not be read).
+int OrientationOf(const std::optional<JpegHeadSegments>& head);
 
 // The longest side the size ladder was made for. A larger picture reduced to a size of the ladder
 // is decoded at the smallest DCT scale whose long side is still at least this and brought to
@@ -98,6 +100,7 @@ struct PrepareRefusal {
   std::int32_t storedWidth = 0;     // the picture's size in its file
   std::int32_t storedHeight = 0;
   std::int64_t pixelsNeeded = 0;    // what the decode would have needed
+  int openError = 0;  // the errno of a picture that could not be opened (vanished, no access)
 };
 
 // What the prepare half leaves for the write half, kept together with the picture's own path
@@ -146,6 +149,8 @@ struct WriteOptions {
   ListTexts texts;          // the comment's texts, as CommentTexts gives them
   // A re-encoded file carries the prepared picture's metadata segments after the comment.
   bool keepExif = false;
+  // With them the GPS data and the XMP's place names; without, they are left out.
+  bool keepLocation = false;
 };
 
 enum class WriteResult {

@@ -25,6 +25,7 @@ BatchSettings MakeBatchSettings(const ConversionSettings& settings, const Window
   batch.write.texts = CommentTexts(values.texts, batch.write.doGamma, batch.write.doSaido,
                                    batch.write.doQuality);
   batch.write.keepExif = settings.keepExif != 0;
+  batch.write.keepLocation = settings.keepLocation != 0;
   return batch;
 }
 

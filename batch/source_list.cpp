@@ -3,6 +3,7 @@
 #include "batch/source_list.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include "picture/exif_metadata.h"
@@ -56,7 +57,8 @@ PictureDate ToPictureDate(std::int64_t seconds) {
   const LocalDateTime local = ToLocalDateTime(seconds);
   // A year before 0 AD cannot come from a file time; the modulo keeps 0 to 99 regardless.
   const int year = ((local.year % 100) + 100) % 100;
-  return PictureDate{year, local.month, local.day, local.hour, local.minute, local.second};
+  return PictureDate{year,         local.month,  local.day, local.hour,
+                     local.minute, local.second, local.year};
 }
 
 std::string FolderWithSeparator(const std::string& folder) {
@@ -102,12 +104,12 @@ void ScanPictures(SourceList& list, const std::string& inputFolder, const FileSy
 }
 
 std::optional<PictureDate> ReadDateTaken(const std::string& path) {
-  const std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(path);
+  const std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(path, kExifOnly);
   if (!head || head->exif.empty()) return std::nullopt;
   const std::optional<ExifDateTime> taken = ReadExifInfo(head->exif).dateTaken;
   if (!taken) return std::nullopt;
-  return PictureDate{taken->year % 100, taken->month, taken->day,
-                     taken->hour,       taken->minute, taken->second};
+  return PictureDate{taken->year % 100, taken->month,  taken->day, taken->hour,
+                     taken->minute,     taken->second, taken->year};
 }
 
 bool AddPictureLine(SourceList& list, std::string path, const FileSystem& files,
@@ -140,6 +142,20 @@ std::string PictureLine(const std::string& path, const PictureDate& date) {
   line += FormatText(" %2d/%2d/%2d %2d:%02d:%02d", date.year, date.month, date.day, date.hour,
                      date.minute, date.second);
   return line;
+}
+
+bool IsFolderOfThePictures(const std::string& folder, const std::string& inputFolder,
+                           const SourceList& list, const FileSystem& files) {
+  if (files.IsSameFolder(folder, inputFolder)) return true;
+  std::set<std::string> folders;
+  for (int i = 0; i < list.count(); ++i) {
+    const std::string& path = list.path(i);
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos) folders.insert(slash == 0 ? "/" : path.substr(0, slash));
+  }
+  return std::any_of(folders.begin(), folders.end(), [&](const std::string& pictureFolder) {
+    return files.IsSameFolder(folder, pictureFolder);
+  });
 }
 
 }  // namespace kob

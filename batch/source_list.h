@@ -21,6 +21,8 @@ struct PictureDate {
   int hour = 0;
   int minute = 0;
   int second = 0;
+  // The whole year, which the comment records; 0 where only the two-digit year is known.
+  int fullYear = 0;
 };
 
 inline constexpr int kMaxPictures = 999;
@@ -100,5 +102,11 @@ bool IsFolderUnchanged(const SourceList& list, const std::string& inputFolder,
 // The line of list 1018 for a picture: " PIC00001 97/ 8/13 13:05:09". The label is the 8
 // characters (not bytes) of path that begin 12 characters before its end.
 std::string PictureLine(const std::string& path, const PictureDate& date);
+
+// Whether folder is the input folder or one the list takes pictures from (a card's DCF folder),
+// by device and inode: converted files written there would be pictures of the card at the next
+// run, which would double it each time.
+bool IsFolderOfThePictures(const std::string& folder, const std::string& inputFolder,
+                           const SourceList& list, const FileSystem& files);
 
 }  // namespace kob

@@ -155,13 +155,19 @@ std::string ExplainTooLarge(const PrepareRefusal& refusal, std::int32_t capacity
 std::string ExplainFailedWrite(const PictureReport& report) {
   return "kob-batch: cannot " +
          (report.sourceUnreadable ? "read " + report.sourcePath : "write " + report.outputPath) +
-         ": " + std::strerror(report.writeError);
+         ": " +
+         (report.namesUsedUp ? std::string("the names of that date are used up")
+                             : std::string(std::strerror(report.writeError)));
 }
 
 void PrintReport(const PictureReport& report, bool dryRun, std::int32_t capacity,
                  Console& console) {
   for (const std::string& message : report.messages) console.PrintMessage(message);
   if (report.refusal.tooLarge) console.PrintMessage(ExplainTooLarge(report.refusal, capacity));
+  if (report.refusal.openError != 0) {
+    console.PrintMessage("kob-batch: cannot read " + report.sourcePath + ": " +
+                         std::strerror(report.refusal.openError));
+  }
   if (report.writeError != 0) console.PrintMessage(ExplainFailedWrite(report));
   if (report.written) {
     console.PrintLine(report.sourcePath + " -> " + report.outputPath);
@@ -206,7 +212,11 @@ int Convert(const std::vector<BatchPicture>& pictures, const BatchSettings& batc
   const std::string total = std::to_string(pictures.size());
   if (summary.notConverted > 0) {
     const std::string why =
-        summary.inputGone ? "the input folder " + inputFolder + " is gone; " : "stopped; ";
+        summary.inputGone ? "the input folder " + inputFolder + " is gone; "
+        : summary.outputError != 0
+            ? "the output folder " + batch.outputFolder + " takes no more files (" +
+                  std::strerror(summary.outputError) + "); "
+            : "stopped; ";
     console.PrintMessage("kob-batch: " + why + std::to_string(summary.notConverted) + " of " +
                          total + " pictures were not converted");
     EndByStopSignal();
@@ -317,6 +327,20 @@ int RunKobBatch(int argc, const char* const* argv) {
   SourceList list;
   ScanPictures(list, settings.inputFolder, files, window,
                settings.dateSource == 1 ? DateSource::ExifDateTaken : DateSource::FileCreation);
+  if (IsFolderOfThePictures(settings.outputFolder, settings.inputFolder, list, files)) {
+    console.PrintMessage("kob-batch: the output folder " + settings.outputFolder +
+                         " is a folder of the input's pictures (" + settings.inputFolder +
+                         "): every run would add its files to the card; choose another one");
+    return kExitUsage;
+  }
+  if (!options.dryRun) {
+    const int unfinished = files.RemoveUnfinishedFiles(settings.outputFolder);
+    if (unfinished > 0) {
+      console.PrintMessage("kob-batch: removed " + std::to_string(unfinished) +
+                           " unfinished files that an earlier run left in " +
+                           settings.outputFolder);
+    }
+  }
   const std::vector<FoundPicture> found = FindListPictures(settings.inputFolder, files);
   const int linksToNothing = ReportLinksToNothing(found, console);
   const std::vector<BatchPicture> pictures = PicturesOf(list);

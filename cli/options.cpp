@@ -181,12 +181,20 @@ struct Parser {
     app.add_flag("--no-rotate", options.noRotate,
                  "keep pictures as stored (default: turned upright as their EXIF\n"
                  "Orientation says; profile key AutoRotate)");
-    app.add_flag("--keep-exif", options.keepExif,
-                 "carry the EXIF, XMP and ICC data into re-encoded files\n"
-                 "(profile key KeepExif; default off)");
+    CLI::Option* keepExifOption =
+        app.add_flag("--keep-exif", options.keepExif,
+                     "carry the EXIF, XMP and ICC data into re-encoded files\n"
+                     "(profile key KeepExif; the default)");
+    app.add_flag("--no-exif", options.noExif,
+                 "re-encoded files carry no EXIF, XMP or ICC data (KeepExif=0)")
+        ->excludes(keepExifOption);
+    app.add_flag("--keep-location", options.keepLocation,
+                 "with the EXIF, also the GPS data and the XMP's place names\n"
+                 "(profile key KeepLocation; default: left out)");
     app.add_option("--date", date,
-                   "where a picture's date comes from: file (its file's creation\n"
-                   "time, the default) or exif (the date taken; profile key DateSource)")
+                   "where a picture's date comes from: exif (the date taken, else the\n"
+                   "file's creation time; the default) or file (the file's creation\n"
+                   "time; profile key DateSource)")
         ->type_name("SOURCE")
         ->check(CLI::IsMember({"file", "exif"}));
     app.add_option("--max-pixels", maxPixels,
@@ -301,6 +309,8 @@ void ApplyOptions(const BatchOptions& options, ConversionSettings& settings,
   if (options.noQuality) settings.doQuality = 0;
   if (options.noRotate) settings.autoRotate = 0;
   if (options.keepExif) settings.keepExif = 1;
+  if (options.noExif) settings.keepExif = 0;
+  if (options.keepLocation) settings.keepLocation = 1;
   if (options.dateSource) settings.dateSource = *options.dateSource;
   if (options.maxPixels) settings.maxPixel = *options.maxPixels;
   window.SelectListEntry(ControlId::GammaRedList, settings.gammaR);

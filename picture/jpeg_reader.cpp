@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -320,8 +322,11 @@ std::FILE* OpenPictureFile(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
   struct stat status {};
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+  const bool statted = fstat(fd, &status) == 0;
+  if (!statted || !S_ISREG(status.st_mode)) {
+    const int cause = !statted ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
     close(fd);
+    errno = cause;
     return nullptr;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -348,16 +353,23 @@ JpegReadResult ReadJpegFile(const std::string& path, PictureBuffer& picture,
   if (info != nullptr) *info = JpegReadInfo{};
   messages.SetPointer(PointerShape::Wait);
   JpegReadResult result = JpegReadResult::OpenFailed;
-  if (std::FILE* file = OpenPictureFile(path)) {
+  std::FILE* file = OpenPictureFile(path);
+  if (file == nullptr && info != nullptr) info->openError = errno;
+  if (file != nullptr) {
     // The library asks for 4 KB at a time: the file is read in larger pieces, with fewer system
     // calls. The buffer outlives the stream.
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kFileBufferBytes]);
     if (buffer) std::setvbuf(file, buffer.get(), _IOFBF, kFileBufferBytes);
+    const bool placed =
+        options.streamOffset == 0 ||
+        (options.streamOffset <= static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) &&
+         fseeko(file, static_cast<off_t>(options.streamOffset), SEEK_SET) == 0);
     DecodeJob job{};
     job.pixels = picture.pixels();
     job.capacity = job.pixels != nullptr ? static_cast<std::uint64_t>(picture.capacity()) : 0;
     job.options = options;
-    Decode(file, &job);
+    job.result = JpegReadResult::Damaged;
+    if (placed) Decode(file, &job);
     std::fclose(file);
     result = job.result;
     if (info != nullptr && job.headerRead) *info = job.info;
@@ -368,7 +380,8 @@ JpegReadResult ReadJpegFile(const std::string& path, PictureBuffer& picture,
       InitPictureHeader(picture.header, 0, 0, 24);  // what is left is part of no picture
     }
   }
-  if (result == JpegReadResult::OpenFailed || result == JpegReadResult::Damaged) {
+  if (options.reportFailure &&
+      (result == JpegReadResult::OpenFailed || result == JpegReadResult::Damaged)) {
     ShowFormattedMessage(messages, kReadMessage, path.c_str());
   }
   messages.SetPointer(PointerShape::Arrow);

@@ -68,6 +68,11 @@ struct JpegReadOptions {
   int fullSizeUpToWidth = 0;
   // Given the rows as they are decoded, where not null.
   DecodedRows* rows = nullptr;
+  // Where the JPEG stream to decode begins in the file: a picture embedded in it (an MPF preview).
+  std::uint64_t streamOffset = 0;
+  // Whether a file that cannot be read shows the read message: a caller that falls back to
+  // another picture of the same file keeps quiet about the first.
+  bool reportFailure = true;
 };
 
 // What the file's header said, filled once the header has been read (also for TooLarge).
@@ -78,6 +83,9 @@ struct JpegReadInfo {
   // The library's warnings during the decode (data that ends early, bytes out of place): a picture
   // Loaded with warnings is in part made up (grey where the data ended).
   long warnings = 0;
+  // OpenFailed: the system's reason (errno) the file could not be opened (ENOENT for a picture
+  // that vanished, EACCES, EISDIR), 0 when it is no regular file of another kind.
+  int openError = 0;
 };
 
 // As above, with the options; the capacity test applies to the size actually decoded. info, when

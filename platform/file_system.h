@@ -58,6 +58,8 @@ class FileSystem {
                                              const std::string& pattern) const = 0;
   virtual bool Exists(const std::string& path) const = 0;       // any file or folder
   virtual bool IsFolder(const std::string& path) const = 0;
+  // Both name one folder (the same device and inode): through a link, "." or a second mount.
+  virtual bool IsSameFolder(const std::string& a, const std::string& b) const = 0;
   virtual bool MakeFolder(const std::string& path) = 0;         // one level; false if it exists
   // The identity of the file at path now (a link as itself), or nullopt when there is none.
   virtual std::optional<FileIdentity> IdentifyFile(const std::string& path) const = 0;
@@ -72,6 +74,8 @@ class FileSystem {
   // A byte copy of the file at sourcePath as a new file at path, in pieces of bounded size; as
   // CopyToNewFile, it never replaces a file and leaves nothing partial behind.
   virtual NewFileResult CopyToNewFile(const std::string& sourcePath, const std::string& path) = 0;
+  // As kob::RemoveUnfinishedFiles: what a killed run left in folder; gives how many.
+  virtual int RemoveUnfinishedFiles(const std::string& folder) = 0;
 };
 
 class LinuxFileSystem final : public FileSystem {
@@ -80,6 +84,7 @@ class LinuxFileSystem final : public FileSystem {
                                      const std::string& pattern) const override;
   bool Exists(const std::string& path) const override;
   bool IsFolder(const std::string& path) const override;
+  bool IsSameFolder(const std::string& a, const std::string& b) const override;
   bool MakeFolder(const std::string& path) override;
   std::optional<FileIdentity> IdentifyFile(const std::string& path) const override;
   DeleteResult DeleteIdentifiedFile(const std::string& path, const FileIdentity& identity) override;
@@ -87,6 +92,7 @@ class LinuxFileSystem final : public FileSystem {
   bool SetFileTimes(const std::string& path, const FileTimes& times) override;
   std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) const override;
   NewFileResult CopyToNewFile(const std::string& sourcePath, const std::string& path) override;
+  int RemoveUnfinishedFiles(const std::string& folder) override;
 };
 
 }  // namespace kob

@@ -14,7 +14,8 @@ packages=(
   libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic
-  dosfstools fusefat appstream
+  dosfstools fusefat exfat-fuse exfatprogs appstream
+  libimage-exiftool-perl
   "$@"
 )
 

@@ -10,8 +10,10 @@
 #include <QMouseEvent>
 #include <QString>
 
+#include "picture/embedded_preview.h"
 #include "picture/format_text.h"
 #include "picture/jpeg_reader.h"
+#include "picture/jpeg_segments.h"
 #include "picture/orientation.h"
 #include "ui/control_factory.h"
 #include "ui/enter_presses_button.h"
@@ -266,9 +268,11 @@ void CKobView::RefreshPreview(bool redrawOnly) {
 }
 
 // The fast decode, upright as the conversion would turn it. A picture wider than the ladder's
-// start is decoded at the smallest DCT scale that still fills the preview.
+// start is decoded at the smallest DCT scale that still fills the preview, from the large
+// preview its file carries where that can stand for it. The head is read once for both.
 JpegReadResult CKobView::DecodeForPreview(const std::string& path) {
-  previewOrientation_ = settings_.autoRotate != 0 ? ReadOrientation(path) : 1;
+  const std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(path);
+  previewOrientation_ = settings_.autoRotate != 0 ? OrientationOf(head) : 1;
   JpegReadOptions options;
   options.fast = true;
   options.minimumWidth = PreviewRenderer::kWidth;
@@ -277,7 +281,10 @@ JpegReadResult CKobView::DecodeForPreview(const std::string& path) {
   options.fullSizeUpToWidth = kLadderSourceWidth;
   shownPath_ = path;
   shownIdentity_ = files_.IdentifyFile(path);
-  const JpegReadResult result = ReadJpegFile(path, buffers_.sourcePicture, options, *window_);
+  const JpegReadResult result =
+      head && ReadEmbeddedPreview(path, *head, buffers_.sourcePicture, options, *window_)
+          ? JpegReadResult::Loaded
+          : ReadJpegFile(path, buffers_.sourcePicture, options, *window_);
   // A file replaced while it was read shows no one file: it is deleted by no answer.
   if (files_.IdentifyFile(path) != shownIdentity_) shownIdentity_.reset();
   return result;

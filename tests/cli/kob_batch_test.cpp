@@ -22,10 +22,12 @@
 
 #include "batch/conversion_run.h"
 #include "cli/list_values.h"
+#include "platform/new_file.h"
 #include "tests/cli/process.h"
 #include "tests/support/exif_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/jpeg_segment_fixtures.h"
+#include "tests/support/read_only_mount.h"
 #include "tests/support/recording_window_system.h"
 #include "tests/support/small_disk.h"
 #include "tests/support/temp_folder.h"
@@ -300,6 +302,82 @@ TEST_F(KobBatchTest, AMissingOutputFolderIsMadeAndAnEmptyCardWritesNothing) {
   EXPECT_EQ(result.err, "kob-batch: no pictures (*.jpg) in " + card + "\n");
   EXPECT_TRUE(fs::is_directory(out));
   EXPECT_TRUE(FolderNames(out).empty());
+}
+
+// Every number of a name taken, and the fallback name too: the reason is that the names are used
+// up, not that a file exists.
+TEST_F(KobBatchTest, ADateWhoseNamesAreUsedUpIsToldSo) {
+  PlaceMade("IMG_0001.JPG", 64, 48, 1);
+  fs::create_directories(out);
+  for (int n = 1; n <= 999; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/%03d.jpg", n);
+    ASSERT_TRUE(WriteBytes(out + name, {1}));
+  }
+  ASSERT_TRUE(WriteBytes(out + "/xxx.jpg", {1}));
+  const ProcessResult result = Run(With(Folders(out), {"-p", "###"}));
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_TRUE(Contains(result.err, "kob-batch: cannot write " + out +
+                                       "/xxx.jpg: the names of that date are used up\n"))
+      << result.err;
+  EXPECT_FALSE(Contains(result.err, std::strerror(EEXIST))) << result.err;
+  EXPECT_EQ(FolderNames(out).size(), 1000u);
+}
+
+// The output folder that is the folder of the pictures (itself, through "." or a link, or a DCF
+// folder of the card's root given as input) would double the card at every run: refused before
+// anything is written, a dry run too.
+TEST_F(KobBatchTest, AnOutputFolderThatIsTheInputFolderIsAUsageError) {
+  PlaceMade("IMG_0001.JPG", 64, 48, 1);
+  fs::create_directory_symlink(card, root / "link");
+  const std::string cardRoot = root / "card-root";
+  fs::create_directories(cardRoot + "/DCIM/100CANON");
+  ASSERT_TRUE(WriteTestJpeg(cardRoot + "/DCIM/100CANON/IMG_0001.JPG", 64, 48, GradientPixel));
+  struct Case {
+    std::string input;
+    std::string output;
+    std::vector<std::string> more;
+  };
+  const Case cases[] = {{card, card, {}},
+                        {card, card + "/.", {}},
+                        {card, root / "link", {}},
+                        {root / "link", card, {"--dry-run"}},
+                        {cardRoot, cardRoot + "/DCIM/100CANON", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input + " -> " + c.output);
+    const ProcessResult result = Run(With({"-i", c.input, "-o", c.output, "-p", "###"}, c.more));
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_TRUE(Contains(result.err, "kob-batch: the output folder " + c.output +
+                                         " is a folder of the input's pictures"))
+        << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_EQ(FolderNames(card), std::vector<std::string>{"IMG_0001.JPG"});
+  EXPECT_EQ(FolderNames(cardRoot + "/DCIM/100CANON"), std::vector<std::string>{"IMG_0001.JPG"});
+}
+
+// What a run killed on a card without hard links left in the output folder (a hidden temporary
+// and its empty placeholder) is removed at the start of the next, which says how many; the
+// user's own files, empty ones too, stay. A dry run removes nothing.
+TEST_F(KobBatchTest, TheLeftoversOfAKilledRunAreRemovedAtTheStartAndCounted) {
+  PlaceMade("IMG_0001.JPG", 64, 48, 1);
+  fs::create_directories(out);
+  const std::string temporary =
+      out + "/" + new_file_detail::TemporaryName("AAAAAAAAAA", "27-01-02-265.jpg");
+  ASSERT_TRUE(WriteBytes(temporary, std::vector<std::uint8_t>(1000, 7)));
+  ASSERT_TRUE(WriteBytes(out + "/27-01-02-265.jpg", {}));
+  ASSERT_TRUE(WriteBytes(out + "/empty.jpg", {}));
+
+  const ProcessResult dry = Run(With(Folders(out), {"--dry-run", "-p", "###"}));
+  EXPECT_FALSE(Contains(dry.err, "unfinished")) << dry.err;
+  EXPECT_TRUE(fs::exists(temporary));
+
+  const ProcessResult result = Run(With(Folders(out), {"-p", "###"}));
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_TRUE(Contains(result.err, "kob-batch: removed 1 unfinished files that an earlier run "
+                                   "left in " + out + "\n"))
+      << result.err;
+  EXPECT_EQ(FolderNames(out), (std::vector<std::string>{"001.jpg", "empty.jpg"}));
 }
 
 // A card's root or its DCIM folder: the pictures of every DCF folder, folder by folder in name
@@ -975,15 +1053,17 @@ TEST_P(TodaysPicturesTest, OptionsAndProfileKeysTakeEffect) {
 INSTANTIATE_TEST_SUITE_P(
     Options, TodaysPicturesTest,
     ::testing::Values(
-        TodaysCase{"Defaults", {}, "", 240, 320, false, false},
-        TodaysCase{"NoRotate", {"--no-rotate"}, "", 320, 240, false, false},
-        TodaysCase{"AutoRotateOffInTheProfile", {}, "AutoRotate=0\n", 320, 240, false, false},
-        TodaysCase{"KeepExif", {"--keep-exif"}, "", 240, 320, true, false},
-        TodaysCase{"KeepExifInTheProfile", {}, "KeepExif=1\n", 240, 320, true, false},
-        TodaysCase{"DateExif", {"--date", "exif"}, "", 240, 320, false, true},
-        TodaysCase{"DateSourceInTheProfile", {}, "DateSource=1\n", 240, 320, false, true},
-        TodaysCase{"DateFileOverridesTheProfile", {"--date", "file"}, "DateSource=1\n", 240, 320,
-                   false, false}),
+        TodaysCase{"Defaults", {}, "", 240, 320, true, true},
+        TodaysCase{"NoRotate", {"--no-rotate"}, "", 320, 240, true, true},
+        TodaysCase{"AutoRotateOffInTheProfile", {}, "AutoRotate=0\n", 320, 240, true, true},
+        TodaysCase{"NoExif", {"--no-exif"}, "", 240, 320, false, true},
+        TodaysCase{"KeepExifOffInTheProfile", {}, "KeepExif=0\n", 240, 320, false, true},
+        TodaysCase{"KeepExifOverridesTheProfile", {"--keep-exif"}, "KeepExif=0\n", 240, 320, true,
+                   true},
+        TodaysCase{"DateFile", {"--date", "file"}, "", 240, 320, true, false},
+        TodaysCase{"DateSourceOffInTheProfile", {}, "DateSource=0\n", 240, 320, true, false},
+        TodaysCase{"DateExifOverridesTheProfile", {"--date", "exif"}, "DateSource=0\n", 240, 320,
+                   true, true}),
     CaseName<TodaysCase>);
 
 // A card of today with no profile: no picture is refused for its size; by default each is copied
@@ -1140,6 +1220,28 @@ INSTANTIATE_TEST_SUITE_P(Jobs, InputFolderGoneTest,
                                            GoneCase{"ThreeThreads", "3"}),
                          CaseName<GoneCase>);
 
+// A picture removed while the run goes on (by another program, a file manager): the window's
+// message, then the system's reason, and the run goes on with the others.
+TEST_F(KobBatchTest, APictureThatVanishedDuringTheRunIsToldWithTheSystemsReason) {
+  const std::string photo = std::string(KOB_TEST_DATA) + "/photos/photo-1024x768.jpg";
+  constexpr int kPictures = 30;
+  for (int i = 0; i < kPictures; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/P%02d.JPG", i);
+    ASSERT_TRUE(WriteBytes(card + name, ReadBytes(photo)));
+  }
+  const std::string vanished = card + "/P29.JPG";
+  const ProcessResult result = RunProcessActing(
+      KOB_BATCH_EXE, With(Folders(out), {"-p", "###", "-g", "1.2,1,1", "-j", "1"}), home, 1,
+      [&](int) { fs::remove(vanished); });
+  EXPECT_EQ(result.exitStatus, 1) << result.err;
+  EXPECT_TRUE(Contains(result.err, "JPEGファイル【" + vanished + "】を読み込めませんでした\n" +
+                                       "kob-batch: cannot read " + vanished + ": " +
+                                       std::strerror(ENOENT) + "\n"))
+      << result.err;
+  EXPECT_EQ(static_cast<int>(Lines(result.out).size()), kPictures - 1);
+}
+
 TEST_F(KobBatchTest, AStoredPrefixWithASlashIsAUsageErrorThatNamesTheKey) {
   PlaceCorpus("valid_baseline_420_640x480.jpg", "a.jpg");
   const std::string profile = home + "/.config/kob.ini";
@@ -1166,12 +1268,16 @@ TEST_F(KobBatchTest, ANameWithControlCharactersIsShownEscapedOnOneLine) {
   PlaceCorpus("valid_greyscale.jpg", "b\tc\x01\\.jpg");
   PlaceCorpus("random_bytes.jpg", "c\r\x1b[31m.jpg");
   PlaceCorpus("valid_1x1.jpg", "d\xC2\x85\xC3\xA9.jpg");  // U+0085 (a C1 control), then é
+  // A Latin-1 name of an old camera, a UTF-16 surrogate, a character cut short: no UTF-8.
+  PlaceCorpus("valid_greyscale.jpg", "e\xE9t\xE9\xED\xA0\x80\xE6\x97.jpg");
   const ProcessResult result = Run(With(Folders(out), {"-p", "###"}));
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(Lines(result.out),
             (std::vector<std::string>{card + "/a\\nb.jpg -> " + out + "/001.jpg",
                                       card + "/b\\tc\\x01\\\\.jpg -> " + out + "/002.jpg",
-                                      card + "/d\\xC2\\x85\xC3\xA9.jpg -> " + out + "/003.jpg"}));
+                                      card + "/d\\xC2\\x85\xC3\xA9.jpg -> " + out + "/003.jpg",
+                                      card + "/e\\xE9t\\xE9\\xED\\xA0\\x80\\xE6\\x97.jpg -> " +
+                                          out + "/004.jpg"}));
   const std::string damaged = card + "/c\\r\\x1B[31m.jpg";
   EXPECT_TRUE(Contains(result.err, "JPEGファイル【" + damaged + "】を読み込めませんでした\n"))
       << result.err;
@@ -1181,7 +1287,8 @@ TEST_F(KobBatchTest, ANameWithControlCharactersIsShownEscapedOnOneLine) {
       return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F;
     })) << *text;
   }
-  EXPECT_EQ(FolderNames(out), (std::vector<std::string>{"001.jpg", "002.jpg", "003.jpg"}));
+  EXPECT_EQ(FolderNames(out),
+            (std::vector<std::string>{"001.jpg", "002.jpg", "003.jpg", "004.jpg"}));
 }
 
 TEST_F(KobBatchTest, ALinkNamedJpgThatLeadsToNoFileIsReported) {
@@ -1262,6 +1369,44 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedWriteCase{"CopyPastTheFileSizeLimit", {}, EFBIG},
                       FailedWriteCase{"EncodePastTheFileSizeLimit", {"-q", "95"}, EFBIG}),
     CaseName<FailedWriteCase>);
+
+// A full disk or a folder become read-only: every later picture would fail the same way, so the
+// run ends after the first one's message, whatever the number of threads, and says how many
+// pictures were not converted.
+TEST_F(KobBatchTest, AFullDiskOrAReadOnlyFolderEndsTheRunAfterOneMessage) {
+  const std::string photo = std::string(KOB_TEST_DATA) + "/photos/photo-1024x768.jpg";
+  constexpr int kPictures = 6;
+  for (int i = 0; i < kPictures; ++i) {
+    ASSERT_TRUE(WriteBytes(card + "/P" + std::to_string(i) + ".JPG", ReadBytes(photo)));
+  }
+  for (const int cause : {ENOSPC, EROFS}) {
+    for (const char* jobs : {"1", "3"}) {
+      SCOPED_TRACE(std::string(std::strerror(cause)) + ", --jobs " + jobs);
+      const std::string output = root / ("out-" + std::to_string(cause) + "-" + jobs);
+      fs::create_directories(output);
+      std::optional<SmallDisk> disk;
+      std::optional<ReadOnlyMount> readOnly;
+      if (cause == ENOSPC) {
+        disk.emplace(output);
+        if (!disk->mounted()) GTEST_SKIP() << "mounting a tmpfs needs root (CAP_SYS_ADMIN)";
+      } else {
+        readOnly.emplace(output);
+        if (!readOnly->mounted()) GTEST_SKIP() << "a read-only bind mount needs root";
+      }
+      const ProcessResult result = Run(With(Folders(output), {"-p", "###", "-j", jobs}));
+      EXPECT_EQ(result.exitStatus, 1) << result.err;
+      EXPECT_EQ(CountOf(result.err, "を作成できませんでした"), 1) << result.err;
+      EXPECT_EQ(CountOf(result.err, "kob-batch: cannot write "), 1) << result.err;
+      EXPECT_TRUE(Contains(result.err, "kob-batch: the output folder " + output +
+                                           " takes no more files (" + std::strerror(cause) +
+                                           "); " + std::to_string(kPictures - 1) + " of " +
+                                           std::to_string(kPictures) +
+                                           " pictures were not converted\n"))
+          << result.err;
+      EXPECT_TRUE(FolderNames(output).empty());
+    }
+  }
+}
 
 // The decoder filled what the data did not hold with grey: the file is still written, as the
 // window writes it, but never reported as a clean success.

@@ -123,6 +123,12 @@ TEST_F(SettingsTest, FirstStartGivesTheDefaults) {
   EXPECT_EQ(settings_.doQuality, 0);
   EXPECT_EQ(settings_.maxPixel, kDefaultMaxPixel);
   EXPECT_EQ(settings_.picturePos, (std::array<int, 2>{0, 0}));
+  // A card of today: turned upright, dated and named by the date taken, its EXIF kept without
+  // where it was taken.
+  EXPECT_EQ(settings_.autoRotate, 1);
+  EXPECT_EQ(settings_.dateSource, 1);
+  EXPECT_EQ(settings_.keepExif, 1);
+  EXPECT_EQ(settings_.keepLocation, 0);
 
   struct Expected {
     ControlId list;
@@ -870,6 +876,32 @@ TEST_F(SettingsTest, EveryFieldSurvivesARestart) {
   EXPECT_EQ(reloaded.resize, 10);  // the stored value of "1920x1440"
   EXPECT_NE(ReadText(ProfilePath()).find("\nResize=10\n"), std::string::npos);
   EXPECT_EQ(reloaded.quality, 9);
+}
+
+// The keys of the "More settings" dialog: written where the window changed them, so that a
+// profile without them keeps the defaults and one with them keeps its own text.
+TEST_F(SettingsTest, TheMoreSettingsKeysAreWrittenOnlyWhereTheyChanged) {
+  WriteText(ProfilePath(), "[Options]\nKeepExif=01\nDateSource=1\n");
+  ASSERT_EQ(profile_.Load(), ProfileLoadResult::Loaded);
+  Load();
+  EXPECT_EQ(settings_.keepExif, 1);
+  store_.SaveSettings(settings_, window_);
+  const std::string unchanged = ReadText(ProfilePath());
+  EXPECT_NE(unchanged.find("KeepExif=01\n"), std::string::npos) << unchanged;
+  for (const char* key : {"AutoRotate", "KeepLocation"}) {
+    EXPECT_EQ(unchanged.find(key), std::string::npos) << unchanged;
+  }
+
+  settings_.autoRotate = 0;
+  settings_.keepLocation = 1;
+  settings_.dateSource = 0;
+  store_.SaveSettings(settings_, window_);
+  const ConversionSettings reloaded = Reload();
+  EXPECT_EQ(reloaded.autoRotate, 0);
+  EXPECT_EQ(reloaded.keepExif, 1);
+  EXPECT_EQ(reloaded.keepLocation, 1);
+  EXPECT_EQ(reloaded.dateSource, 0);
+  EXPECT_NE(ReadText(ProfilePath()).find("KeepExif=01\n"), std::string::npos);
 }
 
 TEST_F(SettingsTest, ListWithoutSelectionIsWrittenAsMinusOne) {

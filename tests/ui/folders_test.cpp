@@ -134,6 +134,28 @@ TEST_F(FolderTest, ACardsRootListsEveryCameraFolderAndNoticesAChangeInAny) {
   EXPECT_EQ(view().windowSystem().PictureSelection(), 0);
   Click(ControlId::BrowseInput);  // unchanged now: the chooser opens
   EXPECT_EQ(requests.size(), 1u);
+
+  // A picture of the second folder deleted from the pane leaves that folder and the list.
+  ClickLine(3);
+  modals.onConfirm = [](DeleteConfirmDialog& dialog) {
+    QTest::mouseClick(dialog.yesButton(), Qt::LeftButton);
+  };
+  QTest::mouseClick(view().previewPane(), Qt::RightButton, {},
+                    view().previewPane()->rect().center());
+  EXPECT_EQ(modals.confirmCount, 1);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(card) / "DCIM/101CANON/IMG_0101.JPG"));
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(card) / "DCIM/101CANON/IMG_0100.JPG"));
+  EXPECT_EQ(labels(), (std::vector<std::string>{"IMG_0001", "IMG_0002", "IMG_0100"}));
+
+  // A run from the first line converts the pictures of both folders.
+  ClickLine(0);
+  Click(ControlId::StartAbort);
+  ASSERT_TRUE(WaitFor([this] { return !view().run().running(); }));
+  int written = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(out)) {
+    written += entry.is_regular_file() ? 1 : 0;
+  }
+  EXPECT_EQ(written, 3);
   EXPECT_TRUE(modals.messages.empty());
 }
 

@@ -10,6 +10,11 @@
 
 namespace kob {
 
+inline constexpr int kDefaultAutoRotate = 1;
+inline constexpr int kDefaultKeepExif = 1;
+inline constexpr int kDefaultKeepLocation = 0;
+inline constexpr int kDefaultDateSource = 1;
+
 // The user's options. The list-valued fields are positions in the fixed lists below; -1 is "no
 // selection". Until LoadSettings has run, every field is in this initial state.
 struct ConversionSettings {
@@ -21,10 +26,12 @@ struct ConversionSettings {
   int doResize = 0;
   int doQuality = 0;
   std::int32_t maxPixel = 0;  // the largest picture area in pixels
-  // Read from the profile, never written to it: the user's own lines stay as they are.
-  int autoRotate = 1;  // non-zero: a picture is turned upright as its EXIF Orientation says
-  int keepExif = 0;    // non-zero: a re-encoded file carries the source's EXIF, XMP and ICC
-  int dateSource = 0;  // 0: a picture's date is its file's creation time; 1: its EXIF date taken
+  // Set in the "More settings" dialog; a save writes one only where it differs from what the
+  // profile gives, so that a profile without the key keeps following the default.
+  int autoRotate = kDefaultAutoRotate;  // non-zero: turned upright as the EXIF Orientation says
+  int keepExif = kDefaultKeepExif;      // non-zero: a re-encoded file carries EXIF, XMP and ICC
+  int keepLocation = kDefaultKeepLocation;  // non-zero: with them where the picture was taken
+  int dateSource = kDefaultDateSource;  // 0: the file's creation time; 1: the EXIF date taken
   int gammaR = -1;
   int gammaG = -1;
   int gammaB = -1;

@@ -66,6 +66,20 @@ struct FlagOption {
   int ConversionSettings::*field;
 };
 
+// The options of the "More settings" dialog beside MaxPixel.
+struct MetadataOption {
+  const char* key;
+  int defaultValue;
+  int ConversionSettings::*field;
+};
+
+constexpr MetadataOption kMetadataOptions[] = {
+    {"AutoRotate", kDefaultAutoRotate, &ConversionSettings::autoRotate},
+    {"KeepExif", kDefaultKeepExif, &ConversionSettings::keepExif},
+    {"KeepLocation", kDefaultKeepLocation, &ConversionSettings::keepLocation},
+    {"DateSource", kDefaultDateSource, &ConversionSettings::dateSource},
+};
+
 constexpr FlagOption kFlagOptions[] = {
     {"DoGamma", &ConversionSettings::doGamma},
     {"DoSaido", &ConversionSettings::doSaido},
@@ -124,9 +138,9 @@ void SettingsStore::LoadSettings(ConversionSettings& settings, WindowSystem& win
   }
   settings.maxPixel =
       MaxPixelFromStored(profile_.GetProfileInt(kOptions, "MaxPixel", kDefaultMaxPixel));
-  settings.autoRotate = profile_.GetProfileInt(kOptions, "AutoRotate", 1);
-  settings.keepExif = profile_.GetProfileInt(kOptions, "KeepExif", 0);
-  settings.dateSource = profile_.GetProfileInt(kOptions, "DateSource", 0);
+  for (const MetadataOption& option : kMetadataOptions) {
+    settings.*option.field = profile_.GetProfileInt(kOptions, option.key, option.defaultValue);
+  }
 
   for (const ListOption& option : kListOptions) {
     int index = profile_.GetProfileInt(kOptions, option.key, option.defaultIndex);
@@ -171,6 +185,13 @@ void SettingsStore::SaveSettings(ConversionSettings& settings, WindowSystem& win
       profile_.GetProfileInt(kOptions, "MaxPixel", kDefaultMaxPixel) > kMaxPixelCap;
   if (!storedAboveTheCap || settings.maxPixel != kMaxPixelCap) {
     profile_.WriteProfileInt(kOptions, "MaxPixel", settings.maxPixel);
+  }
+  // A value the profile already gives is left as it is written there (or missing, to follow the
+  // default), so that "1 " or "01" typed by hand stays.
+  for (const MetadataOption& option : kMetadataOptions) {
+    if (settings.*option.field != profile_.GetProfileInt(kOptions, option.key, option.defaultValue)) {
+      profile_.WriteProfileInt(kOptions, option.key, settings.*option.field);
+    }
   }
   for (const ListOption& option : kListOptions) {
     profile_.WriteProfileInt(kOptions, option.key, settings.*option.field);

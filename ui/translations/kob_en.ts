@@ -152,6 +152,26 @@
         <translation>The JPEG file “%s” could not be created</translation>
     </message>
     <message>
+        <source>変換ファイルの格納フォルダが、画像のあるフォルダと同じです。別のフォルダを選んでください</source>
+        <extracomment>the output folder is the input folder or one of its picture folders</extracomment>
+        <translation>The folder for the converted files is a folder of the pictures. Choose another folder</translation>
+    </message>
+    <message>
+        <source>前回の変換で書きかけのまま残ったファイルを%d個削除しました</source>
+        <extracomment>%d: how many hidden or empty files a conversion that was killed left in the output folder</extracomment>
+        <translation>%d unfinished files that an earlier conversion left were removed</translation>
+    </message>
+    <message>
+        <source>この日付のファイル名はすべて使われています</source>
+        <extracomment>the reason under a failed write: every number of the date's names is taken</extracomment>
+        <translation>Every name of this date is already taken</translation>
+    </message>
+    <message>
+        <source>変換を中止しました。残りの%d個の画像は変換されていません</source>
+        <extracomment>%d: the pictures after the one whose write found the disk full or read-only</extracomment>
+        <translation>The conversion was stopped. The remaining %d pictures were not converted</translation>
+    </message>
+    <message>
         <source>ファイル【%s】を消去できませんでした</source>
         <extracomment>%s: the picture's path</extracomment>
         <translation>The file “%s” could not be deleted</translation>
