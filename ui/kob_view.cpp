@@ -21,6 +21,7 @@
 #include "ui/form_accessibility.h"
 #include "ui/form_style.h"
 #include "ui/form_template.h"
+#include "ui/more_settings_dialog.h"
 #include "ui/preview_pane.h"
 
 namespace kob {
@@ -223,11 +224,11 @@ void CKobView::BuildGammaTablesFromForm() {
   gammaTables_ = BuildGammaTables(values.gammaRed, values.gammaGreen, values.gammaBlue);
 }
 
-void CKobView::SetNeedReload(bool needReload) {
+void CKobView::SetNeedReload(bool needReload, int orientation) {
   needReload_ = needReload;
   if (needReload) return;
   previewShowsSelection_ = true;
-  previewOrientation_ = 1;  // the conversion has turned the picture upright already
+  previewOrientation_ = orientation;  // what the conversion has left of the turn
   const int selected = window_->PictureSelection();
   shownPath_ = selected >= 0 && selected < sourceList_.count() ? sourceList_.path(selected) : "";
   shownIdentity_ = files_.IdentifyFile(shownPath_);
@@ -351,12 +352,38 @@ bool CKobView::HitTestPreview(int x, int y) const {
   return left <= x && x <= right && top <= y && y <= bottom;
 }
 
+// The preview's right-click is the deletion; anywhere else on the form (its labels and frames,
+// not the list) it opens the dialog of the options the form has no place for.
 void CKobView::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) {
     const QPoint at = event->position().toPoint();
-    if (HitTestPreview(at.x(), at.y())) DeletePicture();
+    const QRect pane = pane_->geometry().adjusted(0, 0, 1, 1);  // the edges count as the pane's
+    const QWidget* list = window_->Control(ControlId::PictureList);
+    if (pane.contains(at)) {
+      if (HitTestPreview(at.x(), at.y())) DeletePicture();
+    } else if (list == nullptr || !list->geometry().contains(at)) {
+      OnMoreSettings();
+    }
   }
   QWidget::mousePressEvent(event);
+}
+
+void CKobView::OnMoreSettings() {
+  // A run and a prepared picture go on with the options and the buffers they started with.
+  if (run_->running() || run_->prepared() || run_->busy()) return;
+  MoreSettingsDialog dialog(settings_, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const ConversionSettings before = settings_;
+  dialog.Apply(settings_);
+  if (settings_.maxPixel != before.maxPixel) AllocateBuffers();
+  if (settings_.dateSource != before.dateSource) {
+    Rescan();  // every date and name changes
+    return;
+  }
+  if (settings_.maxPixel != before.maxPixel || settings_.autoRotate != before.autoRotate) {
+    needReload_ = true;
+    RefreshPreview(false);
+  }
 }
 
 void CKobView::DeletePicture() {

@@ -44,13 +44,16 @@ class CKobView final : public QWidget, public RunHost {
   void SelectPicture(int index) override;
   void RefreshPreview(bool redrawOnly) override;
   // Cleared by whoever has just decoded the selected picture, so the pane then shows it.
-  void SetNeedReload(bool needReload) override;
+  void SetNeedReload(bool needReload, int orientation) override;
   void SaveSettings() override;
 
   // The folders and the deletion.
   void OnBrowseInput() override;
   void OnBrowseOutput();
   void DeletePicture();
+  // "その他の設定": F2, or a right-click on the form outside the preview and the list. Does
+  // nothing while a run is on; the options are saved with the rest.
+  void OnMoreSettings();
   bool IsListIdle() const;
   bool HitTestPreview(int x, int y) const;  // view coordinates; the edges count as inside
 

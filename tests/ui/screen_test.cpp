@@ -173,6 +173,11 @@ TEST_F(UiTest, ARightClickOnThePanesBottomEdgeAsksToDelete) {
     bool asks;
   } clicks[] = {{pane.x(), bottom, true}, {pane.center().x(), bottom, true}, {right, bottom, true},
                 {pane.center().x(), bottom + 1, false}};
+  int others = 0;  // below the pane the right-click opens the other settings
+  modals.onOther = [&others](QWidget& modal) {
+    ++others;
+    modal.close();
+  };
   for (const auto& click : clicks) {
     SCOPED_TRACE(testing::Message() << click.x << "," << click.y);
     const int asked = modals.confirmCount;  // the question is answered inside the press
@@ -181,6 +186,7 @@ TEST_F(UiTest, ARightClickOnThePanesBottomEdgeAsksToDelete) {
     EXPECT_EQ(modals.confirmCount, asked + (click.asks ? 1 : 0));
   }
   EXPECT_EQ(PictureList()->count(), 1) << "every question was answered No";
+  EXPECT_EQ(others, 1);
 
   // A window smaller than the form scrolls it, the form keeping the template's size.
   frame().resize(300, 200);
