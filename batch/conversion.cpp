@@ -137,17 +137,20 @@ void NoteRefusal(PrepareRefusal* refusal, const PictureReadInfo& info) {
 
 // The gamma, and the first reduction step's row pass where the ladder reduces the picture straight
 // away, made on each piece of rows as it is decoded, while it is in the cache, rather than in
-// passes over a whole picture that no longer fits it: for a picture that is not turned and
-// whose decoded pixels nobody looks at before they are corrected.
+// passes over a whole picture that no longer fits it: for a picture whose decoded pixels nobody
+// looks at before they are corrected. The gamma, a lookup per byte, is the same before a turn
+// as after it; the reduction of a picture to be turned is left to the steps after the decode.
 class CorrectWhileDecoding final : public DecodedRows {
  public:
-  CorrectWhileDecoding(const PrepareOptions& options, WorkBuffers& buffers)
-      : options_(options), buffers_(buffers), scaler_(buffers.scaler) {}
+  // orientation is the turn the picture is to get, known once its metadata has been read,
+  // before the first row.
+  CorrectWhileDecoding(const PrepareOptions& options, WorkBuffers& buffers, const int& orientation)
+      : options_(options), buffers_(buffers), scaler_(buffers.scaler), orientation_(orientation) {}
 
   bool Begin(std::int32_t width, std::int32_t height, int scaleEighths) override {
     // Only a picture decoded whole goes straight into the ladder: a reduced decode goes through
     // the antialiasing step first.
-    rowsBegun_ = options_.doResize && options_.targetWidth > 0 && scaleEighths == 8 &&
+    rowsBegun_ = orientation_ == 1 && options_.doResize && options_.targetWidth > 0 && scaleEighths == 8 &&
                  LongSide({width, height}) <= kLadderSourceWidth &&
                  scaler_.BeginReduceToWidth(buffers_.sourcePicture, buffers_.outputPicture, width,
                                             height, options_.targetWidth);
@@ -179,6 +182,7 @@ class CorrectWhileDecoding final : public DecodedRows {
   const PrepareOptions& options_;
   WorkBuffers& buffers_;
   PictureScaler& scaler_;
+  const int& orientation_;
   GammaTables tables_{};
   std::size_t rowBytes_ = 0;
   bool gammaDone_ = false;
@@ -210,18 +214,30 @@ int FrameOf(const PrepareOptions& options, PictureSize upright) {
   return reduced ? options.targetWidth : 0;
 }
 
+// Whether a picture that is to be turned upright is reduced on its stored axes and turned once
+// small: a picture larger than the ladder's start that is reduced, whose antialiasing step then
+// works on the rows as stored and leaves far fewer pixels to turn.
+bool TurnsAfterReduction(const PrepareOptions& options, const PictureReadInfo& info,
+                         int orientation) {
+  const PictureSize upright = UprightStoredSize(info, orientation);
+  return orientation != 1 && FrameOf(options, upright) > 0 &&
+         LongSide(upright) > kLadderSourceWidth;
+}
+
 // The reduction of a decoded picture to the frame. A picture larger than the ladder's start is
 // brought by the antialiasing step to the frame itself (for a frame of today's sizes) or to the
 // ladder's start (for the ladder's), as the stored picture's proportion gives, weighting a
-// partial last column or row of a DCT-scaled decode by what it holds.
+// partial last column or row of a DCT-scaled decode by what it holds. With turnAfter the decoded
+// picture is still as stored: the step works on its stored axes and the result is turned.
 PictureSize ReduceToFrame(WorkBuffers& buffers, int frame, const PictureReadInfo& info,
-                          int orientation, ProgressBar& progress) {
+                          int orientation, bool turnAfter, ProgressBar& progress) {
   PictureBuffer& source = buffers.sourcePicture;
   const PictureSize upright = UprightStoredSize(info, orientation);
   if (LongSide(upright) > kLadderSourceWidth) {
-    const PartialEdges edges =
-        ScaledDecodeEdges(info.storedWidth, info.storedHeight, info.scaleEighths, orientation);
+    const PartialEdges edges = ScaledDecodeEdges(info.storedWidth, info.storedHeight,
+                                                 info.scaleEighths, turnAfter ? 1 : orientation);
     PictureSize start = FittedSize(upright, std::max(frame, kLadderSourceWidth));
+    if (turnAfter && SwapsAxes(orientation)) std::swap(start.width, start.height);
     // The decode's sides are rounded up from the stored ones: never below the proportion's by
     // more than a rounding, which the start then takes.
     start.width = std::min(start.width, source.width());
@@ -231,6 +247,8 @@ PictureSize ReduceToFrame(WorkBuffers& buffers, int frame, const PictureReadInfo
         !buffers.scaler.ReduceAntialiased(source, start, edges)) {
       return {};
     }
+    // The output's area is free until the ladder fills it.
+    if (turnAfter && !TurnUpright(source, orientation, buffers.outputPicture)) return {};
   }
   return buffers.scaler.ReduceToWidth(source, buffers.outputPicture, frame, progress, upright);
 }
@@ -239,7 +257,7 @@ PictureSize ReduceToFrame(WorkBuffers& buffers, int frame, const PictureReadInfo
 // False when the picture is beyond the scaler.
 bool CorrectAndReduce(const PrepareOptions& options, WorkBuffers& buffers, ProgressBar& progress,
                       const CorrectWhileDecoding& decoded, const PictureReadInfo& info,
-                      int orientation, PreparedPicture& prepared) {
+                      int orientation, bool turnAfter, PreparedPicture& prepared) {
   PictureBuffer& source = buffers.sourcePicture;
   PictureBuffer& output = buffers.outputPicture;
   if (decoded.rowsBegun()) {
@@ -252,7 +270,8 @@ bool CorrectAndReduce(const PrepareOptions& options, WorkBuffers& buffers, Progr
                         BuildGammaTables(options.gammaRed, options.gammaGreen, options.gammaBlue));
   }
   if (const int frame = FrameOf(options, UprightStoredSize(info, orientation)); frame > 0) {
-    return TakeReduction(ReduceToFrame(buffers, frame, info, orientation, progress), prepared);
+    return TakeReduction(ReduceToFrame(buffers, frame, info, orientation, turnAfter, progress),
+                         prepared);
   }
   // A write half that only copies the file's bytes never reads the output's pixels.
   if (options.willReencode) {
@@ -274,13 +293,12 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
                                               const PrepareOptions& options,
                                               WorkBuffers& buffers, UserMessages& messages,
                                               ProgressBar& progress,
-                                              const std::function<void()>& afterDecode,
+                                              const std::function<void(int)>& afterDecode,
                                               PrepareRefusal* refusal) {
   PictureBuffer& source = buffers.sourcePicture;
   // A picture of another format than JPEG is never copied: its pixels are always encoded.
   PrepareOptions effective = options;
-  const PictureFormat format = SniffPictureFormat(sourcePath);
-  if (format != PictureFormat::Jpeg) effective.willReencode = true;
+  if (SniffPictureFormat(sourcePath) != PictureFormat::Jpeg) effective.willReencode = true;
   PictureReadOptions read;
   read.upright = options.autoRotate;
   // The XMP and the ICC profile are read only for the write half that carries them.
@@ -295,7 +313,11 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
     read.smallestScaleUpToLongSide =
         options.doResize && options.targetWidth > 0 ? options.targetWidth : INT_MAX;
   }
-  CorrectWhileDecoding streamed(effective, buffers);
+  int orientation = 1;
+  read.beforeDecode = [&orientation, &options](int exifOrientation) {
+    orientation = options.autoRotate ? exifOrientation : 1;
+  };
+  CorrectWhileDecoding streamed(effective, buffers, orientation);
   if (!afterDecode && !options.decodeOnly) read.rows = &streamed;
   PictureReadInfo info;
   PictureMetadata metadata;
@@ -317,7 +339,6 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
       return std::nullopt;
   }
   if (source.width() <= 0 || source.height() <= 0) return std::nullopt;
-  const int orientation = options.autoRotate ? metadata.exif.orientation : 1;
 
   PreparedPicture prepared;
   prepared.sourcePath = sourcePath;
@@ -341,16 +362,21 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
     prepared.sourceHeight = prepared.outputHeight = source.height();
     return prepared;
   }
+  const bool turnAfter = TurnsAfterReduction(options, info, orientation);
   if (orientation != 1) {
     // The output's area is free until the reduction or the copy fills it.
-    if (!TurnUpright(source, orientation, buffers.outputPicture)) return std::nullopt;
+    if (!turnAfter && !TurnUpright(source, orientation, buffers.outputPicture)) {
+      return std::nullopt;
+    }
     prepared.uprighted = true;
   }
-  prepared.sourceWidth = source.width();
-  prepared.sourceHeight = source.height();
+  const bool swapped = turnAfter && SwapsAxes(orientation);
+  prepared.sourceWidth = swapped ? source.height() : source.width();
+  prepared.sourceHeight = swapped ? source.width() : source.height();
   if (options.keepExif) prepared.metadata = std::move(metadata.segments);
-  if (afterDecode) afterDecode();
-  if (!CorrectAndReduce(effective, buffers, progress, streamed, info, orientation, prepared)) {
+  if (afterDecode) afterDecode(turnAfter ? orientation : 1);
+  if (!CorrectAndReduce(effective, buffers, progress, streamed, info, orientation, turnAfter,
+                        prepared)) {
     return std::nullopt;
   }
   return prepared;

@@ -2,18 +2,16 @@
 // SPDX-FileCopyrightText: 2026 The KOB authors
 #include "cli/options.h"
 
-#include <sched.h>
-
 #include <cstdint>
 #include <memory>
 #include <ostream>
 #include <span>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "batch/buffer_sets.h"
 #include "cli/list_values.h"
 #include "ui/settings/profile_store.h"
 #include "ui/settings/settings_store.h"
@@ -155,7 +153,11 @@ struct Parser {
                                    FindNumberInList(kSaturationList, v).has_value());
             }));
     CLI::Option* sizeOption =
-        app.add_option("-r,--size", size, "a size list value, e.g. 320x240 (turns the reduction on)")
+        app.add_option("-r,--size", size,
+                       "a size list value, e.g. 320x240 (turns the reduction on): 2560x1920,\n"
+                       "1920x1440, 1600x1200, 1280x960, 1024x768, 800x600, 640x480, 480x360,\n"
+                       "400x300, 320x240, 240x180 or 160x120, a 4:3 frame that a portrait\n"
+                       "picture's height fits")
             ->type_name("WxH")
             ->check(ListCheck("WxH", [](const std::string& v, std::string& e) {
               e = SingleValueError(v, "size", kSizeList, FindSizeInList(kSizeList, v).has_value());
@@ -195,7 +197,8 @@ struct Parser {
         ->check(CLI::IsMember({"file", "exif"}));
     app.add_option("--max-pixels", maxPixels,
                    "the largest picture decoded, in pixels (profile key MaxPixel;\n"
-                   "default 786432, 1024 x 768)")
+                   "default 100000000; a full decode of 100 megapixels touches about\n"
+                   "600 MB)")
         ->type_name("N")
         ->check(CLI::Range(1, kMaxPixelCap));
     app.add_option("--profile", profile,
@@ -262,17 +265,6 @@ ParseResult ParseBatchOptions(int argc, const char* const* argv, std::ostream& o
   }
   parser.Collect();
   return ParseResult{parser.options, 0};
-}
-
-int ProcessorCount() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
-    const int count = CPU_COUNT(&set);
-    if (count > 0) return count;
-  }
-  const unsigned int hardware = std::thread::hardware_concurrency();
-  return hardware > 0 ? static_cast<int>(hardware) : 1;
 }
 
 void ApplyOptions(const BatchOptions& options, ConversionSettings& settings,

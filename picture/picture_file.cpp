@@ -68,7 +68,8 @@ PictureReadResult ReadJpeg(const std::string& path, PictureBuffer& picture,
   jpeg.smallestScaleUpToLongSide = options.smallestScaleUpToLongSide;
   jpeg.fullSizeUpToWidth = options.fullSizeUpToWidth;
   jpeg.axesSwapped = SwapsAxes(orientation);
-  if (orientation == 1) jpeg.rows = options.rows;
+  jpeg.rows = options.rows;
+  if (options.beforeDecode) options.beforeDecode(exif.orientation);
   JpegReadInfo jpegInfo;
   PictureReadResult result = PictureReadResult::Loaded;
   if (!(options.embeddedPreview && head &&
@@ -100,6 +101,7 @@ PictureReadResult ReadHeif(const std::string& path, PictureBuffer& picture,
     heif.thumbnailMinimumHeight = options.minimumHeight;
   }
   heif.rows = options.rows;  // the decode is upright already
+  if (options.beforeDecode) options.beforeDecode(1);
   HeifReadInfo heifInfo;
   const PictureReadResult result = ReadHeifFile(path, picture, heif, messages, &heifInfo, metadata);
   if (info != nullptr) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,8 +43,11 @@ struct PictureReadOptions {
   // The caller turns the picture upright as metadata.exif.orientation says: the bounds apply to
   // the upright picture, and the orientation is read even when no metadata is asked for.
   bool upright = false;
-  // Given the rows as they are decoded, for a picture that needs no turn (see upright).
+  // Given the rows as they are decoded (as stored: a picture to be turned is turned after).
   DecodedRows* rows = nullptr;
+  // Told the EXIF Orientation (1 for a HEIF, upright by its container) once the metadata has been
+  // read, before the first row is decoded.
+  std::function<void(int orientation)> beforeDecode;
   // What of a JPEG's head is read besides its EXIF (a HEIF's metadata is read whole).
   HeadSegmentsWanted segments;
 };

@@ -6,8 +6,11 @@
 #include <string>
 
 #include "batch/conversion.h"
+#include "picture/resample_kernels.h"
 #include "platform/file_system.h"
+#include "tests/support/exif_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
+#include "tests/support/jpeg_segment_fixtures.h"
 #include "tests/support/recording_window_system.h"
 #include "tests/support/temp_folder.h"
 
@@ -19,7 +22,9 @@ namespace {
 // before KOB learnt of EXIF and of large pictures. The options added since (upright turning,
 // kept EXIF) must not change one byte of them: these pictures carry nothing for them to act on.
 // The portrait picture's reductions were recorded again when a portrait's height came to fit
-// the frame's long side (240 x 320 at 320x240, where it was 320 x 426).
+// the frame's long side (240 x 320 at 320x240, where it was 320 x 426). The 3:2 crop of the
+// photograph was recorded then too, with each height rounded once from the picture's (640 x 427 at
+// 640x480, where each rung of the ladder once cut a row: 640 x 426).
 struct RecordedFile {
   const char* picture;  // under tests/data: photos/ for the photograph, corpus/ for the rest
   int gamma;            // 1.20, 1.00, 0.95
@@ -430,6 +435,46 @@ constexpr RecordedFile kRecorded[] = {
     {"valid_1x1.jpg", 1, 1, 320, 1, 0xa1fb7797034fed60ull},
     {"valid_1x1.jpg", 1, 1, 160, 0, 0x319a6dc82857ff43ull},
     {"valid_1x1.jpg", 1, 1, 160, 1, 0xa1fb7797034fed60ull},
+    {"photo-960x640.jpg", 0, 0, 0, 0, 0x05487a9e2643f808ull},
+    {"photo-960x640.jpg", 0, 0, 0, 1, 0x6586d271a2050b6dull},
+    {"photo-960x640.jpg", 0, 0, 800, 0, 0x09344ddd53a69b6eull},
+    {"photo-960x640.jpg", 0, 0, 800, 1, 0xead252d2d8bd75d6ull},
+    {"photo-960x640.jpg", 0, 0, 640, 0, 0xaa6d434fc8e8578eull},
+    {"photo-960x640.jpg", 0, 0, 640, 1, 0x308bf42129dcb89aull},
+    {"photo-960x640.jpg", 0, 0, 320, 0, 0xfbefc904326f1609ull},
+    {"photo-960x640.jpg", 0, 0, 320, 1, 0x311db06a37d1d948ull},
+    {"photo-960x640.jpg", 0, 0, 160, 0, 0xe3ae5748f009542eull},
+    {"photo-960x640.jpg", 0, 0, 160, 1, 0xb8a9af80d81f345dull},
+    {"photo-960x640.jpg", 0, 1, 0, 0, 0xd065a708a5b8e9fcull},
+    {"photo-960x640.jpg", 0, 1, 0, 1, 0xfd75ee47b8a5bffbull},
+    {"photo-960x640.jpg", 0, 1, 800, 0, 0xdbdba3b0da85e3ceull},
+    {"photo-960x640.jpg", 0, 1, 800, 1, 0xf9b8aecf82a37b03ull},
+    {"photo-960x640.jpg", 0, 1, 640, 0, 0xea4e401fbe686e21ull},
+    {"photo-960x640.jpg", 0, 1, 640, 1, 0x795e4acae07d4e17ull},
+    {"photo-960x640.jpg", 0, 1, 320, 0, 0x7f8f475299ec3499ull},
+    {"photo-960x640.jpg", 0, 1, 320, 1, 0x3e3502090c216cdbull},
+    {"photo-960x640.jpg", 0, 1, 160, 0, 0xbcf4e715b30bd057ull},
+    {"photo-960x640.jpg", 0, 1, 160, 1, 0x61f2e39e035c9b4bull},
+    {"photo-960x640.jpg", 1, 0, 0, 0, 0xa200519f08fba821ull},
+    {"photo-960x640.jpg", 1, 0, 0, 1, 0xe038e45a71e6a6c7ull},
+    {"photo-960x640.jpg", 1, 0, 800, 0, 0x92490e4a509247e1ull},
+    {"photo-960x640.jpg", 1, 0, 800, 1, 0xde471112474ba804ull},
+    {"photo-960x640.jpg", 1, 0, 640, 0, 0x2f2a20782c8b6c86ull},
+    {"photo-960x640.jpg", 1, 0, 640, 1, 0x70f3c6b66e75c3c4ull},
+    {"photo-960x640.jpg", 1, 0, 320, 0, 0x92500651c50af5bfull},
+    {"photo-960x640.jpg", 1, 0, 320, 1, 0x796bf2807b07361full},
+    {"photo-960x640.jpg", 1, 0, 160, 0, 0xe7d5461336e29c74ull},
+    {"photo-960x640.jpg", 1, 0, 160, 1, 0x97701a6f184d552eull},
+    {"photo-960x640.jpg", 1, 1, 0, 0, 0xcf0104db9f7f7326ull},
+    {"photo-960x640.jpg", 1, 1, 0, 1, 0xd4c763b8fd3c83c7ull},
+    {"photo-960x640.jpg", 1, 1, 800, 0, 0x5200de9d05e773a8ull},
+    {"photo-960x640.jpg", 1, 1, 800, 1, 0x86f26a49abe213b9ull},
+    {"photo-960x640.jpg", 1, 1, 640, 0, 0x6cbe74c5b03c863cull},
+    {"photo-960x640.jpg", 1, 1, 640, 1, 0x7933a91fcfaa3ce4ull},
+    {"photo-960x640.jpg", 1, 1, 320, 0, 0xf19091ecf7da26c6ull},
+    {"photo-960x640.jpg", 1, 1, 320, 1, 0x3938cd320d136216ull},
+    {"photo-960x640.jpg", 1, 1, 160, 0, 0x33627ecd4efd5de2ull},
+    {"photo-960x640.jpg", 1, 1, 160, 1, 0x05e9463c8487995dull},
 };
 
 std::uint64_t Fnv1a(const std::vector<std::uint8_t>& bytes) {
@@ -446,6 +491,78 @@ class NoProgress final : public ProgressBar {
   void SetProgressRange(int) override {}
   void SetProgressPosition(int) override {}
 };
+
+// What KOB writes for a large picture stored turned, reduced with gamma, saturation and
+// quality on: recorded when such a picture came to be reduced on its stored axes and turned once
+// small (before, it was turned whole and then reduced). The same bytes with every kernel set of
+// the ladder: the antialiasing step is exact in integers and every set gives the plain formula.
+struct RecordedTurnedFile {
+  int orientation;
+  int width, height;  // as stored: 2049 x 1537 decodes at 4/8 with a partial last column and row
+  int targetWidth;
+  std::uint64_t hash;
+};
+
+constexpr RecordedTurnedFile kRecordedTurned[] = {
+    {6, 2049, 1537, 800, 0x455bd7879d8343bfull}, {6, 2049, 1537, 320, 0x999c914ba52f5ec4ull},
+    {8, 2049, 1537, 800, 0x164c4fcc855d2c93ull}, {8, 2049, 1537, 320, 0x0a909a3355f0a43dull},
+    {3, 2049, 1537, 800, 0x3c6e45da046f1c9bull}, {5, 2049, 1537, 640, 0x62303d3acc6969ffull},
+    {6, 2048, 1536, 640, 0xd69899ddaf25d5c6ull},
+};
+
+TEST(OutputOfTurnedPictures, EveryByteAsRecordedWithEveryKernelSet) {
+  test::TempFolder folder;
+  WorkBuffers buffers;
+  ASSERT_TRUE(buffers.Allocate(2049 * 1537));
+  test::RecordingWindowSystem messages;
+  NoProgress progress;
+  LinuxFileSystem files;
+  const PictureDate date{97, 8, 13, 13, 5, 9};
+  int n = 0;
+  for (const RecordedTurnedFile& recorded : kRecordedTurned) {
+    test::ExifBlockContent exif;
+    exif.ifd0.push_back(test::ShortField(exif.order, test::tiff_tag::kOrientation,
+                                         static_cast<std::uint16_t>(recorded.orientation)));
+    const std::string source = folder / ("source" + std::to_string(n) + ".jpg");
+    ASSERT_TRUE(test::WriteBytes(
+        source, test::WithHeadSegments(
+                    test::EncodeTestJpeg(recorded.width, recorded.height, test::GradientPixel),
+                    {test::JpegSegment(0xE1, test::SegmentPayload(std::string("Exif\0\0", 6),
+                                                                  test::MakeExifBlock(exif)))})));
+    PrepareOptions prepare;
+    prepare.doGamma = true;
+    prepare.gammaRed = 1.2;
+    prepare.gammaGreen = 1.0;
+    prepare.gammaBlue = 0.95;
+    prepare.doResize = true;
+    prepare.targetWidth = recorded.targetWidth;
+    prepare.autoRotate = true;
+    WriteOptions write;
+    write.doGamma = write.doSaido = write.doQuality = true;
+    ListTexts texts;
+    texts.red = "1.20";
+    texts.blue = "0.95";
+    texts.saturation = "1.50";
+    texts.quality = "95";
+    write.texts = CommentTexts(texts, true, true, true);
+    for (const ResampleKernels& kernels : RunnableResampleKernels()) {
+      buffers.scaler.UseKernels(kernels);
+      const std::optional<PreparedPicture> prepared =
+          PreparePicture(source, date, prepare, buffers, messages, progress, {});
+      ASSERT_TRUE(prepared);
+      EXPECT_TRUE(prepared->uprighted);
+      const std::string output = folder / (std::to_string(n) + kernels.name + ".jpg");
+      ASSERT_NE(WritePicture(*prepared, output, write, buffers, files, messages, {}),
+                WriteResult::Failed);
+      EXPECT_EQ(Fnv1a(test::ReadBytes(output)), recorded.hash)
+          << kernels.name << ": orientation " << recorded.orientation << ", " << recorded.width
+          << " x " << recorded.height << " to " << recorded.targetWidth;
+    }
+    ++n;
+  }
+  buffers.scaler.UseKernels(BestResampleKernels());
+  EXPECT_TRUE(messages.messages.empty());
+}
 
 TEST(OutputOfTheFirstCameras, EveryByteAsRecordedWithTheNewOptionsOn) {
   test::TempFolder folder;

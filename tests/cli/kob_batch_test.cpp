@@ -31,6 +31,7 @@
 #include "tests/support/recording_window_system.h"
 #include "tests/support/small_disk.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/todays_pictures.h"
 #include "tests/support/unwritable_path.h"
 #include "ui/settings/conversion_settings.h"
 
@@ -877,10 +878,8 @@ TEST_F(KobBatchTest, AFallbackNameGoesToTheFirstPictureOnlyForEveryNumberOfThrea
 class SilentHost final : public RunHost {
  public:
   void SelectPicture(int) override {}
-  void RefreshPreview(bool) override {}
   void OnBrowseInput() override {}
   void SaveSettings() override {}
-  void SetNeedReload(bool) override {}
 };
 
 class TestClock final : public Clock {
@@ -907,8 +906,9 @@ void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
 
 class SameAsWindowTest : public KobBatchTest, public ::testing::WithParamInterface<WindowCase> {
  protected:
-  // Converts the card as the window does: a run started on line 0 and driven tick by tick.
-  void RunWindow(const std::string& output) {
+  // Converts the card as the window does: a run started on line 0 with workers pictures at once
+  // (0: as many as the window takes), its ticks driven as the workers finish.
+  void RunWindow(const std::string& output, int workers) {
     const WindowCase& c = GetParam();
     RecordingWindowSystem window;
     window.SelectListText(ControlId::GammaRedList, c.red);
@@ -927,19 +927,21 @@ class SameAsWindowTest : public KobBatchTest, public ::testing::WithParamInterfa
     settings.doResize = c.doResize;
     settings.doQuality = c.doQuality;
     settings.maxPixel = kDefaultMaxPixel;
-    WorkBuffers buffers;
-    ASSERT_TRUE(buffers.Allocate(settings.maxPixel));
     LinuxFileSystem files;
     TestClock clock;
     SourceList list;
     OutputNaming naming;
     SilentHost host;
-    ConversionRun run(window, files, clock, settings, list, naming, buffers, host);
+    ConversionRun run(window, files, clock, settings, list, naming, host);
+    if (workers > 0) run.SetWorkers(workers);
     run.OnTimer();
     ASSERT_EQ(window.PictureSelection(), 0);
     run.OnStartAbort();
     ASSERT_TRUE(run.running());
-    for (int tick = 0; tick < 100 && run.running(); ++tick) run.OnTimer();
+    for (int tick = 0; tick < 1000 && run.running(); ++tick) {
+      run.WaitForRunProgress(std::chrono::seconds(10));
+      run.OnTimer();
+    }
     EXPECT_FALSE(run.running());
   }
 };
@@ -955,18 +957,21 @@ TEST_P(SameAsWindowTest, WritesTheFilesOfTheWindowsRunByteForByte) {
   PlaceCorpus("valid_greyscale.jpg", "P5.jpg");
   const bool reduced = GetParam().doResize != 0;
 
-  const std::string windowOut = root / "window";
-  RunWindow(windowOut);
   const ProcessResult batch = Run(With(Folders(out), GetParam().args));
   EXPECT_EQ(batch.exitStatus, reduced ? 0 : 1) << batch.err;
-
-  const std::vector<std::string> names = FolderNames(windowOut);
+  const std::vector<std::string> names = FolderNames(out);
   EXPECT_EQ(names.size(), reduced ? 8u : 7u);
-  EXPECT_EQ(FolderNames(out), names);
-  for (const std::string& name : names) {
-    EXPECT_EQ(ReadBytes(out + "/" + name), ReadBytes(windowOut + "/" + name)) << name;
-    EXPECT_EQ(LastWriteSeconds(out + "/" + name), LastWriteSeconds(windowOut + "/" + name))
-        << name;
+
+  for (const int workers : {1, 2, 0}) {
+    const std::string windowOut = root / ("window-" + std::to_string(workers));
+    RunWindow(windowOut, workers);
+    EXPECT_EQ(FolderNames(windowOut), names) << workers << " workers";
+    for (const std::string& name : names) {
+      EXPECT_EQ(ReadBytes(out + "/" + name), ReadBytes(windowOut + "/" + name))
+          << name << ", " << workers << " workers";
+      EXPECT_EQ(LastWriteSeconds(out + "/" + name), LastWriteSeconds(windowOut + "/" + name))
+          << name << ", " << workers << " workers";
+    }
   }
 }
 
@@ -1060,6 +1065,48 @@ INSTANTIATE_TEST_SUITE_P(
         TodaysCase{"DateExifOverridesTheProfile", {"--date", "exif"}, "DateSource=0\n", 240, 320,
                    true, true}),
     CaseName<TodaysCase>);
+
+// A card of today with no profile: no picture is refused for its size; by default each is copied
+// as it is, and a size reduces each to its frame, the phone's portrait by its height.
+TEST_F(KobBatchTest, ACardOfTodayConvertsWithNoProfile) {
+  const TodaysPictures pictures = WriteTodaysPictures(card);
+  using Sizes = std::vector<std::pair<int, int>>;
+  const struct {
+    std::vector<std::string> args;
+    Sizes sizes;  // of the camera's picture and of the phone's, upright
+  } cases[] = {
+      {{}, {{6000, 4000}, {4032, 3024}}},  // copies: the phone's still stored sideways
+      {{"-r", "800x600"}, {{800, 533}, {600, 800}}},
+      {{"-r", "2560x1920", "-q", "90"}, {{2560, 1707}, {1920, 2560}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "no options" : c.args[1]);
+    fs::remove_all(out);
+    const ProcessResult result = Run(With(Folders(out), With({"-p", "###"}, c.args)));
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    ASSERT_EQ(FolderNames(out), (std::vector<std::string>{"001.jpg", "002.jpg"}));
+    Sizes sizes;
+    std::vector<std::vector<std::uint8_t>> written;
+    for (const char* name : {"001.jpg", "002.jpg"}) {
+      const std::optional<DecodedJpeg> decoded = DecodeForTest(out + "/" + name);
+      ASSERT_TRUE(decoded) << name;
+      sizes.emplace_back(decoded->width, decoded->height);
+      written.push_back(ReadBytes(out + "/" + name));
+    }
+    std::sort(sizes.begin(), sizes.end());
+    Sizes expected = c.sizes;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sizes, expected);
+    if (c.args.empty()) {
+      const std::vector<std::uint8_t> camera = ReadBytes(pictures.camera);
+      const std::vector<std::uint8_t> phone = ReadBytes(pictures.phone);
+      EXPECT_TRUE((written[0] == camera && written[1] == phone) ||
+                  (written[0] == phone && written[1] == camera))
+          << "not byte copies";
+    }
+  }
+}
 
 // --max-pixels raises the capacity for one run: a picture too large for the profile's converts.
 TEST_F(KobBatchTest, MaxPixelsRaisesTheCapacityForOneRun) {

@@ -175,6 +175,7 @@ TEST_F(FolderTest, ANewInputFolderIsShownScannedAndItsFirstPictureSelected) {
   EXPECT_EQ(Text(ControlId::InputFolder), other);
   EXPECT_EQ(PictureList()->count(), 2);
   EXPECT_EQ(view().windowSystem().PictureSelection(), 0);
+  ASSERT_TRUE(WaitFor([this] { return !view().previewPending(); }));
   EXPECT_NE(view().previewPane()->image(), before);
   EXPECT_GT(qRed(view().previewPane()->image().pixel(160, 120)), 150);
 }
@@ -310,6 +311,7 @@ TEST_P(DeleteTest, TheConfirmedPictureLeavesTheCardAndTheList) {
 
   // The pane follows at the next tick; with nothing left it keeps the deleted picture.
   ASSERT_TRUE(WaitFor([this] { return !view().run().selectionChanged(); }));
+  ASSERT_TRUE(WaitFor([this] { return !view().previewPending(); }));
   if (c.selectedAfter < 0) {
     EXPECT_EQ(view().previewPane()->image(), shownBefore);
   } else {
@@ -417,9 +419,16 @@ TEST_F(UiTest, DeleteInAnotherControlOrAPressOutsideThePaneAsksNothing) {
   input->setCursorPosition(0);
   QTest::keyClick(input, Qt::Key_Delete);
   EXPECT_EQ(ToStd(input->text()), card.substr(1)) << "Delete keeps its meaning in the field";
+  // Outside the pane a right-click opens the other settings instead.
+  int others = 0;
+  modals.onOther = [&others](QWidget& modal) {
+    ++others;
+    modal.close();
+  };
   QTest::mouseClick(&view(), Qt::RightButton, {}, QPoint(4, 4));
   QTest::mouseClick(view().previewPane(), Qt::LeftButton, {}, QPoint(20, 20));
   EXPECT_EQ(modals.confirmCount, 0);
+  EXPECT_EQ(others, 1);
 }
 
 TEST_F(UiTest, ThePanesEdgesCountAsInside) {

@@ -196,6 +196,52 @@
         <extracomment>%s: the profile's path</extracomment>
         <translation>The settings file “%s” could not be saved</translation>
     </message>
+    <!-- The dialog of the other settings -->
+    <message>
+        <source>その他の設定</source>
+        <extracomment>title of the dialog opened by F2 or a right-click on the form</extracomment>
+        <translation>More settings</translation>
+    </message>
+    <message>
+        <source>EXIFの向きに合わせて画像を回転する</source>
+        <extracomment>check box: AutoRotate</extracomment>
+        <translation>Turn pictures upright as their EXIF says</translation>
+    </message>
+    <message>
+        <source>EXIF・XMP・ICCプロファイルを残す</source>
+        <extracomment>check box: KeepExif, the metadata carried into re-encoded files</extracomment>
+        <translation>Keep the EXIF, XMP and ICC profile</translation>
+    </message>
+    <message>
+        <source>撮影場所（GPS）も残す</source>
+        <extracomment>check box: KeepLocation, only with the one above</extracomment>
+        <translation>Keep where the picture was taken (GPS)</translation>
+    </message>
+    <message>
+        <source>日付</source>
+        <extracomment>label of the drop-down of where a picture's date comes from</extracomment>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>撮影日時（なければファイルの作成日時）</source>
+        <extracomment>DateSource=1</extracomment>
+        <translation>Date taken (else the file's creation time)</translation>
+    </message>
+    <message>
+        <source>ファイルの作成日時</source>
+        <extracomment>DateSource=0</extracomment>
+        <translation>The file's creation time</translation>
+    </message>
+    <message>
+        <source>最大画素数</source>
+        <extracomment>label of MaxPixel, the largest picture decoded</extracomment>
+        <translation>Largest picture (pixels)</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <extracomment>the dialog's cancel button</extracomment>
+        <translation>Cancel</translation>
+    </message>
     <!-- The description in the help of the window program -->
     <message>
         <source>カメラのメモリーカードのJPEG画像を、色調と出力形式を整えたJPEGファイルに変換します。</source>
