@@ -13,6 +13,8 @@
 #include <fstream>
 #include <string>
 
+#include "picture/jpeg_reader.h"
+#include "picture/picture_buffer.h"
 #include "platform/user_messages.h"
 
 namespace kob::fuzz {
@@ -43,6 +45,26 @@ inline const std::string& FuzzFilePath(const char* harness, const char* name) {
     return folder + "/" + file;
   }();
   return path;
+}
+
+// What a reader's result promises of the picture and the messages, for a file that is there.
+inline void CheckReadResult(JpegReadResult result, const PictureBuffer& picture,
+                            const SilentMessages& messages, std::int64_t capacity) {
+  switch (result) {
+    case JpegReadResult::Loaded:
+      Check(picture.width() > 0 && picture.height() > 0);
+      Check(static_cast<std::int64_t>(picture.width()) * picture.height() <= capacity);
+      Check(messages.messages == 0);
+      break;
+    case JpegReadResult::TooLarge:
+      Check(messages.messages == 0);
+      break;
+    case JpegReadResult::OpenFailed:
+      abort();
+    case JpegReadResult::Damaged:
+      Check(messages.messages == 1);
+      break;
+  }
 }
 
 // The input written to that file.

@@ -34,21 +34,7 @@ void Read(const kob::PictureReadOptions& options, kob::PictureBuffer& picture) {
   const kob::PictureReadResult result =
       kob::ReadPictureFile(PicturePath(), picture, options, messages, &info, &metadata);
   Check(info.storedWidth >= 0 && info.storedHeight >= 0);
-  switch (result) {
-    case kob::PictureReadResult::Loaded:
-      Check(picture.width() > 0 && picture.height() > 0);
-      Check(static_cast<std::int64_t>(picture.width()) * picture.height() <= kCapacity);
-      Check(messages.messages == 0);
-      break;
-    case kob::PictureReadResult::TooLarge:
-      Check(messages.messages == 0);
-      break;
-    case kob::PictureReadResult::OpenFailed:
-      abort();  // the file is there
-    case kob::PictureReadResult::Damaged:
-      Check(messages.messages == 1);
-      break;
-  }
+  kob::fuzz::CheckReadResult(result, picture, messages, kCapacity);
   if (info.format == kob::PictureFormat::Heif) Check(metadata.exif.orientation == 1);
   for (const auto& segment : metadata.segments.icc) Check(segment.size() <= 65533);
   Check(metadata.segments.xmp.size() <= 65533);

@@ -38,22 +38,7 @@ void Read(const kob::JpegReadOptions& options, kob::PictureBuffer& picture) {
   const kob::JpegReadResult result =
       kob::ReadJpegFile(PicturePath(), picture, options, messages, &info);
   Check(info.scaleEighths >= 1 && info.scaleEighths <= 8 && info.warnings >= 0);
-  switch (result) {
-    case kob::JpegReadResult::Loaded: {
-      Check(picture.width() > 0 && picture.height() > 0);
-      Check(static_cast<std::int64_t>(picture.width()) * picture.height() <= kCapacity);
-      Check(messages.messages == 0);
-      break;
-    }
-    case kob::JpegReadResult::TooLarge:
-      Check(messages.messages == 0);
-      break;
-    case kob::JpegReadResult::OpenFailed:
-      abort();  // the file is there
-    case kob::JpegReadResult::Damaged:
-      Check(messages.messages == 1);
-      break;
-  }
+  kob::fuzz::CheckReadResult(result, picture, messages, kCapacity);
 }
 
 }  // namespace
