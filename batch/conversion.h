@@ -125,8 +125,8 @@ struct PreparedPicture {
 // PrepareOptions::willReencode) a plain copy into buffers.outputPicture. afterDecode (may be empty)
 // runs right after a successful decode and turn, before the gamma, so the window can show the
 // picture. nullopt when the picture cannot be converted: the message has been shown (for a
-// picture larger than the buffers, "このサイズの画像ファイルはサポートしていません" here, and
-// refusal, when given, says so) and nothing is to be written.
+// picture larger than the buffers, "このサイズの画像ファイルはサポートしていません" here, with the
+// line that names the file unless refusal is given, which then says so for the caller to explain) and nothing is to be written.
 std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
                                               const PictureDate& date,
                                               const PrepareOptions& options,

@@ -38,8 +38,9 @@ void ConversionRun::OnTimer() {
     firstTickDone_ = true;
     ScanPictures();
     // A card not inserted or a folder renamed since the last start: an empty list alone would
-    // not say why. A later rescan comes from the user's own choice of folder and needs no word.
-    if (!FolderExists(settings_.inputFolder)) {
+    // not say why. A later rescan comes from the user's own choice of folder and needs no word,
+    // nor does the default of a first start, which the user never chose.
+    if (settings_.inputFolderChosen && !FolderExists(settings_.inputFolder)) {
       ShowFormattedMessage(window_, "フォルダ【%s】が見つかりません",
                            settings_.inputFolder.c_str());
     }
@@ -115,7 +116,11 @@ void ConversionRun::OnStartAbort() {
     return;
   }
   if (!FolderExists(settings_.outputFolder) && !files_.MakeFolder(settings_.outputFolder)) {
-    ShowFormattedMessage(window_, "親フォルダがないため、このフォルダを作成できません");
+    // The text says "this folder": the second line says which one.
+    window_.ShowMessage(window_.TranslateText("親フォルダがないため、このフォルダを作成できません") +
+                        '\n' +
+                        FormatText(window_.TranslateText("フォルダ【%s】").c_str(),
+                                   settings_.outputFolder.c_str()));
     return;
   }
   const int sel = window_.PictureSelection();

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QString>
 
+#include "batch/too_large_message.h"
 #include "picture/format_text.h"
 #include "picture/jpeg_reader.h"
 #include "picture/orientation.h"
@@ -112,16 +113,22 @@ void CKobView::ConnectEvents() {
           &QListWidget::itemSelectionChanged, this, [this] { run_->OnPictureSelChange(); });
 
   connect(button(ControlId::GammaButton), &QAbstractButton::clicked, this, [this] {
-    ToggleOption(settings_.doGamma,
+    ToggleOption(ControlId::GammaButton, settings_.doGamma,
                  {ControlId::GammaRedList, ControlId::GammaGreenList, ControlId::GammaBlueList},
                  true);
   });
   connect(button(ControlId::SaturationButton), &QAbstractButton::clicked, this,
-          [this] { ToggleOption(settings_.doSaido, {ControlId::SaturationList}, true); });
+          [this] {
+    ToggleOption(ControlId::SaturationButton, settings_.doSaido, {ControlId::SaturationList}, true);
+  });
   connect(button(ControlId::ResizeButton), &QAbstractButton::clicked, this,
-          [this] { ToggleOption(settings_.doResize, {ControlId::SizeList}, false); });
+          [this] {
+    ToggleOption(ControlId::ResizeButton, settings_.doResize, {ControlId::SizeList}, false);
+  });
   connect(button(ControlId::QualityButton), &QAbstractButton::clicked, this,
-          [this] { ToggleOption(settings_.doQuality, {ControlId::QualityList}, false); });
+          [this] {
+    ToggleOption(ControlId::QualityButton, settings_.doQuality, {ControlId::QualityList}, false);
+  });
 
   for (const ControlId id : {ControlId::GammaRedList, ControlId::GammaGreenList,
                              ControlId::GammaBlueList}) {
@@ -190,10 +197,11 @@ void CKobView::PullTexts() {
   settings_.prefix = std::move(texts.prefix);
 }
 
-void CKobView::ToggleOption(int& flag, std::initializer_list<ControlId> lists,
+void CKobView::ToggleOption(ControlId button, int& flag, std::initializer_list<ControlId> lists,
                             bool refreshPreview) {
   window_->SetFocus(ControlId::PictureList);
   flag = flag == 0 ? 1 : 0;
+  ShowOptionState(button, flag);
   for (const ControlId id : lists) window_->EnableControl(id, flag != 0);
   if (refreshPreview) RefreshPreview(false);
 }
@@ -206,6 +214,17 @@ void CKobView::EnableOptionLists() {
   window_->EnableControl(ControlId::SaturationList, settings_.doSaido != 0);
   window_->EnableControl(ControlId::SizeList, settings_.doResize != 0);
   window_->EnableControl(ControlId::QualityList, settings_.doQuality != 0);
+  ShowOptionState(ControlId::GammaButton, settings_.doGamma);
+  ShowOptionState(ControlId::SaturationButton, settings_.doSaido);
+  ShowOptionState(ControlId::ResizeButton, settings_.doResize);
+  ShowOptionState(ControlId::QualityButton, settings_.doQuality);
+}
+
+void CKobView::ShowOptionState(ControlId button, int flag) {
+  // The button is checked while its option is on, for a screen reader; it draws no state.
+  if (auto* option = qobject_cast<QAbstractButton*>(window_->Control(button))) {
+    option->setChecked(flag != 0);
+  }
 }
 
 void CKobView::OnGammaListChange() {
@@ -225,12 +244,11 @@ void CKobView::SaveSettings() { store_.SaveSettings(settings_, *window_); }
 
 void CKobView::SelectPicture(int index) {
   if (index < 0 || index >= sourceList_.count()) return;
-  const JpegReadResult result = DecodeForPreview(sourceList_.path(index));
+  JpegReadInfo info;
+  const JpegReadResult result = DecodeForPreview(sourceList_.path(index), &info);
   // A picture that does not fit is refused here and the pane keeps what it showed, like one
   // that cannot be read: a card whose first picture is large must still open.
-  if (result == JpegReadResult::TooLarge) {
-    ShowFormattedMessage(*window_, "このサイズの画像ファイルはサポートしていません");
-  }
+  if (result == JpegReadResult::TooLarge) ShowTooLargeMessage(*window_, sourceList_.path(index), info);
   previewShowsSelection_ = result == JpegReadResult::Loaded;
   needReload_ = false;
   RefreshPreview(false);
@@ -255,7 +273,7 @@ void CKobView::RefreshPreview(bool redrawOnly) {
 
 // The fast decode, upright as the conversion would turn it. A picture wider than the ladder's
 // start is decoded at the smallest DCT scale that still fills the preview.
-JpegReadResult CKobView::DecodeForPreview(const std::string& path) {
+JpegReadResult CKobView::DecodeForPreview(const std::string& path, JpegReadInfo* info) {
   previewOrientation_ = settings_.autoRotate != 0 ? ReadOrientation(path) : 1;
   JpegReadOptions options;
   options.fast = true;
@@ -263,7 +281,7 @@ JpegReadResult CKobView::DecodeForPreview(const std::string& path) {
   options.minimumHeight = PreviewRenderer::kHeight;
   options.axesSwapped = SwapsAxes(previewOrientation_);
   options.fullSizeUpToWidth = kLadderSourceWidth;
-  return ReadJpegFile(path, buffers_.sourcePicture, options, *window_);
+  return ReadJpegFile(path, buffers_.sourcePicture, options, *window_, info);
 }
 
 void CKobView::ComputePreview() {
@@ -291,6 +309,7 @@ void CKobView::OnBrowseInput() {
     const std::string folder = BrowseFolder(true);
     if (folder == settings_.inputFolder) return;  // the same folder, or cancelled
     settings_.inputFolder = folder;
+    settings_.inputFolderChosen = true;
     PushTexts();
   }
   run_->ScanPictures();

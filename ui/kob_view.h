@@ -92,12 +92,14 @@ class CKobView final : public QWidget, public RunHost {
   void PushTexts();
   void PullTexts();
 
-  void ToggleOption(int& flag, std::initializer_list<ControlId> lists, bool refreshPreview);
+  void ToggleOption(ControlId button, int& flag, std::initializer_list<ControlId> lists,
+                    bool refreshPreview);
   void EnableOptionLists();
+  void ShowOptionState(ControlId button, int flag);
   void OnGammaListChange();
   void BuildGammaTablesFromForm();
   void ComputePreview();
-  JpegReadResult DecodeForPreview(const std::string& path);
+  JpegReadResult DecodeForPreview(const std::string& path, JpegReadInfo* info = nullptr);
   std::string BrowseFolder(bool isInput);
 
   SettingsStore& store_;

@@ -520,7 +520,10 @@ TEST_F(RunTest, AnOutputFolderThatCannotBeMadeStopsTheStart) {
     window.messages.clear();
     run.OnStartAbort();
     EXPECT_FALSE(run.running()) << target;
-    EXPECT_EQ(window.messages, std::vector<std::string>{kNotCreatable}) << target;
+    // The message says "this folder": its second line names it.
+    EXPECT_EQ(window.messages,
+              std::vector<std::string>{std::string(kNotCreatable) + "\nフォルダ【" + target + "】"})
+        << target;
   }
 }
 
@@ -601,7 +604,9 @@ TEST_F(RunTest, APictureTooLargeForTheBuffersIsSkippedAndTheRunGoesOn) {
   Begin();
   StartAt(0);
   RunToEnd();
-  EXPECT_EQ(window.messages, std::vector<std::string>{kTooLarge});
+  // The second line says which file, how large, and the MaxPixel that would take it.
+  EXPECT_EQ(window.messages, std::vector<std::string>{std::string(kTooLarge) + "\n【" + list.path(1) +
+                                                      "】は 1024 x 768 画素で、MaxPixel=786432 が必要です"});
   ASSERT_EQ(Outputs(), (std::vector<std::string>{"001.jpg", "002.jpg"}));
   EXPECT_EQ(ReadBytes(Out("001.jpg")), Source(0));
   EXPECT_EQ(ReadBytes(Out("002.jpg")), Source(2));

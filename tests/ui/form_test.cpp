@@ -29,6 +29,7 @@
 #include "ui/fonts.h"
 #include "ui/form_template.h"
 #include "ui/main_frame.h"
+#include "ui/mnemonics.h"
 #include "ui/preview_pane.h"
 #include "ui/settings/conversion_settings.h"
 #include "ui/settings/settings_store.h"
@@ -82,7 +83,7 @@ TEST_F(FormTest, EveryControlOfTemplate101IsInPlaceInTemplateOrder) {
       EXPECT_EQ(widget->height(), DialogYToPixels(control.height, base));
     }
     if (auto* button = qobject_cast<QPushButton*>(widget)) {
-      EXPECT_EQ(ToStd(button->text()), control.text);
+      EXPECT_EQ(ToStd(WithoutMnemonic(button->text())), control.text);
       EXPECT_FALSE(button->autoDefault());
     }
     const bool tabStop = (control.style & kTabStop) != 0;
@@ -114,7 +115,7 @@ TEST_F(FormTest, EveryControlOfTemplate101IsInPlaceInTemplateOrder) {
 
   std::vector<std::string> labels;
   for (QLabel* label : view().findChildren<QLabel*>()) {
-    labels.push_back(ToStd(label->text()));
+    labels.push_back(ToStd(WithoutMnemonic(label->text())));
     EXPECT_TRUE(label->alignment() & Qt::AlignHCenter);
   }
   EXPECT_EQ(labels, (std::vector<std::string>{"ｶｰﾄﾞﾒﾃﾞｨｱﾄﾞﾗｲﾌﾞ", "変換ﾌｧｲﾙ格納ﾌｫﾙﾀﾞ",
@@ -259,7 +260,7 @@ TEST_F(FormTest, FirstStartWithoutProfileShowsTheDefaults) {
     EXPECT_FALSE(Control(id)->isEnabled()) << ToInt(id);
   }
   EXPECT_FALSE(Control(ControlId::StatusOverlay)->isVisible());
-  EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "変換開始");
+  EXPECT_EQ(ToStd(WithoutMnemonic(Button(ControlId::StartAbort)->text())), "変換開始");
   EXPECT_EQ(frame().frameGeometry(), QRect(10, 10, 567, 440));
   EXPECT_EQ(ToStd(frame().windowTitle()), kMainFrameCaption);
   EXPECT_EQ(qobject_cast<QMainWindow*>(&frame())->menuWidget(), nullptr);
@@ -304,13 +305,9 @@ TEST_F(FormTest, TheFirstLoadsMessageHoldsTheRestOfTheInitialisation) {
   ASSERT_EQ(modals.messages.size(), 1u);
   EXPECT_FALSE(tickedDuringMessage);
   EXPECT_TRUE(WaitFor([this] { return view().run().firstTickDone(); }));
-  // The damaged profile leaves the default input folder, which the first scan names when this
-  // machine has none.
-  std::vector<std::string> expected{modals.messages[0]};
-  if (!std::filesystem::is_directory(DefaultInputFolder())) {
-    expected.push_back("フォルダ【" + DefaultInputFolder() + "】が見つかりません");
-  }
-  EXPECT_EQ(modals.messages, expected);
+  // The damaged profile leaves the default input folder, which the user never chose: the first
+  // scan says nothing of it, whether this machine has it or not.
+  EXPECT_EQ(modals.messages, std::vector<std::string>{modals.messages[0]});
 }
 
 // The picture list is a single-selection list of the platform: the user moves its selection but

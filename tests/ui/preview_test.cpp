@@ -28,7 +28,12 @@
 namespace kob::test {
 namespace {
 
-constexpr char kTooLargeMessage[] = "このサイズの画像ファイルはサポートしていません";
+// The message of a picture too large for MaxPixel, with its second line that names the file.
+std::string TooLargeMessage(const std::string& path, int width, int height, int maxPixel) {
+  return "このサイズの画像ファイルはサポートしていません\n【" + path + "】は " + std::to_string(width) +
+         " x " + std::to_string(height) + " 画素で、MaxPixel=" + std::to_string(maxPixel) +
+         " が必要です";
+}
 
 std::string ReadMessage(const std::string& path) {
   return "JPEGファイル【" + path + "】を読み込めませんでした";
@@ -179,7 +184,7 @@ TEST_F(UiTest, SaturationOnChangesThePreview) {
 TEST_F(UiTest, LargeAndDamagedPicturesAreReportedAndThePaneKeepsItsPicture) {
   WriteProfile({"MaxPixel=100000"});
   AddPicture("a.jpg", 320, 240);
-  AddCorpusPicture("valid_1025x768.jpg", "b.jpg");  // 385 x 288 at 3/8
+  const std::string large = AddCorpusPicture("valid_1025x768.jpg", "b.jpg");  // 385 x 288 at 3/8
   const std::string damaged = AddCorpusPicture("random_bytes.jpg", "c.jpg");
   StartAndScan();
   const QImage first = view().previewPane()->image();
@@ -188,7 +193,7 @@ TEST_F(UiTest, LargeAndDamagedPicturesAreReportedAndThePaneKeepsItsPicture) {
 
   ClickLine(1);
   ASSERT_TRUE(WaitFor([this] { return modals.messages.size() == 1; }));
-  EXPECT_EQ(modals.messages[0], kTooLargeMessage);
+  EXPECT_EQ(modals.messages[0], TooLargeMessage(large, 1025, 768, 385 * 288));
   EXPECT_EQ(view().previewPane()->image(), first);
 
   ClickLine(2);
@@ -204,11 +209,11 @@ TEST_F(UiTest, LargeAndDamagedPicturesAreReportedAndThePaneKeepsItsPicture) {
 
 TEST_F(UiTest, ACardWhoseFirstPictureIsTooLargeStillOpens) {
   WriteProfile({"MaxPixel=100000"});
-  AddCorpusPicture("valid_1025x768.jpg", "a.jpg");
+  const std::string large = AddCorpusPicture("valid_1025x768.jpg", "a.jpg");
   AddPicture("b.jpg", 320, 240);
   StartAndScan();
   ASSERT_TRUE(WaitFor([this] { return modals.messages.size() == 1; }));
-  EXPECT_EQ(modals.messages[0], kTooLargeMessage);
+  EXPECT_EQ(modals.messages[0], TooLargeMessage(large, 1025, 768, 385 * 288));
   EXPECT_EQ(PictureList()->count(), 2);
   EXPECT_TRUE(view().previewPane()->image().isNull()) << "nothing was decoded yet";
   ClickLine(1);

@@ -23,6 +23,7 @@
 #include "tests/ui/ui_test_support.h"
 #include "ui/about_box.h"
 #include "ui/main_frame.h"
+#include "ui/mnemonics.h"
 
 namespace kob::test {
 namespace {
@@ -146,7 +147,7 @@ TEST_F(UiTest, F1OpensTheAboutBox) {
   ASSERT_TRUE(WaitFor([&] { return !title.empty(); }));
   EXPECT_EQ(title, "ﾊﾞｰｼﾞｮﾝ情報");
   EXPECT_NE(std::find(texts.begin(), texts.end(), "KOB  -  Jpeg to Jpeg Converter"), texts.end());
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "ver.0.1"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "ver." KOB_VERSION), texts.end());
 }
 
 TEST_F(UiTest, ARunStartsAndIsAbortedThroughTheButton) {
@@ -154,11 +155,11 @@ TEST_F(UiTest, ARunStartsAndIsAbortedThroughTheButton) {
   for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) AddPicture(name, 640, 480);
   StartAndScan();
   Click(ControlId::StartAbort);
-  EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "中断");
+  EXPECT_EQ(ToStd(WithoutMnemonic(Button(ControlId::StartAbort)->text())), "中断");
   ASSERT_TRUE(WaitFor([this] { return !Names(out).empty(); }));
   Click(ControlId::StartAbort);
   const std::size_t written = Names(out).size();
-  EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "変換開始");
+  EXPECT_EQ(ToStd(WithoutMnemonic(Button(ControlId::StartAbort)->text())), "変換開始");
   EXPECT_FALSE(view().run().running());
   QTest::qWait(400);  // four ticks: nothing more is written
   EXPECT_EQ(Names(out).size(), written);
@@ -200,7 +201,7 @@ TEST_F(UiTest, ARunFromTheSelectedLineConvertsToTheEnd) {
   ClickLine(1);
   Click(ControlId::StartAbort);
   ASSERT_TRUE(WaitFor([this] { return !view().run().running(); }));
-  EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "変換開始");
+  EXPECT_EQ(ToStd(WithoutMnemonic(Button(ControlId::StartAbort)->text())), "変換開始");
   EXPECT_EQ(view().windowSystem().PictureSelection(), 2);
   const std::vector<std::string> written = Names(out);
   ASSERT_EQ(written.size(), 2u);

@@ -110,7 +110,8 @@ void SettingsStore::LoadSettings(ConversionSettings& settings, WindowSystem& win
   // needs it. A line break cannot stand in a stored value, so it marks the key as missing.
   const std::string kMissing = "\n";
   settings.inputFolder = profile_.GetProfileString(kFolder, "Input", kMissing);
-  if (settings.inputFolder == kMissing) settings.inputFolder = DefaultInputFolder();
+  settings.inputFolderChosen = settings.inputFolder != kMissing;
+  if (!settings.inputFolderChosen) settings.inputFolder = DefaultInputFolder();
   settings.outputFolder = profile_.GetProfileString(kFolder, "Output", DefaultOutputFolder());
   settings.prefix = profile_.GetProfileString(kFolder, "Prefix", std::string(kDefaultPrefix));
 

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The KOB authors
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "picture/jpeg_reader.h"
+#include "platform/user_messages.h"
+
+namespace kob {
+
+inline constexpr char kTooLargeMessage[] = "このサイズの画像ファイルはサポートしていません";
+// The second line: the file, its size as stored, and the MaxPixel its decode needs.
+inline constexpr char kTooLargeDetail[] = "【%s】は %d x %d 画素で、MaxPixel=%lld が必要です";
+
+// The pixels a decode at info's scale needs: the decoded size at M / 8 rounds up, as the library
+// computes it.
+std::int64_t PixelsToDecode(const JpegReadInfo& info);
+
+// The message of a picture larger than the buffers, with the line that says which file, how large
+// and what MaxPixel would take it, each line in the user's language.
+void ShowTooLargeMessage(UserMessages& messages, const std::string& path, const JpegReadInfo& info);
+
+}  // namespace kob
