@@ -15,6 +15,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic
   dosfstools fusefat appstream
+  # The window's desktop tests: a screen reader's bus, an X server, Wayland's weston.
+  xvfb dbus-daemon dbus-bin at-spi2-core python3-pyatspi
+  qt6-wayland weston
   "$@"
 )
 

@@ -63,8 +63,10 @@ QWidget* CreateWidget(const ControlTemplate& control, QWidget* parent) {
     case ControlKind::Edit:
       return new QLineEdit(parent);
     case ControlKind::PushButton: {
-      auto* button = IsOptionButton(control.id) ? new OptionButton(Text(control), parent)
-                                                : new QPushButton(Text(control), parent);
+      auto* button = IsOptionButton(control.id) ? new OptionButton(parent) : new QPushButton(parent);
+      // Named before its text: the accessible interface, made at the first text, goes by the id.
+      if (control.id != kNoControlId) button->setObjectName(QString::number(control.id));
+      button->setText(Text(control));
       button->setAutoDefault(false);  // Enter in a field presses nothing
       return button;
     }
@@ -116,6 +118,8 @@ QWidget* CreateControl(const ControlTemplate& control, QWidget* parent,
                        const DialogBaseUnits& base) {
   QWidget* widget = CreateWidget(control, parent);
   if (control.id != kNoControlId) widget->setObjectName(QString::number(control.id));
+  // Qt reads a text with its access key as "終了(X)": the name is the text without it.
+  if (MnemonicOf(control.text) != 0) widget->setAccessibleName(WithoutMnemonic(Text(control)));
   widget->setFocusPolicy(FocusPolicyOf(control));
   if (LetsTheMouseThrough(control.kind)) widget->setAttribute(Qt::WA_TransparentForMouseEvents);
 

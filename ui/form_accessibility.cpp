@@ -102,13 +102,17 @@ QAccessibleInterface* StatusOverlayFactory(const QString& className, QObject* ob
 
 }  // namespace
 
-void NameFormControlsForAccessibility(QWidget* form) {
+void InstallFormAccessibles() {
   ReadDropDownsByTheirAccessibleName();
   static const bool overlayRead = [] {
     QAccessible::installFactory(&StatusOverlayFactory);
     return true;
   }();
   (void)overlayRead;
+}
+
+void NameFormControlsForAccessibility(QWidget* form) {
+  InstallFormAccessibles();
 
   // Each label is its field's buddy (its access key moves there) and names it.
   std::map<ControlId, QString> labelOf;

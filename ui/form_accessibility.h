@@ -6,6 +6,11 @@ class QWidget;
 
 namespace kob {
 
+// How a screen reader reads the form's own kinds of control (its drop-downs, the status
+// overlay), installed once per process however often it is called. Before the controls are made:
+// Qt keeps the interface it made for a control first.
+void InstallFormAccessibles();
+
 // Names the form's fields, drop-downs and browse buttons for screen readers, from the texts the
 // form shows: each label becomes the buddy of the field below it and names it; a drop-down
 // without a label is named after the option button that switches it on (the gamma lists add

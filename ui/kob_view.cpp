@@ -45,6 +45,7 @@ CKobView::CKobView(SettingsStore& store, FileSystem& files, Clock& clock, QWidge
   const DialogBaseUnits base = BaseUnitsOf(font());
   // The template's size is the least the form takes; it fills the frame's client area beyond it.
   setMinimumSize(DialogXToPixels(kFormWidthDu, base), DialogYToPixels(kFormHeightDu, base));
+  InstallFormAccessibles();
   CreateControls(kFormTemplate, this, base);
   PressFocusedButtonsOnEnter(this);
   NameFormControlsForAccessibility(this);

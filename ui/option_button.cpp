@@ -8,7 +8,7 @@
 
 namespace kob {
 
-OptionButton::OptionButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+OptionButton::OptionButton(QWidget* parent) : QPushButton(parent) {
   setCheckable(true);
 }
 

@@ -11,7 +11,7 @@ namespace kob {
 // has always been, whose option shows only in whether its lists are enabled.
 class OptionButton final : public QPushButton {
  public:
-  OptionButton(const QString& text, QWidget* parent);
+  explicit OptionButton(QWidget* parent);
 
  protected:
   void initStyleOption(QStyleOptionButton* option) const override;

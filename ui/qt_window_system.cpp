@@ -177,6 +177,7 @@ void QtWindowSystem::SetControlText(ControlId control, const std::string& text) 
   QWidget* widget = Control(control);
   if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
     button->setText(TextWithMnemonic(text));  // the run's "中断", the status texts
+    if (!button->accessibleName().isEmpty()) button->setAccessibleName(WithoutMnemonic(button->text()));
   } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
     edit->setText(ToQString(text));
   } else if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->isEditable()) {

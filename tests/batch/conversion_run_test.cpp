@@ -145,6 +145,7 @@ struct FirstScanCase {
   const char* name;
   const char* inputFolder;  // under the test's folder, which holds "card" and no "no-card"
   bool missing;
+  bool chosen = true;  // by the user, not the default of a profile without one
 };
 
 void PrintTo(const FirstScanCase& c, std::ostream* out) { *out << c.name; }
@@ -152,11 +153,13 @@ void PrintTo(const FirstScanCase& c, std::ostream* out) { *out << c.name; }
 class FirstScanTest : public RunTest, public ::testing::WithParamInterface<FirstScanCase> {};
 
 // A card not inserted is said once at the first scan, whatever the ticks inside the message or
-// the rescans after it; an existing folder without pictures gives no word.
+// the rescans after it; an existing folder without pictures gives no word, nor does a missing
+// default that the user never chose.
 TEST_P(FirstScanTest, AMissingInputFolderIsSaidOnce) {
   settings.inputFolder = folder / GetParam().inputFolder;
+  settings.inputFolderChosen = GetParam().chosen;
   const std::vector<std::string> expected =
-      GetParam().missing
+      GetParam().missing && GetParam().chosen
           ? std::vector<std::string>{"フォルダ【" + settings.inputFolder + "】が見つかりません"}
           : std::vector<std::string>{};
   int depth = 0;
@@ -177,7 +180,8 @@ INSTANTIATE_TEST_SUITE_P(InputFolders, FirstScanTest,
                                            FirstScanCase{"MissingTypedWithASlash", "no-card/", true},
                                            FirstScanCase{"EmptyCard", "card", false},
                                            FirstScanCase{"EmptyCardTypedWithASlash", "card/",
-                                                         false}),
+                                                         false},
+                                           FirstScanCase{"MissingDefault", "no-card", true, false}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(RunTest, AllOptionsOffGivesByteCopiesWithTheSourceTimes) {

@@ -269,6 +269,26 @@ TEST_F(FormTest, FirstStartWithoutProfileShowsTheDefaults) {
   EXPECT_FALSE(std::filesystem::exists(profile)) << "nothing is written before the end";
 }
 
+// A first start with no card inserted used to say "the folder /media/<user> cannot be found"
+// before the user had done anything, and stored that folder, so every later start said it again.
+TEST_F(FormTest, TheDefaultInputFolderIsNeverReportedMissingNorStored) {
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    StartAndScan();
+    EXPECT_TRUE(modals.messages.empty());
+    frame().close();
+    EXPECT_EQ(ProfileText().find("Input="), std::string::npos) << ProfileText();
+  }
+  // A folder the user typed is the user's choice: stored, and said when it is gone.
+  StartAndScan();
+  const std::string gone = root / "gone";
+  qobject_cast<QLineEdit*>(Control(ControlId::InputFolder))->setText(QString::fromStdString(gone));
+  frame().close();
+  EXPECT_NE(ProfileText().find("Input=" + gone + "\n"), std::string::npos) << ProfileText();
+  StartAndScan();
+  EXPECT_EQ(modals.messages, std::vector<std::string>{"フォルダ【" + gone + "】が見つかりません"});
+}
+
 TEST_F(FormTest, TheFirstTickFillsTheListAndShowsLineZero) {
   WriteProfile();
   AddPicture("a.jpg");

@@ -75,6 +75,23 @@ TEST_F(KeyboardTest, TabGoesRoundTheFormsControlsAndNothingElse) {
   EXPECT_EQ(FocusName(), QStringLiteral("1000"));
 }
 
+// The run selects each line it converts without moving the list's current line (a screen
+// reader would read every line); the keys then go on from the line the user sees selected.
+TEST_F(KeyboardTest, AfterARunTheArrowKeysGoOnFromTheSelectedLine) {
+  StartActive({"DoResize=1", "Resize=6"});
+  for (int press = 0; press < 4; ++press) Key(Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_EQ(FocusName(), QStringLiteral("1020"));
+  Key(Qt::Key_Space);  // "変換開始" gives the focus to the list and starts the run
+  ASSERT_TRUE(WaitFor([this] { return view().run().running(); }));
+  ASSERT_EQ(QApplication::focusWidget(), PictureList());
+  ASSERT_TRUE(WaitFor([this] { return !view().run().running(); }, 20000));
+  EXPECT_EQ(view().windowSystem().PictureSelection(), 3);
+  EXPECT_EQ(PictureList()->currentRow(), 0) << "the current line stayed where the run began";
+  Key(Qt::Key_Up);
+  EXPECT_EQ(view().windowSystem().PictureSelection(), 2);
+  EXPECT_EQ(PictureList()->currentRow(), 2);
+}
+
 // A click that lands on no control (the preview, the background, a group box's inside) used to
 // give the focus to the scroll area, after which Delete and the arrow keys reached nothing.
 TEST_F(KeyboardTest, AClickBesideTheControlsLeavesTheFocusOnTheList) {

@@ -157,6 +157,14 @@ TEST_P(WindowLanguageTest, TheDeletionQuestionIsInTheLanguageAndFitsItsTemplate)
     EXPECT_EQ(text, Expected(shown.control->text));
     EXPECT_LE(font.horizontalAdvance(Shown(text)), RoomForText(shown.widget)) << ToStd(text);
   }
+  // The platform's question icon stands left of the question, inside the dialog.
+  const auto* icon = dialog.findChild<QLabel*>(QStringLiteral("icon"));
+  ASSERT_NE(icon, nullptr);
+  EXPECT_FALSE(icon->pixmap().isNull());
+  EXPECT_TRUE(dialog.rect().contains(icon->geometry()));
+  for (const TextControl& shown : controls) {
+    EXPECT_LE(icon->geometry().right(), shown.widget->geometry().left());
+  }
   // The mnemonics answer in either language: Y and N are the letters of yes and no.
   EXPECT_EQ(QKeySequence::mnemonic(dialog.yesButton()->text()), QKeySequence(Qt::ALT | Qt::Key_Y));
   EXPECT_EQ(QKeySequence::mnemonic(dialog.noButton()->text()), QKeySequence(Qt::ALT | Qt::Key_N));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QImage>
+#include <QMessageBox>
 #include <QListWidget>
 
 #include <gtest/gtest.h>
@@ -205,6 +206,17 @@ TEST_F(UiTest, LargeAndDamagedPicturesAreReportedAndThePaneKeepsItsPicture) {
   ClickLine(0);
   EXPECT_EQ(view().previewPane()->image(), first);
   EXPECT_EQ(modals.messages.size(), 2u);
+}
+
+// The message said neither which file nor what would take it; every message is a warning.
+TEST_F(UiTest, TheTooLargeMessageNamesTheFileItsSizeAndTheMaxPixelItNeedsInEnglish) {
+  WriteProfile({"MaxPixel=100000"});
+  const std::string large = AddCorpusPicture("valid_1025x768.jpg", "a.jpg");
+  StartAndScan(Language::English);
+  ASSERT_TRUE(WaitFor([this] { return modals.messages.size() == 1; }));
+  EXPECT_EQ(modals.messages[0], "Picture files of this size are not supported\n“" + large +
+                                    "” is 1025 x 768 pixels and needs MaxPixel=110880");
+  EXPECT_EQ(modals.icons, std::vector<int>{QMessageBox::Warning});
 }
 
 TEST_F(UiTest, ACardWhoseFirstPictureIsTooLargeStillOpens) {

@@ -41,6 +41,7 @@ class ModalAnswerer {
   ~ModalAnswerer();
 
   std::vector<std::string> messages;
+  std::vector<int> icons;  // each message box's QMessageBox::Icon
   int confirmCount = 0;
   std::function<void(DeleteConfirmDialog&)> onConfirm;
   std::function<void(QWidget&)> onOther;

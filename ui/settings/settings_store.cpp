@@ -145,6 +145,7 @@ void SettingsStore::SaveSettings(ConversionSettings& settings, WindowSystem& win
   if (!loaded_) return;
 
   const FormTexts texts = window.PullTexts();
+  if (texts.inputFolder != settings.inputFolder) settings.inputFolderChosen = true;  // typed
   settings.inputFolder = texts.inputFolder;
   settings.outputFolder = texts.outputFolder;
   settings.prefix = texts.prefix;
@@ -152,7 +153,9 @@ void SettingsStore::SaveSettings(ConversionSettings& settings, WindowSystem& win
     settings.*option.field = window.ListSelection(option.list);
   }
 
-  profile_.WriteProfileString(kFolder, "Input", settings.inputFolder);
+  // A default the user has not chosen stays unwritten: the next start looks for a card again,
+  // and never reports as missing a folder the user never chose.
+  if (settings.inputFolderChosen) profile_.WriteProfileString(kFolder, "Input", settings.inputFolder);
   profile_.WriteProfileString(kFolder, "Output", settings.outputFolder);
   profile_.WriteProfileString(kFolder, "Prefix", settings.prefix);
   profile_.WriteProfileString(
