@@ -2,18 +2,22 @@
 // SPDX-FileCopyrightText: 2026 The KOB authors
 #include "batch/conversion.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <charconv>
 #include <cstring>
 #include <vector>
 
 #include "batch/too_large_message.h"
+#include "picture/antialias_reduction.h"
 #include "picture/colour.h"
 #include "picture/exif_metadata.h"
 #include "picture/format_text.h"
 #include "picture/gamma_kernels.h"
 #include "picture/jpeg_reader.h"
 #include "picture/jpeg_writer.h"
+#include "picture/kept_metadata.h"
 #include "picture/orientation.h"
 #include "platform/new_file.h"
 
@@ -21,7 +25,6 @@ namespace kob {
 
 namespace {
 
-constexpr int kCopyPauseMilliseconds = 300;
 constexpr std::size_t kListTextField = 31;  // a 32-byte field with its terminating zero
 constexpr int kDefaultTargetWidth = 640;    // the default line "640x480"
 
@@ -104,8 +107,12 @@ ListTexts CommentTexts(const ListTexts& selected, bool doGamma, bool doSaido, bo
 }
 
 std::string MakeComment(const PictureDate& date, const ListTexts& texts) {
-  std::string comment = date.year >= 70 ? "19" : "20";
-  comment += FormatText("%02d/%2d/%2d  ", date.year, date.month, date.day);
+  // A two-digit year alone takes its century by the rule of the card's era: 70 to 99 are 19xx.
+  std::string comment =
+      date.fullYear > 0
+          ? FormatText("%04d/", date.fullYear)
+          : std::string(date.year >= 70 ? "19" : "20") + FormatText("%02d/", date.year);
+  comment += FormatText("%2d/%2d  ", date.month, date.day);
   comment += FormatText("%2d:%02d:%02d\r\n", date.hour, date.minute, date.second);
   comment += FormatText("R=%s G=%s B=%s S=%s Q=%s  ", FieldText(texts.red).c_str(),
                         FieldText(texts.green).c_str(), FieldText(texts.blue).c_str(),
@@ -124,7 +131,7 @@ struct SourceMetadata {
 }  // namespace
 
 int ReadOrientation(const std::string& path) {
-  const std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(path);
+  const std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(path, kExifOnly);
   return head && !head->exif.empty() ? ReadExifInfo(head->exif).orientation : 1;
 }
 
@@ -133,7 +140,9 @@ namespace {
 SourceMetadata ReadSourceMetadata(const std::string& sourcePath, const PrepareOptions& options) {
   SourceMetadata metadata;
   if (!options.autoRotate && !options.keepExif) return metadata;
-  std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(sourcePath);
+  // The XMP and the ICC profile are read only for the write half that carries them.
+  std::optional<JpegHeadSegments> head =
+      ReadJpegHeadSegments(sourcePath, options.keepExif ? HeadSegmentsWanted{} : kExifOnly);
   if (!head) return metadata;  // the decode reports what is wrong with the file
   if (options.autoRotate && !head->exif.empty()) {
     metadata.orientation = ReadExifInfo(head->exif).orientation;
@@ -159,8 +168,11 @@ class CorrectWhileDecoding final : public DecodedRows {
   CorrectWhileDecoding(const PrepareOptions& options, WorkBuffers& buffers)
       : options_(options), buffers_(buffers), scaler_(buffers.scaler) {}
 
-  bool Begin(std::int32_t width, std::int32_t height) override {
-    rowsBegun_ = options_.doResize && options_.targetWidth > 0 && width <= kLadderSourceWidth &&
+  bool Begin(std::int32_t width, std::int32_t height, int scaleEighths) override {
+    // Only a picture decoded whole goes straight into the ladder: a reduced decode goes through
+    // the antialiasing step first.
+    rowsBegun_ = options_.doResize && options_.targetWidth > 0 && scaleEighths == 8 &&
+                 LongSide({width, height}) <= kLadderSourceWidth &&
                  scaler_.BeginReduceToWidth(buffers_.sourcePicture, buffers_.outputPicture, width,
                                             height, options_.targetWidth);
     gammaDone_ = options_.doGamma;
@@ -207,11 +219,51 @@ bool TakeReduction(PictureSize size, PreparedPicture& prepared) {
   return true;
 }
 
-// Gamma, then the reduction (through the antialiasing step for a picture wider than the ladder's
-// start) or a plain copy into the output, less what CorrectWhileDecoding did. False when the
-// picture is beyond the scaler.
+// The picture as its file stores it, turned upright: the shape every reduced size is computed
+// from, whatever the scale decoded.
+PictureSize UprightStoredSize(const JpegReadInfo& info, int orientation) {
+  if (SwapsAxes(orientation)) return {info.storedHeight, info.storedWidth};
+  return {info.storedWidth, info.storedHeight};
+}
+
+// The long side of the frame the picture is reduced to; 0 when it is not reduced (no reduction
+// asked, or a picture that already fits: it is never enlarged).
+int FrameOf(const PrepareOptions& options, PictureSize upright) {
+  const bool reduced =
+      options.doResize && options.targetWidth > 0 && options.targetWidth < LongSide(upright);
+  return reduced ? options.targetWidth : 0;
+}
+
+// The reduction of a decoded picture to the frame. A picture larger than the ladder's start is
+// brought by the antialiasing step to the frame itself (for a frame of today's sizes) or to the
+// ladder's start (for the ladder's), as the stored picture's proportion gives, weighting a
+// partial last column or row of a DCT-scaled decode by what it holds.
+PictureSize ReduceToFrame(WorkBuffers& buffers, int frame, const JpegReadInfo& info,
+                          int orientation, ProgressBar& progress) {
+  PictureBuffer& source = buffers.sourcePicture;
+  const PictureSize upright = UprightStoredSize(info, orientation);
+  if (LongSide(upright) > kLadderSourceWidth) {
+    const PartialEdges edges =
+        ScaledDecodeEdges(info.storedWidth, info.storedHeight, info.scaleEighths, orientation);
+    PictureSize start = FittedSize(upright, std::max(frame, kLadderSourceWidth));
+    // The decode's sides are rounded up from the stored ones: never below the proportion's by
+    // more than a rounding, which the start then takes.
+    start.width = std::min(start.width, source.width());
+    start.height = std::min(start.height, source.height());
+    const bool partial = edges.x.eighths != 8 || edges.y.eighths != 8;
+    if ((partial || start.width != source.width() || start.height != source.height()) &&
+        !buffers.scaler.ReduceAntialiased(source, start, edges)) {
+      return {};
+    }
+  }
+  return buffers.scaler.ReduceToWidth(source, buffers.outputPicture, frame, progress, upright);
+}
+
+// Gamma, then the reduction or a plain copy into the output, less what CorrectWhileDecoding did.
+// False when the picture is beyond the scaler.
 bool CorrectAndReduce(const PrepareOptions& options, WorkBuffers& buffers, ProgressBar& progress,
-                      const CorrectWhileDecoding& decoded, PreparedPicture& prepared) {
+                      const CorrectWhileDecoding& decoded, const JpegReadInfo& info,
+                      int orientation, PreparedPicture& prepared) {
   PictureBuffer& source = buffers.sourcePicture;
   PictureBuffer& output = buffers.outputPicture;
   if (decoded.rowsBegun()) {
@@ -223,13 +275,8 @@ bool CorrectAndReduce(const PrepareOptions& options, WorkBuffers& buffers, Progr
     ApplyGammaToPicture(source,
                         BuildGammaTables(options.gammaRed, options.gammaGreen, options.gammaBlue));
   }
-  if (options.doResize && options.targetWidth > 0 && options.targetWidth < source.width()) {
-    if (source.width() > kLadderSourceWidth &&
-        !buffers.scaler.ReduceAntialiased(source, kLadderSourceWidth)) {
-      return false;
-    }
-    return TakeReduction(
-        buffers.scaler.ReduceToWidth(source, output, options.targetWidth, progress), prepared);
+  if (const int frame = FrameOf(options, UprightStoredSize(info, orientation)); frame > 0) {
+    return TakeReduction(ReduceToFrame(buffers, frame, info, orientation, progress), prepared);
   }
   // A write half that only copies the file's bytes never reads the output's pixels.
   if (options.willReencode) {
@@ -257,10 +304,14 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
   SourceMetadata metadata = ReadSourceMetadata(sourcePath, options);
   JpegReadOptions read;
   if (options.doResize && options.targetWidth > 0) {
-    // The smallest decode the antialiasing step can still bring to the ladder's start; a picture
-    // at most that wide is decoded in full as before.
-    read.minimumWidth = kLadderSourceWidth;
-    read.axesSwapped = SwapsAxes(metadata.orientation);
+    // The smallest decode the antialiasing step can still bring to the frame, or to the ladder's
+    // start; a picture whose long side is at most that is decoded in full as before.
+    read.minimumLongSide = std::max(options.targetWidth, kLadderSourceWidth);
+  }
+  if (!options.willReencode) {
+    // A picture that is not reduced is only copied: its decode need only prove it readable.
+    read.smallestScaleUpToLongSide =
+        options.doResize && options.targetWidth > 0 ? options.targetWidth : INT_MAX;
   }
   CorrectWhileDecoding streamed(options, buffers);
   if (!afterDecode && !options.decodeOnly && metadata.orientation == 1) read.rows = &streamed;
@@ -280,8 +331,10 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
       NoteRefusal(refusal, info);
       return std::nullopt;
     case JpegReadResult::OpenFailed:
-    case JpegReadResult::Damaged:
+      if (refusal != nullptr) refusal->openError = info.openError;
       return std::nullopt;  // the reader has shown its message
+    case JpegReadResult::Damaged:
+      return std::nullopt;
   }
   if (source.width() <= 0 || source.height() <= 0) return std::nullopt;
 
@@ -290,6 +343,15 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
   prepared.date = date;
   prepared.options = options;
   prepared.fromDamagedData = info.warnings > 0;
+  const PictureSize upright = UprightStoredSize(info, metadata.orientation);
+  if (!options.willReencode && FrameOf(options, upright) == 0) {
+    // The byte copy: the decode at the smallest scale proved the file readable, and its pixels
+    // are neither turned nor shown.
+    prepared.sourceWidth = prepared.outputWidth = upright.width;
+    prepared.sourceHeight = prepared.outputHeight = upright.height;
+    prepared.metadata = std::move(metadata.kept);
+    return prepared;
+  }
   if (options.decodeOnly) {
     prepared.sourceWidth = prepared.outputWidth = source.width();
     prepared.sourceHeight = prepared.outputHeight = source.height();
@@ -304,7 +366,8 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
   prepared.sourceHeight = source.height();
   prepared.metadata = std::move(metadata.kept);
   if (afterDecode) afterDecode();
-  if (!CorrectAndReduce(options, buffers, progress, streamed, prepared)) {
+  if (!CorrectAndReduce(options, buffers, progress, streamed, info, metadata.orientation,
+                        prepared)) {
     return std::nullopt;
   }
   return prepared;
@@ -314,8 +377,7 @@ namespace {
 
 // The byte copy: false (message shown) when the source cannot be read or the copy not made.
 bool CopyPictureFile(const PreparedPicture& prepared, const std::string& outputPath,
-                     const WriteOptions& options, FileSystem& files, UserMessages& messages,
-                     Clock& clock) {
+                     FileSystem& files, UserMessages& messages) {
   // In pieces, not through memory: a file of any size named .jpg costs no more than a picture.
   const NewFileResult result = files.CopyToNewFile(prepared.sourcePath, outputPath);
   if (result == NewFileResult::SourceUnreadable) {
@@ -323,7 +385,6 @@ bool CopyPictureFile(const PreparedPicture& prepared, const std::string& outputP
                          prepared.sourcePath.c_str());
     return false;
   }
-  if (options.copyPause) clock.Pause(kCopyPauseMilliseconds);
   if (result != NewFileResult::Written) {
     ShowFormattedMessage(messages, "J６iファイル【%s】を作成できませんでした", outputPath.c_str());
     return false;
@@ -358,40 +419,11 @@ bool FillOutputLeftForACopy(const PreparedPicture& prepared, WorkBuffers& buffer
   return false;
 }
 
-// The source's segments as the new file carries them: the EXIF made to fit the new pixels (their
-// size, upright, no thumbnail of the uncorrected picture), then XMP and the ICC profile as they
-// were.
-struct KeptSegments {
-  std::vector<std::uint8_t> exif;  // "Exif\0\0" and the structure
-  std::vector<JpegSegment> segments;
-};
-
-KeptSegments KeepSegments(const PreparedPicture& prepared) {
-  constexpr int kApp1 = 0xE1;
-  constexpr int kApp2 = 0xE2;
-  constexpr char kExifId[] = {'E', 'x', 'i', 'f', 0, 0};
-  KeptSegments kept;
-  if (!prepared.metadata) return kept;
-  const JpegHeadSegments& source = *prepared.metadata;
-  if (!source.exif.empty()) {
-    const std::vector<std::uint8_t> tiff = MakeKeptExif(source.exif, prepared.outputWidth,
-                                                        prepared.outputHeight, prepared.uprighted);
-    if (!tiff.empty()) {
-      kept.exif.assign(std::begin(kExifId), std::end(kExifId));
-      kept.exif.insert(kept.exif.end(), tiff.begin(), tiff.end());
-      kept.segments.push_back({kApp1, kept.exif});
-    }
-  }
-  if (!source.xmp.empty()) kept.segments.push_back({kApp1, source.xmp});
-  for (const std::vector<std::uint8_t>& icc : source.icc) kept.segments.push_back({kApp2, icc});
-  return kept;
-}
-
 }  // namespace
 
 WriteResult WritePicture(const PreparedPicture& prepared, const std::string& outputPath,
                          const WriteOptions& options, WorkBuffers& buffers, FileSystem& files,
-                         UserMessages& messages, const StatusCallback& status, Clock& clock) {
+                         UserMessages& messages, const StatusCallback& status) {
   const auto show = [&status](const std::string& text) {
     if (status) status(text);
   };
@@ -403,7 +435,7 @@ WriteResult WritePicture(const PreparedPicture& prepared, const std::string& out
   WriteResult result = WriteResult::Failed;
   if (copy) {
     show("コピー中");
-    if (CopyPictureFile(prepared, outputPath, options, files, messages, clock)) {
+    if (CopyPictureFile(prepared, outputPath, files, messages)) {
       result = WriteResult::Copied;
     }
   } else if (FillOutputLeftForACopy(prepared, buffers, messages)) {
@@ -413,9 +445,15 @@ WriteResult WritePicture(const PreparedPicture& prepared, const std::string& out
       ApplySaturationToPicture(output, ParseListDouble(FieldText(options.texts.saturation)));
     }
     show("画像出力中");
-    const KeptSegments kept = options.keepExif ? KeepSegments(prepared) : KeptSegments{};
+    std::optional<KeptMetadata> kept;
+    if (options.keepExif && prepared.metadata) {
+      kept.emplace(*prepared.metadata,
+                   KeptMetadataOptions{prepared.outputWidth, prepared.outputHeight,
+                                       prepared.uprighted, options.keepLocation});
+    }
+    const std::vector<JpegSegment> segments = kept ? kept->segments() : std::vector<JpegSegment>{};
     if (WriteJpegFile(outputPath, ParseLeadingInt(options.texts.quality), output.header,
-                      output.pixels(), comment, kept.segments, messages)) {
+                      output.pixels(), comment, segments, messages)) {
       result = WriteResult::Converted;
     }
   }

@@ -67,9 +67,11 @@ int ParseLeadingInt(std::string_view text);
 // has none.
 int ReadOrientation(const std::string& path);
 
-// The widest picture the size ladder was made for. A wider one that is reduced is decoded at the
-// smallest DCT scale still at least this wide and brought to exactly this width by the
-// antialiasing reduction before the ladder.
+// The longest side the size ladder was made for. A larger picture reduced to a size of the ladder
+// is decoded at the smallest DCT scale whose long side is still at least this and brought to
+// exactly this long side by the antialiasing reduction before the ladder; one reduced to a larger
+// size (1024x768 and up) at the smallest scale at least as large as that size, and brought
+// straight to it.
 inline constexpr int kLadderSourceWidth = 1024;
 
 struct PrepareOptions {
@@ -78,7 +80,7 @@ struct PrepareOptions {
   double gammaGreen = 1.0;
   double gammaBlue = 1.0;
   bool doResize = false;
-  int targetWidth = 640;
+  int targetWidth = 640;    // the long side of the size's 4:3 frame: a portrait's height
   bool autoRotate = false;  // turn the picture upright as its EXIF Orientation says
   bool keepExif = false;    // keep the source's EXIF, XMP and ICC segments for the write half
   // Decode as the conversion would (same scale, same capacity test) and do nothing else: what a
@@ -96,6 +98,7 @@ struct PrepareRefusal {
   std::int32_t storedWidth = 0;     // the picture's size in its file
   std::int32_t storedHeight = 0;
   std::int64_t pixelsNeeded = 0;    // what the decode would have needed
+  int openError = 0;  // the errno of a picture that could not be opened (vanished, no access)
 };
 
 // What the prepare half leaves for the write half, kept together with the picture's own path
@@ -120,9 +123,11 @@ struct PreparedPicture {
 };
 
 // The prepare half: full-quality decode into buffers.sourcePicture (at a reduced DCT scale for a
-// picture wider than kLadderSourceWidth that is reduced), the turn upright when asked, gamma in
-// place, then a reduction or (unless the write half will only copy the file's bytes, see
-// PrepareOptions::willReencode) a plain copy into buffers.outputPicture. afterDecode (may be empty)
+// picture larger than kLadderSourceWidth that is reduced), the turn upright when asked, gamma in
+// place, then a reduction or a plain copy into buffers.outputPicture. A picture that is not
+// reduced, where the write half will only copy the file's bytes (PrepareOptions::willReencode
+// off), is decoded at the smallest DCT scale to prove it readable and left at that, not turned,
+// without afterDecode; the output area is left as it was. afterDecode (may be empty)
 // runs right after a successful decode and turn, before the gamma, so the window can show the
 // picture. nullopt when the picture cannot be converted: the message has been shown (for a
 // picture larger than the buffers, "このサイズの画像ファイルはサポートしていません" here, with the
@@ -140,9 +145,10 @@ struct WriteOptions {
   bool doSaido = false;
   bool doQuality = false;
   ListTexts texts;          // the comment's texts, as CommentTexts gives them
-  bool copyPause = false;   // the window pauses 300 ms after a copy; kob-batch does not
   // A re-encoded file carries the prepared picture's metadata segments after the comment.
   bool keepExif = false;
+  // With them the GPS data and the XMP's place names; without, they are left out.
+  bool keepLocation = false;
 };
 
 enum class WriteResult {
@@ -156,9 +162,9 @@ using StatusCallback = std::function<void(const std::string&)>;
 
 // The write half: a byte copy when no option applies and the picture was not reduced, else
 // saturation on buffers.outputPicture and the JPEG encode; the new file gets the source's times.
-// Never replaces a file; nothing partial stays behind. clock is used only for the copy pause.
+// Never replaces a file; nothing partial stays behind.
 WriteResult WritePicture(const PreparedPicture& prepared, const std::string& outputPath,
                          const WriteOptions& options, WorkBuffers& buffers, FileSystem& files,
-                         UserMessages& messages, const StatusCallback& status, Clock& clock);
+                         UserMessages& messages, const StatusCallback& status);
 
 }  // namespace kob

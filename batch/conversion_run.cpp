@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The KOB authors
 #include "batch/conversion_run.h"
 
+#include "batch/run_options.h"
 #include "picture/format_text.h"
 
 namespace kob {
@@ -123,6 +124,11 @@ void ConversionRun::OnStartAbort() {
                                    settings_.outputFolder.c_str()));
     return;
   }
+  // What a run killed on a card without hard links left: hidden temporaries, empty placeholders.
+  if (const int unfinished = files_.RemoveUnfinishedFiles(settings_.outputFolder); unfinished > 0) {
+    ShowFormattedMessage(window_, "前回の変換で書きかけのまま残ったファイルを%d個削除しました",
+                         unfinished);
+  }
   const int sel = window_.PictureSelection();
   if (sel < 0 || sel >= list_.count()) return;
   nextIndex_ = sel;
@@ -175,25 +181,18 @@ void ConversionRun::PrepareStep(int i) {
     settings_.outputFolder = texts.outputFolder;
     settings_.prefix = texts.prefix;
   }
-  const FormValues values = ReadFormValues(window_);
-  PrepareOptions options;
-  options.doGamma = settings_.doGamma != 0;
-  options.gammaRed = values.gammaRed;
-  options.gammaGreen = values.gammaGreen;
-  options.gammaBlue = values.gammaBlue;
-  options.doResize = settings_.doResize != 0;
-  options.targetWidth = values.targetWidth;
-  options.autoRotate = settings_.autoRotate != 0;
-  options.keepExif = settings_.keepExif != 0;
-  options.willReencode =
-      settings_.doGamma != 0 || settings_.doSaido != 0 || settings_.doQuality != 0;
+  const PrepareOptions options = MakeBatchSettings(settings_, window_).prepare;
 
+  const auto showPicture = [this](bool decodedForThePane) {
+    host_.SetNeedReload(!decodedForThePane);
+    host_.RefreshPreview(false);
+    window_.SetPointer(PointerShape::AppStarting);
+  };
   preparedPicture_ = PreparePicture(list_.path(i), list_.date(i), options, buffers_, window_,
-                                    window_, [this] {
-                                      host_.SetNeedReload(false);
-                                      host_.RefreshPreview(false);
-                                      window_.SetPointer(PointerShape::AppStarting);
-                                    });
+                                    window_, [&showPicture] { showPicture(true); });
+  // A picture that is only copied was decoded at the smallest scale, to prove it readable: the
+  // pane decodes it again as the preview does.
+  if (preparedPicture_ && !preparedPicture_->outputFilled) showPicture(false);
 
   window_.SetPointer(PointerShape::Arrow);
   busy_ = false;
@@ -209,19 +208,11 @@ void ConversionRun::WriteStep(int /*i: the prepared picture carries its own path
     const std::string name = naming_.MakeOutputName(picture.date, settings_.outputFolder,
                                                     settings_.prefix, files_);
     window_.ShowControl(ControlId::StatusOverlay, true);
-    WriteOptions options;
-    options.doGamma = settings_.doGamma != 0;
-    options.doSaido = settings_.doSaido != 0;
-    options.doQuality = settings_.doQuality != 0;
-    options.texts = CommentTexts(ReadFormValues(window_).texts, options.doGamma, options.doSaido,
-                                 options.doQuality);
-    options.copyPause = true;
-    options.keepExif = settings_.keepExif != 0;
+    const WriteOptions options = MakeBatchSettings(settings_, window_).write;
     WritePicture(picture, name, options, buffers_, files_, window_,
                  [this](const std::string& text) {
                    window_.SetControlText(ControlId::StatusOverlay, text);
-                 },
-                 clock_);
+                 });
   }
 
   lastWriteDone_ = clock_.NowSeconds();

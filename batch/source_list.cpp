@@ -9,13 +9,14 @@
 #include "picture/format_text.h"
 #include "picture/jpeg_segments.h"
 #include "platform/clock.h"
+#include "platform/picture_files.h"
 #include "platform/text_compare.h"
+#include "ui/settings/card_folder.h"
 
 namespace kob {
 
 namespace {
 
-constexpr const char* kPicturePattern = "*.jpg";
 constexpr std::size_t kLabelCharacters = 8;  // the label of a list line
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -29,13 +30,36 @@ std::vector<std::size_t> CharacterStarts(const std::string& text) {
   return starts;
 }
 
+// The pictures of one folder, appended to found in name order.
+void AppendPicturesOf(const std::string& folder, const FileSystem& files,
+                      std::vector<FoundPicture>& found) {
+  const std::string prefix = FolderWithSeparator(folder);
+  const auto first = static_cast<std::ptrdiff_t>(found.size());
+  for (const FolderEntry& entry : FindPictureFiles(prefix, files)) {
+    found.push_back({prefix + entry.name, entry.lastWriteTime});
+  }
+  std::stable_sort(found.begin() + first, found.end(),
+                   [](const FoundPicture& a, const FoundPicture& b) {
+                     return CompareIgnoringAsciiCase(a.path, b.path) < 0;
+                   });
+}
+
+// The signature of the pictures the list takes: the first kMaxPictures in list order.
+std::uint32_t SignatureOf(const std::vector<FoundPicture>& found) {
+  std::uint32_t sum = 0;
+  const std::size_t listed = std::min(found.size(), static_cast<std::size_t>(kMaxPictures));
+  for (std::size_t i = 0; i < listed; ++i) sum += static_cast<std::uint32_t>(found[i].lastWriteTime);
+  return sum;
+}
+
 }  // namespace
 
 PictureDate ToPictureDate(std::int64_t seconds) {
   const LocalDateTime local = ToLocalDateTime(seconds);
   // A year before 0 AD cannot come from a file time; the modulo keeps 0 to 99 regardless.
   const int year = ((local.year % 100) + 100) % 100;
-  return PictureDate{year, local.month, local.day, local.hour, local.minute, local.second};
+  return PictureDate{year,         local.month,  local.day, local.hour,
+                     local.minute, local.second, local.year};
 }
 
 std::string FolderWithSeparator(const std::string& folder) {
@@ -53,37 +77,40 @@ void SourceList::Replace(std::vector<Entry> entries, std::uint32_t signature) {
   folderSignature_ = signature;
 }
 
+std::vector<FoundPicture> FindListPictures(const std::string& inputFolder,
+                                           const FileSystem& files) {
+  std::vector<FoundPicture> found;
+  // A folder of pictures is listed as it always was, with one search.
+  AppendPicturesOf(inputFolder, files, found);
+  if (!found.empty()) return found;
+  for (const std::string& folder : DcfFoldersOf(inputFolder, files)) {
+    AppendPicturesOf(folder, files, found);
+  }
+  return found;
+}
+
 void ScanPictures(SourceList& list, const std::string& inputFolder, const FileSystem& files,
                   WindowSystem& window, DateSource dates) {
-  const std::string folder = FolderWithSeparator(inputFolder);
-  std::vector<std::string> found;
-  std::uint32_t signature = 0;
-  for (const FolderEntry& entry : files.FindFiles(folder, kPicturePattern)) {
-    if (entry.isFolder) continue;  // a folder named *.jpg is no picture
-    found.push_back(folder + entry.name);
-    signature += static_cast<std::uint32_t>(entry.lastWriteTime);
-    if (static_cast<int>(found.size()) == kMaxPictures) {
-      // The list still shows the previous scan while this box is open.
-      ShowFormattedMessage(window, "一度に変換できる画像は９９９個までです");
-      break;
-    }
+  std::vector<FoundPicture> found = FindListPictures(inputFolder, files);
+  if (found.size() >= static_cast<std::size_t>(kMaxPictures)) {
+    // The list still shows the previous scan while this box is open.
+    ShowFormattedMessage(window, "一度に変換できる画像は９９９個までです");
+    found.resize(static_cast<std::size_t>(kMaxPictures));
   }
-  // Stable, so that two names equal but for case keep the file system's order.
-  std::stable_sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
-    return CompareIgnoringAsciiCase(a, b) < 0;
-  });
-  list.Replace({}, signature);
+  list.Replace({}, SignatureOf(found));
   window.ClearPictureList();
-  for (std::string& path : found) AddPictureLine(list, std::move(path), files, window, dates);
+  for (FoundPicture& picture : found) {
+    AddPictureLine(list, std::move(picture.path), files, window, dates);
+  }
 }
 
 std::optional<PictureDate> ReadDateTaken(const std::string& path) {
-  const std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(path);
+  const std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(path, kExifOnly);
   if (!head || head->exif.empty()) return std::nullopt;
   const std::optional<ExifDateTime> taken = ReadExifInfo(head->exif).dateTaken;
   if (!taken) return std::nullopt;
-  return PictureDate{taken->year % 100, taken->month, taken->day,
-                     taken->hour,       taken->minute, taken->second};
+  return PictureDate{taken->year % 100, taken->month,  taken->day, taken->hour,
+                     taken->minute,     taken->second, taken->year};
 }
 
 bool AddPictureLine(SourceList& list, std::string path, const FileSystem& files,
@@ -101,16 +128,7 @@ bool AddPictureLine(SourceList& list, std::string path, const FileSystem& files,
 
 bool IsFolderUnchanged(const SourceList& list, const std::string& inputFolder,
                        const FileSystem& files) {
-  std::uint32_t sum = 0;
-  int counted = 0;
-  for (const FolderEntry& entry : files.FindFiles(FolderWithSeparator(inputFolder),
-                                                  kPicturePattern)) {
-    if (entry.isFolder) continue;
-    sum += static_cast<std::uint32_t>(entry.lastWriteTime);
-    // The scan lists no more than this; a larger card must still count as unchanged.
-    if (++counted == kMaxPictures) break;
-  }
-  return sum == list.folderSignature();
+  return SignatureOf(FindListPictures(inputFolder, files)) == list.folderSignature();
 }
 
 std::string PictureLine(const std::string& path, const PictureDate& date) {

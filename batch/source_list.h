@@ -21,6 +21,8 @@ struct PictureDate {
   int hour = 0;
   int minute = 0;
   int second = 0;
+  // The whole year, which the comment records; 0 where only the two-digit year is known.
+  int fullYear = 0;
 };
 
 inline constexpr int kMaxPictures = 999;
@@ -63,9 +65,21 @@ class SourceList {
   std::uint32_t folderSignature_ = 0;
 };
 
-// Rebuilds list and picture list 1018 from every file of inputFolder named *.jpg in any case,
-// sorted by CompareIgnoringAsciiCase, at most kMaxPictures (the limit message shown once when
-// reached). Folders named *.jpg and files that vanish before their time is read are left out.
+// A picture file a search found, with the last-write seconds the folder signature sums.
+struct FoundPicture {
+  std::string path;
+  std::int64_t lastWriteTime = 0;
+};
+
+// Every picture the list of inputFolder holds, in list order and without the limit: those of
+// inputFolder itself; where it holds none and is a card's root or its DCIM folder, those of each
+// of its DCF folders in name order (DcfFoldersOf), folder by folder. Each folder's are sorted by
+// CompareIgnoringAsciiCase, stably, so that names equal but for case keep the file system's order.
+std::vector<FoundPicture> FindListPictures(const std::string& inputFolder,
+                                           const FileSystem& files);
+
+// Rebuilds list and picture list 1018 from the first kMaxPictures of FindListPictures (the limit
+// message shown once when reached). Files that vanish before their time is read are left out.
 // Leaves 1018 without a selection. The caller resets the run's nextIndex (ConversionRun does).
 void ScanPictures(SourceList& list, const std::string& inputFolder, const FileSystem& files,
                   WindowSystem& window, DateSource dates = DateSource::FileCreation);
@@ -80,8 +94,8 @@ bool AddPictureLine(SourceList& list, std::string path, const FileSystem& files,
 // when it has none or none that is valid.
 std::optional<PictureDate> ReadDateTaken(const std::string& path);
 
-// True when the listable entries of inputFolder, summed as the scan sums them (stopping at the
-// same kMaxPictures-th entry), give the list's signature.
+// True when the pictures of inputFolder, summed as the scan sums them (the first kMaxPictures in
+// list order, over every folder the list takes), give the list's signature.
 bool IsFolderUnchanged(const SourceList& list, const std::string& inputFolder,
                        const FileSystem& files);
 

@@ -39,10 +39,11 @@ class Console {
   int total_ = 0;
 };
 
-// text with its control characters (C0, DEL and the C1 range U+0080 to U+009F) written as C
-// escapes, as `ls -b` shows names: "\n", "\t", "\r", else "\xHH" for each byte; a backslash
-// is doubled, so that the escapes can be told from the name. Every other byte, UTF-8 or not, is
-// kept: a name that needs no escape is shown as it is.
+// text with its control characters (C0, DEL and the C1 range U+0080 to U+009F) and every byte
+// that is not part of a well-formed UTF-8 character written as C escapes, as `ls -b` shows
+// names: "\n", "\t", "\r", else "\xHH" for each byte; a backslash is doubled, so that the
+// escapes can be told from the name. Every other character is kept: a name that needs no escape
+// is shown as it is.
 std::string EscapeControlCharacters(std::string_view text);
 
 // Whether kob-batch should draw its bar: standard error is a terminal that is not TERM=dumb, and

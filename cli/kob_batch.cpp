@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "batch/batch_run.h"
+#include "batch/run_options.h"
 #include "batch/source_list.h"
 #include "cli/batch_language.h"
-#include "cli/batch_runner.h"
 #include "cli/console.h"
 #include "cli/console_window_system.h"
 #include "cli/folder_probe.h"
 #include "cli/options.h"
 #include "platform/file_system.h"
-#include "platform/text_compare.h"
 #include "ui/settings/card_folder.h"
 #include "ui/settings/profile_store.h"
 #include "ui/settings/settings_store.h"
@@ -87,14 +87,23 @@ bool ReadProfile(const BatchOptions& options, ConversionSettings& settings,
   return true;
 }
 
-// More pictures in the folder than the list holds: the rest were not converted.
-bool ListWasCut(const SourceList& list, const std::string& inputFolder, const FileSystem& files) {
-  if (list.count() < kMaxPictures) return false;
-  int pictures = 0;
-  for (const FolderEntry& entry : files.FindFiles(inputFolder, "*.jpg")) {
-    if (!entry.isFolder) ++pictures;
+// More pictures than the list holds: the first kMaxPictures in list order were converted, and the
+// message names the rest by their number and their first and last, so that the next run can be
+// pointed at them. False when nothing was left out.
+bool ReportLeftOut(const std::vector<FoundPicture>& found, Console& console) {
+  const std::size_t limit = static_cast<std::size_t>(kMaxPictures);
+  if (found.size() <= limit) return false;
+  const std::size_t leftOut = found.size() - limit;
+  std::string message = "kob-batch: the input folder holds " + std::to_string(found.size()) +
+                        " pictures, more than " + std::to_string(kMaxPictures) + "; ";
+  if (leftOut == 1) {
+    message += "the last one in list order was left out: " + found.back().path;
+  } else {
+    message += "the last " + std::to_string(leftOut) + " in list order were left out, from " +
+               found[limit].path + " to " + found.back().path;
   }
-  return pictures > list.count();
+  console.PrintMessage(message);
+  return true;
 }
 
 // Buffer sets that fit in half the machine's memory: two pixel areas of 3 bytes a pixel and the
@@ -121,18 +130,43 @@ std::vector<std::unique_ptr<WorkBuffers>> AllocateBuffers(int jobs, int pictures
   return buffers;
 }
 
-// As the window does, a MaxPixel the machine cannot give falls back to the default capacity.
+// As the window does, a MaxPixel the machine cannot give falls back to the default capacity, and
+// that to the first cameras' one.
 std::vector<std::unique_ptr<WorkBuffers>> AllocateBuffersOrDefault(int jobs, int pictures,
                                                                    std::int32_t maxPixel) {
-  std::vector<std::unique_ptr<WorkBuffers>> buffers = AllocateBuffers(jobs, pictures, maxPixel);
-  if (buffers.empty() && maxPixel != kDefaultMaxPixel) {
-    buffers = AllocateBuffers(jobs, pictures, kDefaultMaxPixel);
+  std::vector<std::unique_ptr<WorkBuffers>> buffers;
+  for (const std::int32_t capacity : {maxPixel, kDefaultMaxPixel, kFallbackMaxPixel}) {
+    if (buffers.empty()) buffers = AllocateBuffers(jobs, pictures, capacity);
   }
   return buffers;
 }
 
-void PrintReport(const PictureReport& report, bool dryRun, Console& console) {
+// The English line after the system's text: what the picture needs and how to give it.
+std::string ExplainTooLarge(const PrepareRefusal& refusal, std::int32_t capacity) {
+  return "kob-batch: the picture is " + std::to_string(refusal.storedWidth) + " x " +
+         std::to_string(refusal.storedHeight) + " pixels and needs MaxPixel=" +
+         std::to_string(refusal.pixelsNeeded) + " (now " + std::to_string(capacity) +
+         "); raise MaxPixel under [Options] in the profile, or give --max-pixels " +
+         std::to_string(refusal.pixelsNeeded);
+}
+
+// The English line after the system's message of a failed write: the system's reason. The
+// copy's failed read of the source shows the read message instead of the create one.
+std::string ExplainFailedWrite(const PictureReport& report) {
+  return "kob-batch: cannot " +
+         (report.sourceUnreadable ? "read " + report.sourcePath : "write " + report.outputPath) +
+         ": " + std::strerror(report.writeError);
+}
+
+void PrintReport(const PictureReport& report, bool dryRun, std::int32_t capacity,
+                 Console& console) {
   for (const std::string& message : report.messages) console.PrintMessage(message);
+  if (report.refusal.tooLarge) console.PrintMessage(ExplainTooLarge(report.refusal, capacity));
+  if (report.refusal.openError != 0) {
+    console.PrintMessage("kob-batch: cannot read " + report.sourcePath + ": " +
+                         std::strerror(report.refusal.openError));
+  }
+  if (report.writeError != 0) console.PrintMessage(ExplainFailedWrite(report));
   if (report.written) {
     console.PrintLine(report.sourcePath + " -> " + report.outputPath);
     // The decoder made up what the data did not hold (grey where it ended): no clean success.
@@ -157,18 +191,21 @@ int Convert(const std::vector<BatchPicture>& pictures, const BatchSettings& batc
       AllocateBuffersOrDefault(jobs, static_cast<int>(pictures.size()), maxPixel);
   if (buffers.empty()) {
     console.PrintMessage("kob-batch: not enough memory for pictures of " +
-                         std::to_string(kDefaultMaxPixel) + " pixels");
+                         std::to_string(kFallbackMaxPixel) + " pixels");
     return kExitSomeFailed;
   }
   BatchCallbacks callbacks;
-  callbacks.report = [&console, &batch](const PictureReport& report) {
-    PrintReport(report, batch.dryRun, console);
+  const std::int32_t capacity = buffers.front()->sourcePicture.capacity();
+  callbacks.report = [&console, &batch, capacity](const PictureReport& report) {
+    PrintReport(report, batch.dryRun, capacity, console);
   };
   callbacks.progress = [&console](int done, int total) { console.SetProgress(done, total); };
   callbacks.stopRequested = &stopRequested;
   console.SetProgress(0, static_cast<int>(pictures.size()));
   CatchStopSignals();
-  const BatchSummary summary = RunBatch(pictures, batch, buffers, callbacks);
+  LinuxFileSystem files;
+  const BatchSummary summary =
+      RunBatch(pictures, batch, buffers, callbacks, files, TranslateBatchText);
   console.EndProgress();
   const std::string total = std::to_string(pictures.size());
   if (summary.notConverted > 0) {
@@ -237,23 +274,17 @@ bool PrepareFolders(const ConversionSettings& settings, bool dryRun, FileSystem&
 
 // The scan leaves out a link named *.jpg that leads to no file, as the window's list does; here
 // it is said, since the picture it stood for is not converted. The number of such links.
-int ReportLinksToNothing(const std::string& inputFolder, const FileSystem& files,
-                         Console& console) {
-  const std::string folder = FolderWithSeparator(inputFolder);
-  std::vector<std::string> links;
-  for (const FolderEntry& entry : files.FindFiles(folder, "*.jpg")) {
-    const std::string path = folder + entry.name;
+int ReportLinksToNothing(const std::vector<FoundPicture>& found, Console& console) {
+  int links = 0;
+  for (const FoundPicture& picture : found) {
     struct stat status {};
-    if (entry.isFolder || lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) continue;
-    if (stat(path.c_str(), &status) != 0) links.push_back(path + " (" + std::strerror(errno) + ")");
+    if (lstat(picture.path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) continue;
+    if (stat(picture.path.c_str(), &status) == 0) continue;
+    console.PrintMessage("kob-batch: left out, a link that leads to no file: " + picture.path +
+                         " (" + std::strerror(errno) + ")");
+    ++links;
   }
-  std::stable_sort(links.begin(), links.end(), [](const std::string& a, const std::string& b) {
-    return CompareIgnoringAsciiCase(a, b) < 0;
-  });
-  for (const std::string& link : links) {
-    console.PrintMessage("kob-batch: left out, a link that leads to no file: " + link);
-  }
-  return static_cast<int>(links.size());
+  return links;
 }
 
 // A prefix is the start of a file name; the parser refuses a "/" in --pattern, and one stored in
@@ -286,12 +317,20 @@ int RunKobBatch(int argc, const char* const* argv) {
 
   LinuxFileSystem files;
   if (!PrepareFolders(settings, options.dryRun, files, console)) return kExitUsage;
+  if (!options.dryRun) {
+    const int unfinished = files.RemoveUnfinishedFiles(settings.outputFolder);
+    if (unfinished > 0) {
+      console.PrintMessage("kob-batch: removed " + std::to_string(unfinished) +
+                           " unfinished files that an earlier run left in " +
+                           settings.outputFolder);
+    }
+  }
 
   SourceList list;
   ScanPictures(list, settings.inputFolder, files, window,
                settings.dateSource == 1 ? DateSource::ExifDateTaken : DateSource::FileCreation);
-  const bool cut = ListWasCut(list, settings.inputFolder, files);
-  const int linksToNothing = ReportLinksToNothing(settings.inputFolder, files, console);
+  const std::vector<FoundPicture> found = FindListPictures(settings.inputFolder, files);
+  const int linksToNothing = ReportLinksToNothing(found, console);
   const std::vector<BatchPicture> pictures = PicturesOf(list);
   // Nothing to do is no failure, but a card's root or its DCIM folder named instead of the folder
   // of the pictures is the user's mistake: the message names the folders meant.
@@ -313,11 +352,7 @@ int RunKobBatch(int argc, const char* const* argv) {
 
   const int status =
       Convert(pictures, batch, options.jobs, settings.maxPixel, settings.inputFolder, console);
-  if (cut) {
-    console.PrintMessage("kob-batch: the input folder holds more than " +
-                         std::to_string(kMaxPictures) + " pictures; the others were left out");
-    return kExitSomeFailed;
-  }
+  if (ReportLeftOut(found, console)) return kExitSomeFailed;
   return linksToNothing > 0 ? kExitSomeFailed : status;
 }
 

@@ -107,11 +107,13 @@ struct Parser {
     app.footer(
         "Exit status: 0 when every picture was written from sound data; 1 when any picture was\n"
         "not written (an input folder gone during the run ends it), was written from damaged\n"
-        "data (named in 'written from damaged data: FILE'), or a link named *.jpg leads to no\n"
-        "file; 2 for a usage error (a '/' in --pattern or in the profile's Prefix), an input\n"
-        "folder that is missing or cannot be read or whose pictures are all in its subfolders\n"
-        "(a card's root or DCIM), an output folder that cannot be made, or a profile that\n"
+        "data (named in 'written from damaged data: FILE'), a link named *.jpg leads to no\n"
+        "file, or more than 999 pictures were found (the rest are named); 2 for a usage error\n"
+        "(a '/' in --pattern or in the profile's Prefix), an input folder that is missing or\n"
+        "cannot be read or whose pictures are all in subfolders other than a card's camera\n"
+        "folders (DCIM/100CANON, ...), an output folder that cannot be made, or a profile that\n"
         "cannot be read; a dry run tries the output folder and ends as the run would.\n"
+        "A card's root or its DCIM folder converts the pictures of every camera folder.\n"
         "Control characters in names are shown as C escapes (\\n, \\t, \\r, \\xHH, and \\\\ for a\n"
         "backslash), as ls -b shows them, so that every picture stays on one line.\n"
         "The profile is " +
@@ -175,12 +177,20 @@ struct Parser {
     app.add_flag("--no-rotate", options.noRotate,
                  "keep pictures as stored (default: turned upright as their EXIF\n"
                  "Orientation says; profile key AutoRotate)");
-    app.add_flag("--keep-exif", options.keepExif,
-                 "carry the EXIF, XMP and ICC data into re-encoded files\n"
-                 "(profile key KeepExif; default off)");
+    CLI::Option* keepExifOption =
+        app.add_flag("--keep-exif", options.keepExif,
+                     "carry the EXIF, XMP and ICC data into re-encoded files\n"
+                     "(profile key KeepExif; the default)");
+    app.add_flag("--no-exif", options.noExif,
+                 "re-encoded files carry no EXIF, XMP or ICC data (KeepExif=0)")
+        ->excludes(keepExifOption);
+    app.add_flag("--keep-location", options.keepLocation,
+                 "with the EXIF, also the GPS data and the XMP's place names\n"
+                 "(profile key KeepLocation; default: left out)");
     app.add_option("--date", date,
-                   "where a picture's date comes from: file (its file's creation\n"
-                   "time, the default) or exif (the date taken; profile key DateSource)")
+                   "where a picture's date comes from: exif (the date taken, else the\n"
+                   "file's creation time; the default) or file (the file's creation\n"
+                   "time; profile key DateSource)")
         ->type_name("SOURCE")
         ->check(CLI::IsMember({"file", "exif"}));
     app.add_option("--max-pixels", maxPixels,
@@ -282,7 +292,7 @@ void ApplyOptions(const BatchOptions& options, ConversionSettings& settings,
   }
   if (options.size) {
     settings.doResize = 1;
-    settings.resize = *options.size;
+    settings.resize = ResizeOfSizeLine(*options.size);
   }
   if (options.quality) {
     settings.doQuality = 1;
@@ -294,13 +304,15 @@ void ApplyOptions(const BatchOptions& options, ConversionSettings& settings,
   if (options.noQuality) settings.doQuality = 0;
   if (options.noRotate) settings.autoRotate = 0;
   if (options.keepExif) settings.keepExif = 1;
+  if (options.noExif) settings.keepExif = 0;
+  if (options.keepLocation) settings.keepLocation = 1;
   if (options.dateSource) settings.dateSource = *options.dateSource;
   if (options.maxPixels) settings.maxPixel = *options.maxPixels;
   window.SelectListEntry(ControlId::GammaRedList, settings.gammaR);
   window.SelectListEntry(ControlId::GammaGreenList, settings.gammaG);
   window.SelectListEntry(ControlId::GammaBlueList, settings.gammaB);
   window.SelectListEntry(ControlId::SaturationList, settings.saido);
-  window.SelectListEntry(ControlId::SizeList, settings.resize);
+  window.SelectListEntry(ControlId::SizeList, SizeLineOfResize(settings.resize));
   window.SelectListEntry(ControlId::QualityList, settings.quality);
 }
 

@@ -30,6 +30,8 @@ struct BatchOptions {
   bool noQuality = false;
   bool noRotate = false;
   bool keepExif = false;
+  bool noExif = false;
+  bool keepLocation = false;
   std::optional<int> dateSource;  // 0: the file's creation time, 1: the EXIF date taken
   std::optional<std::int32_t> maxPixels;
   int jobs = 1;  // pictures converted at once

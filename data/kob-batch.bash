@@ -14,7 +14,7 @@ _kob_batch_quality='95 90 85 80 75 70 60 50 30 10'
 _kob_batch_pattern='### YYMMDD## YYMMDD-### YYMMDD-HHMM YYMMDD-HHMMSS YY-MM-DD-###'
 _kob_batch_options='-h --help --version -i --input -o --output -p --pattern -g --gamma
   -s --saturation -r --size -q --quality --no-gamma --no-saturation --no-size --no-quality
-  --no-rotate --keep-exif --date --max-pixels --profile -j --jobs -n --dry-run --quiet'
+  --no-rotate --keep-exif --no-exif --keep-location --date --max-pixels --profile -j --jobs -n --dry-run --quiet'
 
 # Sets COMPREPLY to prefix, each word of list that begins with word, and suffix. A leading "#"
 # is escaped: "###" would start a comment.

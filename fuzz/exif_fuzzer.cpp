@@ -58,7 +58,7 @@ void ExerciseExif(std::span<const std::uint8_t> tiff) {
   Check(info.orientation >= 1 && info.orientation <= 8);
   Check(!info.dateTaken || ValidDate(*info.dateTaken));
   for (const bool uprighted : {false, true}) {
-    const std::vector<std::uint8_t> kept = kob::MakeKeptExif(tiff, 1024, 768, uprighted);
+    const std::vector<std::uint8_t> kept = kob::MakeKeptExif(tiff, 1024, 768, uprighted, uprighted);
     Check(kept.size() <= kMaxTiffBytes);
     if (kept.empty()) continue;
     const kob::ExifInfo carried = kob::ReadExifInfo(kept);

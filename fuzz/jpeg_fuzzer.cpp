@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -95,10 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     full.fast = fast;
     Read(full, picture);
   }
-  kob::JpegReadOptions conversion;  // a picture reduced to the ladder's start, turned a quarter
-  conversion.minimumWidth = kLadderSourceWidth;
-  conversion.axesSwapped = size % 2 == 1;
+  kob::JpegReadOptions conversion;  // a picture reduced to the ladder's start
+  conversion.minimumLongSide = kLadderSourceWidth;
   Read(conversion, picture);
+  kob::JpegReadOptions check;  // a picture only copied
+  check.smallestScaleUpToLongSide = size % 2 == 1 ? INT_MAX : kLadderSourceWidth;
+  Read(check, picture);
   kob::JpegReadOptions preview;
   preview.fast = true;
   preview.minimumWidth = kPreviewWidth;

@@ -37,21 +37,36 @@ struct TapRange {
   int highest;
 };
 
-TapRange RangeOf(int j, double ratio, double support) {
+// An axis of inputSize samples whose last one holds the fraction `part` (0 < part <= 1) of a
+// pixel: sample i stands at i, the last one at the centre of its real part, and those repeated
+// beyond it follow on from the real end a whole pixel apart.
+struct AxisSamples {
+  int size;
+  double part;
+  double PositionOf(int i) const {
+    if (part == 1 || i < size - 1) return i;
+    return i == size - 1 ? size - 1.5 + part / 2 : i - 1 + part;
+  }
+  double WeightOf(int i) const { return i == size - 1 ? part : 1; }
+};
+
+TapRange RangeOf(int j, double ratio, double support, const AxisSamples& axis) {
   const double centre = (j + 0.5) * ratio - 0.5;
+  // Beyond a partial last sample the positions lag their indices by 1 - part.
   return {centre, static_cast<int>(std::floor(centre - support)) + 1,
-          static_cast<int>(std::floor(centre + support))};
+          static_cast<int>(std::floor(centre + support + (1 - axis.part)))};
 }
 
 // The weights of one output sample, whose taps start at `first`, into weights[0 .. count - 1].
 // raw holds count doubles of work.
-void FillWeights(const TapRange& range, int first, int inputSize, double scale, int count,
-                 double* raw, std::int16_t* weights) {
+void FillWeights(const TapRange& range, int first, const AxisSamples& axis, double scale,
+                 int count, double* raw, std::int16_t* weights) {
   std::fill(raw, raw + count, 0.0);
   double total = 0;
   for (int i = range.lowest; i <= range.highest; ++i) {
-    const double value = Lanczos3((i - range.centre) / scale);
-    raw[std::clamp(i, 0, inputSize - 1) - first] += value;  // beyond the ends: the end sample
+    const double kernel = Lanczos3((axis.PositionOf(i) - range.centre) / scale);
+    const double value = kernel * axis.WeightOf(i);
+    raw[std::clamp(i, 0, axis.size - 1) - first] += value;  // beyond the ends: the end sample
     total += value;
   }
   std::int32_t sum = 0;
@@ -163,17 +178,41 @@ double Lanczos3(double x) {
   return kLobes * SinPi(x) * SinPi(x / kLobes) / (pi * pi * x * x);
 }
 
-void MakeAntialiasTaps(int inputSize, int outputSize, AntialiasTaps& taps) {
-  if (taps.inputSize == inputSize && taps.outputSize == outputSize) return;
+namespace {
+
+// The taps of an axis read from its other end: output sample j takes those of outputSize - 1 - j,
+// mirrored.
+void MirrorTaps(AntialiasTaps& taps, int inputSize, int outputSize) {
+  const std::vector<std::int32_t> first = taps.first;
+  const std::vector<std::int16_t> weights = taps.weights;
+  const std::size_t count = static_cast<std::size_t>(taps.count);
+  for (int j = 0; j < outputSize; ++j) {
+    const std::size_t mirrored = static_cast<std::size_t>(outputSize - 1 - j);
+    taps.first[j] = inputSize - taps.count - first[mirrored];
+    for (std::size_t k = 0; k < count; ++k) {
+      taps.weights[j * count + k] = weights[mirrored * count + count - 1 - k];
+    }
+  }
+}
+
+}  // namespace
+
+void MakeAntialiasTaps(int inputSize, int outputSize, AntialiasTaps& taps, PartialEdge edge) {
+  edge.eighths = std::clamp(edge.eighths, 1, 8);
+  if (edge.eighths == 8) edge.atStart = false;
+  if (taps.inputSize == inputSize && taps.outputSize == outputSize && taps.edge == edge) return;
   taps.inputSize = 0;  // until they are complete
   taps.outputSize = 0;
-  const double ratio = static_cast<double>(inputSize) / outputSize;
+  // A partial sample at the start is that at the end of the axis read backwards.
+  const AxisSamples axis{inputSize, edge.eighths / 8.0};
+  const double length = inputSize - 1 + axis.part;
+  const double ratio = length / outputSize;
   const double scale = std::max(ratio, 1.0);  // the kernel's stretch: wider only to reduce
   const double support = kLobes * scale;
   // Every sample gets as many taps as the widest clamped range.
   int count = 1;
   for (int j = 0; j < outputSize; ++j) {
-    const TapRange range = RangeOf(j, ratio, support);
+    const TapRange range = RangeOf(j, ratio, support, axis);
     count = std::max(count, std::min(range.highest, inputSize - 1) - std::max(range.lowest, 0) + 1);
   }
   taps.count = count;
@@ -181,15 +220,40 @@ void MakeAntialiasTaps(int inputSize, int outputSize, AntialiasTaps& taps) {
   taps.weights.resize(static_cast<std::size_t>(outputSize) * count);
   std::vector<double> raw(static_cast<std::size_t>(count));
   for (int j = 0; j < outputSize; ++j) {
-    const TapRange range = RangeOf(j, ratio, support);
+    const TapRange range = RangeOf(j, ratio, support, axis);
     // Near the end the taps start early enough to stay inside; the leading weights are then 0.
     const int first = std::min(std::max(range.lowest, 0), inputSize - count);
     taps.first[j] = first;
-    FillWeights(range, first, inputSize, scale, count, raw.data(),
+    FillWeights(range, first, axis, scale, count, raw.data(),
                 taps.weights.data() + static_cast<std::size_t>(j) * count);
   }
+  if (edge.atStart) MirrorTaps(taps, inputSize, outputSize);
   taps.inputSize = inputSize;
   taps.outputSize = outputSize;
+  taps.edge = edge;
+}
+
+PartialEdges ScaledDecodeEdges(std::int32_t storedWidth, std::int32_t storedHeight,
+                               int scaleEighths, int orientation) {
+  // The decoded side is storedSide x M / 8 rounded up; its last sample holds the remainder.
+  const auto part = [scaleEighths](std::int32_t side) {
+    const int remainder = static_cast<int>(static_cast<std::int64_t>(side) * scaleEighths % 8);
+    return remainder == 0 ? 8 : remainder;
+  };
+  const int right = part(storedWidth);
+  const int bottom = part(storedHeight);
+  // Where the stored picture's right column and bottom row go when it is turned upright: which
+  // upright axis each lies across, and whether at its start.
+  switch (orientation) {
+    case 2: return {{right, true}, {bottom, false}};
+    case 3: return {{right, true}, {bottom, true}};
+    case 4: return {{right, false}, {bottom, true}};
+    case 5: return {{bottom, false}, {right, false}};
+    case 6: return {{bottom, true}, {right, false}};
+    case 7: return {{bottom, true}, {right, true}};
+    case 8: return {{bottom, false}, {right, true}};
+    default: return {{right, false}, {bottom, false}};
+  }
 }
 
 std::size_t AntialiasRowsWorkBytes(int inputWidth, int outputWidth) {

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <exception>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -15,6 +14,9 @@
 #include <exiv2/tags.hpp>
 #include <exiv2/types.hpp>
 #include <exiv2/value.hpp>
+
+#include "picture/exif_layout.h"
+#include "picture/metadata_log.h"
 
 namespace kob {
 
@@ -25,69 +27,12 @@ namespace {
 // head and is refused before the library sees it; bigger output would not fit the segment.
 constexpr std::size_t kMaxTiffBytes = 65535 - 2 - 6;
 
-constexpr std::size_t kMaxReasonLength = 160;  // characters of a warning's reason
-
-// What the library reported at error level while one call on this thread was decoding or
-// encoding. Warnings are left out: the library warns about much that is harmless (an unknown
-// maker note, a tag of an unexpected type), while its errors mean that a directory, an offset or
-// a size lay outside the structure, so that what it read cannot be trusted.
-// The library calls the handler from a destructor: it must not throw, so it copies into a fixed
-// array instead of allocating.
-struct LibraryErrors {
-  char first[kMaxReasonLength + 1] = {};
-};
-thread_local LibraryErrors* tCallErrors = nullptr;
-
-void RecordLibraryMessage(int level, const char* message) noexcept {
-  if (level < Exiv2::LogMsg::error || tCallErrors == nullptr || tCallErrors->first[0] != '\0') {
-    return;
-  }
-  const char* text = message != nullptr && *message != '\0' ? message : "error";
-  std::snprintf(tCallErrors->first, sizeof tCallErrors->first, "%s", text);
-}
-
-// The library's log is process-wide: set once, before any thread uses the library, so that its
-// messages come to RecordLibraryMessage and never straight to the standard error stream.
-void RouteLibraryLogOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::error);
-    Exiv2::LogMsg::setHandler(RecordLibraryMessage);
-  });
-}
-
-// Collects this thread's library errors for the life of the object.
-class LibraryErrorScope {
- public:
-  LibraryErrorScope() {
-    RouteLibraryLogOnce();
-    tCallErrors = &errors_;
-  }
-  ~LibraryErrorScope() { tCallErrors = nullptr; }
-  LibraryErrorScope(const LibraryErrorScope&) = delete;
-  LibraryErrorScope& operator=(const LibraryErrorScope&) = delete;
-
-  std::string_view firstError() const { return errors_.first; }
-
- private:
-  LibraryErrors errors_;
-};
-
+constexpr char kSubject[] = "EXIF data";
 constexpr char kIgnored[] = "ignored";
 constexpr char kNotCarried[] = "not carried over";
 
-// One line, whatever the reason holds: the library's messages end in a newline and may quote
-// bytes of the file. Called from the catch blocks too, so it allocates nothing.
 void Warn(const char* what, std::string_view reason) noexcept {
-  char line[kMaxReasonLength + 1];
-  std::size_t length = std::min(reason.size(), kMaxReasonLength);
-  while (length > 0 && (reason[length - 1] == '\n' || reason[length - 1] == ' ')) --length;
-  for (std::size_t i = 0; i < length; ++i) {
-    const auto c = static_cast<unsigned char>(reason[i]);
-    line[i] = c < 0x20 || c == 0x7F ? ' ' : reason[i];
-  }
-  line[length] = '\0';
-  std::fprintf(stderr, "kob: EXIF data of the picture %s: %s\n", what, line);
+  WarnAboutMetadata(kSubject, what, reason);
 }
 
 // The library's reading of tiff, or the reason it cannot be trusted. May throw.
@@ -102,10 +47,25 @@ void Decode(std::span<const std::uint8_t> tiff, Decoded& decoded) {
     decoded.problem = "larger than one JPEG segment (" + std::to_string(tiff.size()) + " bytes)";
     return;
   }
-  const LibraryErrorScope errors;
+  decoded.problem = ExifLayoutDamage(tiff);
+  if (!decoded.problem.empty()) return;
+  const MetadataLibraryLog errors;
   decoded.order =
       Exiv2::ExifParser::decode(decoded.data, tiff.data(), static_cast<std::uint32_t>(tiff.size()));
-  decoded.problem = std::string(errors.firstError());
+  decoded.problem = std::string(errors.first());
+}
+
+// Why the structure the library wrote cannot be carried: a directory or value it placed outside
+// itself, or anything the library reports, warnings included, when reading it again.
+std::string WrittenDamage(const Exiv2::Blob& blob) {
+  const std::span<const std::uint8_t> written(blob.data(), blob.size());
+  std::string outside = WalkExifLayout(written).outside;
+  if (!outside.empty()) return "once written, " + outside + " lies outside it";
+  const MetadataLibraryLog log(true);
+  Exiv2::ExifData again;
+  Exiv2::ExifParser::decode(again, blob.data(), static_cast<std::uint32_t>(blob.size()));
+  if (!log.first().empty()) return "once written: " + std::string(log.first());
+  return {};
 }
 
 Exiv2::ExifData::iterator Find(Exiv2::ExifData& data, const char* key) {
@@ -194,8 +154,24 @@ void RemoveThumbnail(Exiv2::ExifData& data) {
   }
 }
 
+// The GPS directory and its pointer: where the picture was taken.
+void RemoveLocation(Exiv2::ExifData& data) {
+  for (auto datum = data.begin(); datum != data.end();) {
+    const bool location = datum->groupName() == "GPSInfo" || datum->key() == "Exif.Image.GPSTag";
+    datum = location ? data.erase(datum) : std::next(datum);
+  }
+}
+
+// IFD0's ImageWidth and ImageLength describe an uncompressed picture and have no place in a
+// JPEG's EXIF; a source that has them would carry its old size.
+void RemoveStripSize(Exiv2::ExifData& data) {
+  for (const char* key : {"Exif.Image.ImageWidth", "Exif.Image.ImageLength"}) {
+    if (const auto datum = Find(data, key); datum != data.end()) data.erase(datum);
+  }
+}
+
 std::vector<std::uint8_t> KeptExif(std::span<const std::uint8_t> tiff, int width, int height,
-                                   bool uprighted) {
+                                   bool uprighted, bool keepLocation) {
   Decoded decoded;
   Decode(tiff, decoded);
   if (!decoded.problem.empty()) {
@@ -210,14 +186,20 @@ std::vector<std::uint8_t> KeptExif(std::span<const std::uint8_t> tiff, int width
     *orientation = std::uint16_t{1};
   }
   RemoveThumbnail(data);
+  RemoveStripSize(data);
+  if (!keepLocation) RemoveLocation(data);
   Exiv2::Blob blob;
   {
-    const LibraryErrorScope errors;
+    const MetadataLibraryLog errors;
     Exiv2::ExifParser::encode(blob, decoded.order, data);
-    if (!errors.firstError().empty()) {
-      Warn(kNotCarried, errors.firstError());
+    if (!errors.first().empty()) {
+      Warn(kNotCarried, errors.first());
       return {};
     }
+  }
+  if (const std::string damage = WrittenDamage(blob); !damage.empty()) {
+    Warn(kNotCarried, damage);
+    return {};
   }
   if (blob.size() > kMaxTiffBytes) {
     Warn(kNotCarried,
@@ -253,10 +235,10 @@ ExifInfo ReadExifInfo(std::span<const std::uint8_t> tiff) {
 }
 
 std::vector<std::uint8_t> MakeKeptExif(std::span<const std::uint8_t> tiff, int width, int height,
-                                       bool uprighted) {
+                                       bool uprighted, bool keepLocation) {
   if (tiff.empty()) return {};
   try {
-    return KeptExif(tiff, width, height, uprighted);
+    return KeptExif(tiff, width, height, uprighted, keepLocation);
   } catch (const std::exception& error) {
     Warn(kNotCarried, error.what());
   } catch (...) {

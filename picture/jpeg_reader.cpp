@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
@@ -211,23 +212,33 @@ bool ChooseOutput(jpeg_decompress_struct& cinfo, Conversion& conversion) {
   }
 }
 
-// The scale M / 8 to decode at: the smallest M whose size, as the library computes it, meets both
-// bounds; 8 without bounds, for a picture within fullSizeUpToWidth, or when no smaller scale
-// meets them. Leaves the library's scale set to it.
+// The scale M / 8 to decode at: 1 for a picture within smallestScaleUpToLongSide, else the
+// smallest M whose size, as the library computes it, meets the bounds; 8 without bounds, for a
+// picture within fullSizeUpToWidth, or when no smaller scale meets them. Leaves the library's
+// scale set to it.
 int ChooseScale(jpeg_decompress_struct& cinfo, const JpegReadOptions& options) {
   // The bounds on the decoded width and height: turned a quarter, the width becomes the height.
   const JDIMENSION minimumWidth = static_cast<JDIMENSION>(
       std::max(options.axesSwapped ? options.minimumHeight : options.minimumWidth, 0));
   const JDIMENSION minimumHeight = static_cast<JDIMENSION>(
       std::max(options.axesSwapped ? options.minimumWidth : options.minimumHeight, 0));
+  const JDIMENSION minimumLongSide = static_cast<JDIMENSION>(std::max(options.minimumLongSide, 0));
+  const JDIMENSION storedLongSide = std::max(cinfo.image_width, cinfo.image_height);
+  if (options.smallestScaleUpToLongSide > 0 &&
+      storedLongSide <= static_cast<JDIMENSION>(options.smallestScaleUpToLongSide)) {
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = 8;
+    return 1;
+  }
   const bool fullSize = options.fullSizeUpToWidth > 0 &&
                         cinfo.image_width <= static_cast<JDIMENSION>(options.fullSizeUpToWidth);
-  if ((minimumWidth > 0 || minimumHeight > 0) && !fullSize) {
+  if ((minimumWidth > 0 || minimumHeight > 0 || minimumLongSide > 0) && !fullSize) {
     for (int eighths = 1; eighths < 8; ++eighths) {
       cinfo.scale_num = static_cast<unsigned>(eighths);
       cinfo.scale_denom = 8;
       jpeg_calc_output_dimensions(&cinfo);
-      if (cinfo.output_width >= minimumWidth && cinfo.output_height >= minimumHeight) {
+      if (cinfo.output_width >= minimumWidth && cinfo.output_height >= minimumHeight &&
+          std::max(cinfo.output_width, cinfo.output_height) >= minimumLongSide) {
         return eighths;
       }
     }
@@ -275,7 +286,8 @@ JpegReadResult DecodeSteps(jpeg_decompress_struct& cinfo, std::FILE* file, Decod
   DecodedRows* sink = job.options.rows;
   if (sink != nullptr && (conversion != Conversion::None ||
                           !sink->Begin(static_cast<std::int32_t>(cinfo.output_width),
-                                       static_cast<std::int32_t>(cinfo.output_height)))) {
+                                       static_cast<std::int32_t>(cinfo.output_height),
+                                       job.info.scaleEighths))) {
     sink = nullptr;
   }
   const bool complete = conversion == Conversion::None
@@ -309,8 +321,11 @@ std::FILE* OpenPictureFile(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
   struct stat status {};
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+  const bool statted = fstat(fd, &status) == 0;
+  if (!statted || !S_ISREG(status.st_mode)) {
+    const int cause = !statted ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
     close(fd);
+    errno = cause;
     return nullptr;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -337,7 +352,9 @@ JpegReadResult ReadJpegFile(const std::string& path, PictureBuffer& picture,
   if (info != nullptr) *info = JpegReadInfo{};
   messages.SetPointer(PointerShape::Wait);
   JpegReadResult result = JpegReadResult::OpenFailed;
-  if (std::FILE* file = OpenPictureFile(path)) {
+  std::FILE* file = OpenPictureFile(path);
+  if (file == nullptr && info != nullptr) info->openError = errno;
+  if (file != nullptr) {
     // The library asks for 4 KB at a time: the file is read in larger pieces, with fewer system
     // calls. The buffer outlives the stream.
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kFileBufferBytes]);

@@ -29,9 +29,10 @@ JpegReadResult ReadJpegFile(const std::string& path, PictureBuffer& picture, boo
 class DecodedRows {
  public:
   virtual ~DecodedRows() = default;
-  // Once the decoded size is known, before the first row: whether the rows are wanted. Not
-  // called for a picture whose rows are converted after the library's (CMYK, YCCK).
-  virtual bool Begin(std::int32_t width, std::int32_t height) = 0;
+  // Once the decoded size (at scale M / 8, scaleEighths = M) is known, before the first row:
+  // whether the rows are wanted. Not called for a picture whose rows are converted after the
+  // library's (CMYK, YCCK).
+  virtual bool Begin(std::int32_t width, std::int32_t height, int scaleEighths) = 0;
   // Where memory rows first .. first + count - 1 (bottom row first) of the next piece are to be
   // decoded: count rows of width x 3 bytes, row first at the start; null for their places in the
   // picture. A piece decoded elsewhere never reaches the picture, whose pixels are then left as
@@ -56,6 +57,13 @@ struct JpegReadOptions {
   int minimumWidth = 0;
   int minimumHeight = 0;
   bool axesSwapped = false;
+  // Beside those, the smallest scale whose decoded long side (the width or the height, whichever
+  // is larger, turned or not) is still at least this (0: no bound).
+  int minimumLongSide = 0;
+  // A picture whose long side as stored is at most this (0: none) is decoded at the smallest
+  // scale, 1 / 8, whatever the bounds: enough to prove that it can be read, where its bytes are
+  // only copied.
+  int smallestScaleUpToLongSide = 0;
   // A picture at most this wide as stored is decoded at full size whatever the bounds (0: none).
   int fullSizeUpToWidth = 0;
   // Given the rows as they are decoded, where not null.
@@ -70,6 +78,9 @@ struct JpegReadInfo {
   // The library's warnings during the decode (data that ends early, bytes out of place): a picture
   // Loaded with warnings is in part made up (grey where the data ended).
   long warnings = 0;
+  // OpenFailed: the system's reason (errno) the file could not be opened (ENOENT for a picture
+  // that vanished, EACCES, EISDIR), 0 when it is no regular file of another kind.
+  int openError = 0;
 };
 
 // As above, with the options; the capacity test applies to the size actually decoded. info, when

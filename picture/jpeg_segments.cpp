@@ -37,13 +37,6 @@ constexpr std::string_view kIccId{"ICC_PROFILE\0", 12};
 constexpr std::size_t kChunkBytes = 64 * 1024;
 constexpr std::size_t kMaxHeadBytes = 4 * 1024 * 1024;
 
-// What a walk over the bytes found, and how many bytes the head needs at least when it goes on
-// past them (0: the walk ended at the first scan, the end of the picture or damage).
-struct HeadWalk {
-  JpegHeadSegments segments;
-  std::size_t neededBytes = 0;
-};
-
 bool StartsWith(std::span<const std::uint8_t> payload, std::string_view id) {
   return payload.size() >= id.size() && std::memcmp(payload.data(), id.data(), id.size()) == 0;
 }
@@ -52,44 +45,65 @@ bool IsStandalone(std::uint8_t marker) {
   return marker == kTem || (marker >= kRst0 && marker <= kRst7);
 }
 
-void Collect(std::uint8_t marker, std::span<const std::uint8_t> payload, bool& exifSeen,
-             JpegHeadSegments& segments) {
-  if (marker == kApp1 && !exifSeen && StartsWith(payload, kExifId)) {
-    exifSeen = true;
-    segments.exif.assign(payload.begin() + kExifId.size(), payload.end());
-  } else if (marker == kApp1 && segments.xmp.empty() && StartsWith(payload, kXmpId)) {
-    segments.xmp.assign(payload.begin(), payload.end());
-  } else if (marker == kApp2 && StartsWith(payload, kIccId)) {
-    segments.icc.emplace_back(payload.begin(), payload.end());
-  }
-}
-
-// Walks the markers after the start-of-image marker (bytes begin with it). Fill bytes (any
+// Walks the markers after the start-of-image marker, going on where the last call stopped when
+// more bytes have come, so that a head of many small segments costs one pass. Fill bytes (any
 // number of 0xFF) may come before a marker; anything else where a marker should be is damage.
-HeadWalk WalkHead(std::span<const std::uint8_t> bytes) {
-  HeadWalk walk;
-  bool exifSeen = false;
-  std::size_t at = 2;
-  while (at < bytes.size()) {
-    if (bytes[at] != kMarkerPrefix) return walk;
-    while (at < bytes.size() && bytes[at] == kMarkerPrefix) ++at;
-    if (at == bytes.size()) break;
-    const std::uint8_t marker = bytes[at++];
-    if (marker == kSos || marker == kEoi || marker == 0x00 || marker == kSoi) return walk;
-    if (IsStandalone(marker)) continue;
-    if (bytes.size() - at < 2) break;
-    const std::size_t length = std::size_t{bytes[at]} << 8 | bytes[at + 1];  // counts itself
-    if (length < 2) return walk;
-    if (bytes.size() - at < length) {
-      walk.neededBytes = at + length;
-      return walk;
+class HeadWalker {
+ public:
+  explicit HeadWalker(HeadSegmentsWanted wanted) : wanted_(wanted) {}
+
+  // Walks bytes (the same bytes as before, maybe more of them) from where the last walk stopped.
+  // Returns how many bytes the head needs at least to go on, or 0 when it ended: at the first
+  // scan, the end of the picture, damage, or (for the EXIF alone) the EXIF segment.
+  std::size_t Walk(std::span<const std::uint8_t> bytes) {
+    while (at_ < bytes.size()) {
+      std::size_t at = at_;
+      if (bytes[at] != kMarkerPrefix) return 0;
+      while (at < bytes.size() && bytes[at] == kMarkerPrefix) ++at;
+      if (at == bytes.size()) break;
+      const std::uint8_t marker = bytes[at++];
+      if (marker == kSos || marker == kEoi || marker == 0x00 || marker == kSoi) return 0;
+      if (IsStandalone(marker)) {
+        at_ = at;
+        continue;
+      }
+      if (bytes.size() - at < 2) break;
+      const std::size_t length = std::size_t{bytes[at]} << 8 | bytes[at + 1];  // counts itself
+      if (length < 2) return 0;
+      if (bytes.size() - at < length) return at + length;
+      Collect(marker, bytes.subspan(at + 2, length - 2));
+      at_ = at + length;
+      if (exifSeen_ && !wanted_.xmp && !wanted_.icc) return 0;
     }
-    Collect(marker, bytes.subspan(at + 2, length - 2), exifSeen, walk.segments);
-    at += length;
+    return bytes.size() + 1;  // the next marker lies past the bytes
   }
-  walk.neededBytes = bytes.size() + 1;  // the next marker lies past the bytes
-  return walk;
-}
+
+  JpegHeadSegments& segments() { return segments_; }
+
+ private:
+  void Collect(std::uint8_t marker, std::span<const std::uint8_t> payload) {
+    if (marker == kApp1 && !exifSeen_ && StartsWith(payload, kExifId)) {
+      exifSeen_ = true;
+      segments_.exif.assign(payload.begin() + kExifId.size(), payload.end());
+    } else if (marker == kApp1 && wanted_.xmp && segments_.xmp.empty() &&
+               StartsWith(payload, kXmpId)) {
+      segments_.xmp.assign(payload.begin(), payload.end());
+    } else if (marker == kApp2 && wanted_.icc && !segments_.iccOverflow &&
+               StartsWith(payload, kIccId)) {
+      if (segments_.icc.size() == kMaxIccChunks) {
+        segments_.iccOverflow = true;
+        segments_.icc.clear();
+        return;
+      }
+      segments_.icc.emplace_back(payload.begin(), payload.end());
+    }
+  }
+
+  HeadSegmentsWanted wanted_;
+  JpegHeadSegments segments_;
+  std::size_t at_ = 2;  // after the start-of-image marker
+  bool exifSeen_ = false;
+};
 
 bool IsJpegStart(std::span<const std::uint8_t> bytes) {
   return bytes.size() >= 2 && bytes[0] == kMarkerPrefix && bytes[1] == kSoi;
@@ -144,28 +158,30 @@ bool ReadUpTo(int fd, std::vector<std::uint8_t>& bytes, std::size_t size, bool& 
 
 }  // namespace
 
-std::optional<JpegHeadSegments> ParseJpegHeadSegments(std::span<const std::uint8_t> bytes) {
+std::optional<JpegHeadSegments> ParseJpegHeadSegments(std::span<const std::uint8_t> bytes,
+                                                      HeadSegmentsWanted wanted) {
   if (!IsJpegStart(bytes)) return std::nullopt;
-  return WalkHead(bytes).segments;
+  HeadWalker walker(wanted);
+  walker.Walk(bytes);
+  return std::move(walker.segments());
 }
 
-// Reads a chunk, walks it, and reads on only while a segment goes on past what was read; each
-// walk starts again from the start-of-image marker, which costs a few jumps from one segment
-// length to the next.
-std::optional<JpegHeadSegments> ReadJpegHeadSegments(const std::string& path) {
+// Reads a chunk, walks it, and reads on only while a segment goes on past what was read.
+std::optional<JpegHeadSegments> ReadJpegHeadSegments(const std::string& path,
+                                                     HeadSegmentsWanted wanted) {
   const FileDescriptor file(OpenRegularFile(path));
   if (file.get() < 0) return std::nullopt;
   std::vector<std::uint8_t> bytes;
   bool atEnd = false;
   if (!ReadUpTo(file.get(), bytes, kChunkBytes, atEnd) || !IsJpegStart(bytes)) return std::nullopt;
-  HeadWalk walk = WalkHead(bytes);
-  while (walk.neededBytes != 0 && !atEnd && bytes.size() < kMaxHeadBytes) {
-    const std::size_t next =
-        std::min(kMaxHeadBytes, std::max(walk.neededBytes, bytes.size() + kChunkBytes));
+  HeadWalker walker(wanted);
+  std::size_t needed = walker.Walk(bytes);
+  while (needed != 0 && !atEnd && bytes.size() < kMaxHeadBytes) {
+    const std::size_t next = std::min(kMaxHeadBytes, std::max(needed, bytes.size() + kChunkBytes));
     if (!ReadUpTo(file.get(), bytes, next, atEnd)) return std::nullopt;
-    walk = WalkHead(bytes);
+    needed = walker.Walk(bytes);
   }
-  return std::move(walk.segments);
+  return std::move(walker.segments());
 }
 
 }  // namespace kob

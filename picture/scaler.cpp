@@ -3,6 +3,7 @@
 #include "picture/scaler.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -65,15 +66,23 @@ int ReadTargetWidth(std::string_view sizeLine) {
   return static_cast<int>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-std::int32_t ReducedHeight(std::int32_t width, std::int32_t height, std::int32_t newWidth) {
-  if (width <= 0 || height <= 0 || newWidth <= 0) return 0;
-  std::int64_t reduced;
-  if (height == width * 3 / 4) {
-    reduced = newWidth * 3 / 4;  // a 4:3 picture follows the ladder's heights
+std::int32_t ProportionalSide(std::int32_t other, std::int32_t along, std::int32_t newAlong) {
+  if (other <= 0 || along <= 0 || newAlong <= 0) return 0;
+  std::int64_t side;
+  if (other == along * 3 / 4) {
+    side = newAlong * 3 / 4;  // a 4:3 picture follows the ladder's heights
   } else {
-    reduced = static_cast<std::int64_t>(height) * newWidth / width;
+    // other x newAlong / along + 1/2, in integers
+    side = (2 * static_cast<std::int64_t>(other) * newAlong + along) / (2 * std::int64_t{along});
   }
-  return static_cast<std::int32_t>(std::max<std::int64_t>(reduced, 1));
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(side, 1, INT32_MAX));
+}
+
+PictureSize FittedSize(PictureSize shape, std::int32_t newLongSide) {
+  if (IsPortrait(shape)) {
+    return {ProportionalSide(shape.width, shape.height, newLongSide), newLongSide};
+  }
+  return {newLongSide, ProportionalSide(shape.height, shape.width, newLongSide)};
 }
 
 struct PictureScaler::Impl {
@@ -341,37 +350,50 @@ bool PictureScaler::Allocate(std::int32_t maxPixel) {
 }
 
 PictureSize PictureScaler::ReduceToWidth(PictureBuffer& source, PictureBuffer& output,
-                                         int targetWidth, ProgressBar& progress) {
+                                         int targetWidth, ProgressBar& progress,
+                                         PictureSize shape) {
   impl_->streamed = {};
-  return Ladder(source, output, targetWidth, FirstStep::None, progress);
+  return Ladder(source, output, targetWidth, shape, FirstStep::None, progress);
 }
+
+namespace {
+
+// The first rung below a picture's long side; null when there is none.
+const int* FirstRung(std::int32_t longSide) {
+  const int* rung = std::find_if(std::begin(kLadderWidths), std::end(kLadderWidths),
+                                 [&](int w) { return w < longSide; });
+  return rung == std::end(kLadderWidths) ? nullptr : rung;
+}
+
+}  // namespace
 
 bool PictureScaler::BeginReduceToWidth(PictureBuffer& source, PictureBuffer& output,
                                        std::int32_t width, std::int32_t height, int targetWidth) {
   Impl& s = *impl_;
   s.streamed = {};
-  const int* firstWidth = std::find_if(std::begin(kLadderWidths), std::end(kLadderWidths),
-                                       [&](int w) { return w < width; });
-  if (!s.Fits(width, height) || firstWidth == std::end(kLadderWidths) ||
-      *firstWidth < targetWidth || !s.Fits(*firstWidth, height) ||
-      !s.StripsTake(width, *firstWidth, height, PassStep(width, *firstWidth)) ||
+  const PictureSize shape{width, height};
+  const int* rung = FirstRung(LongSide(shape));
+  if (!s.Fits(width, height) || rung == nullptr || *rung < targetWidth) return false;
+  const PictureSize first = FittedSize(shape, *rung);
+  if (!s.Fits(first.width, height) ||
+      !s.StripsTake(width, first.width, height, PassStep(width, first.width)) ||
       source.pixels() == nullptr || output.pixels() == nullptr ||
       static_cast<std::int64_t>(width) * height > source.capacity()) {
     return false;
   }
-  const std::int32_t firstHeight = ReducedHeight(width, height, *firstWidth);
   // The first step is also the last when no rung below it reaches the target.
-  const bool last = firstWidth + 1 == std::end(kLadderWidths) || firstWidth[1] < targetWidth;
+  const bool last = rung + 1 == std::end(kLadderWidths) || rung[1] < targetWidth;
   PictureBuffer& into = last ? output : source;
-  if (static_cast<std::int64_t>(*firstWidth) * firstHeight > into.capacity()) return false;
+  if (static_cast<std::int64_t>(first.width) * first.height > into.capacity()) return false;
+  const std::int32_t firstHeight = first.height;
   Impl::StreamedStep& step = s.streamed;
   step.begun = true;
   step.width = width;
   step.height = height;
   step.targetWidth = targetWidth;
-  step.firstWidth = *firstWidth;
+  step.firstWidth = first.width;
   step.firstHeight = firstHeight;
-  step.taps = &s.TapsFor(width, *firstWidth, true);
+  step.taps = &s.TapsFor(width, first.width, true);
   step.lowestDone = height;
   step.nextOutputRow = firstHeight - 1;
   step.stepOutput = into.pixels();
@@ -460,14 +482,14 @@ PictureSize PictureScaler::FinishReduceToWidth(PictureBuffer& source, PictureBuf
       step.height != source.height() || step.targetWidth != targetWidth) {
     return {};
   }
-  return Ladder(source, output, targetWidth, step.whole ? FirstStep::Made : FirstStep::RowsMade,
-                progress);
+  return Ladder(source, output, targetWidth, {},
+                step.whole ? FirstStep::Made : FirstStep::RowsMade, progress);
 }
 
 // The rungs of ReduceToWidth, less what BeginReduceToWidth's pieces made of the first: its row
 // pass (its rows in the output planes) or the whole step (its picture where the step puts it).
 PictureSize PictureScaler::Ladder(PictureBuffer& source, PictureBuffer& output, int targetWidth,
-                                  FirstStep first, ProgressBar& progress) {
+                                  PictureSize shape, FirstStep first, ProgressBar& progress) {
   Impl& s = *impl_;
   const std::int32_t width = source.width();
   const std::int32_t height = source.height();
@@ -475,39 +497,44 @@ PictureSize PictureScaler::Ladder(PictureBuffer& source, PictureBuffer& output, 
       static_cast<std::int64_t>(width) * height > source.capacity()) {
     return {};
   }
-  // The rungs: every ladder width w with targetWidth <= w < width, largest first.
+  if (shape.width <= 0 || shape.height <= 0) shape = {width, height};
+  // The side the rungs bound: the height of a portrait picture, else the width.
+  const auto longSide = [portrait = IsPortrait(shape)](PictureSize size) {
+    return portrait ? size.height : size.width;
+  };
+  // The rungs: every ladder width w with targetWidth <= w < the long side, largest first.
   int steps = 0;
-  for (int w : kLadderWidths) steps += (w >= targetWidth && w < width) ? 1 : 0;
+  for (int w : kLadderWidths) steps += (w >= targetWidth && w < longSide({width, height})) ? 1 : 0;
   if (steps == 0) {
     if (static_cast<std::int64_t>(width) * height > output.capacity()) return {};
     std::memcpy(output.pixels(), source.pixels(), Area(width, height) * 3);
     return {width, height};
   }
-  const std::int32_t firstWidth = *std::find_if(std::begin(kLadderWidths), std::end(kLadderWidths),
-                                                [&](int w) { return w < width; });
-  if (static_cast<std::int64_t>(firstWidth) * ReducedHeight(width, height, firstWidth) >
-      output.capacity()) {
+  const PictureSize firstSize = FittedSize(shape, *FirstRung(longSide({width, height})));
+  if (static_cast<std::int64_t>(firstSize.width) * firstSize.height > output.capacity()) {
     return {};
   }
   progress.SetProgressRange(6 * steps);
   s.progressCounter = 0;
   PictureSize current{width, height};
+  bool firstStep = true;
   for (int w : kLadderWidths) {
-    if (w >= current.width) continue;
-    const PictureSize next{w, ReducedHeight(current.width, current.height, w)};
+    if (w >= longSide(current)) continue;
+    const PictureSize next = FittedSize(shape, w);
     // An intermediate picture goes straight back into the source pixels, where the next step
     // reads it (the header stays as it was); the last one into the output.
     const bool last = --steps == 0;
     std::uint8_t* dst = last ? output.pixels() : source.pixels();
-    if (first == FirstStep::Made && current.width == width) {
+    if (first == FirstStep::Made && firstStep) {
       for (int k = 0; k < 2 * kChannels; ++k) s.Advance(progress);
-    } else if (first == FirstStep::RowsMade && current.width == width) {
+    } else if (first == FirstStep::RowsMade && firstStep) {
       for (int ch = 0; ch < kChannels; ++ch) s.Advance(progress);
       s.ColumnPassInterleaved(dst, next.width, current.height, next.height, progress);
     } else {
       ScalePicture(source.pixels(), dst, current.width, current.height, next.width, next.height,
                    progress);
     }
+    firstStep = false;
     if (last) return next;
     current = next;
   }
@@ -516,32 +543,32 @@ PictureSize PictureScaler::Ladder(PictureBuffer& source, PictureBuffer& output, 
 
 void PictureScaler::UseKernels(const ResampleKernels& kernels) { impl_->kernels = &kernels; }
 
-bool PictureScaler::ReduceAntialiased(PictureBuffer& picture, int newWidth) {
+bool PictureScaler::ReduceAntialiased(PictureBuffer& picture, PictureSize newSize,
+                                      const PartialEdges& edges) {
   Impl& s = *impl_;
   const std::int32_t width = picture.width();
   const std::int32_t height = picture.height();
   if (!s.Fits(width, height) || picture.pixels() == nullptr ||
-      static_cast<std::int64_t>(width) * height > picture.capacity() || newWidth < 1 ||
-      newWidth >= width) {
+      static_cast<std::int64_t>(width) * height > picture.capacity() || newSize.width < 1 ||
+      newSize.height < 1 || newSize.width > width || newSize.height > height) {
     return false;
   }
-  const std::int32_t newHeight = ReducedHeight(width, height, newWidth);
   try {
-    MakeAntialiasTaps(width, newWidth, s.antialiasRows);
-    MakeAntialiasTaps(height, newHeight, s.antialiasColumns);
+    MakeAntialiasTaps(width, newSize.width, s.antialiasRows, edges.x);
+    MakeAntialiasTaps(height, newSize.height, s.antialiasColumns, edges.y);
   } catch (const std::bad_alloc&) {
     return false;  // the tables' memory (under 1 MB for a side of 65000 pixels) cannot be had
   }
   // Columns first, so that the rows pass, the dearer per tap, works on the fewer rows: a little
   // faster than rows first, as measured. The intermediate picture, width x newHeight, lies in the
   // planes, the rows pass's strips after it.
-  const std::size_t middleBytes = Area(width, newHeight) * kChannels;
+  const std::size_t middleBytes = Area(width, newSize.height) * kChannels;
   const std::size_t planeBytes = Area(s.maxPixel, 2 * kChannels);
   std::uint8_t* middle = s.planes.get();
   ReduceColumnsAntialiased(picture.pixels(), width * kChannels, height, s.antialiasColumns, middle);
-  ReduceRowsAntialiased(middle, width, newHeight, s.antialiasRows, picture.pixels(),
+  ReduceRowsAntialiased(middle, width, newSize.height, s.antialiasRows, picture.pixels(),
                         middle + middleBytes, planeBytes - middleBytes);
-  InitPictureHeader(picture.header, newWidth, newHeight, 24);
+  InitPictureHeader(picture.header, newSize.width, newSize.height, 24);
   return true;
 }
 

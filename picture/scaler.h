@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "picture/antialias_reduction.h"
 #include "picture/picture_buffer.h"
 #include "platform/progress_bar.h"
 
@@ -13,20 +14,33 @@ namespace kob {
 
 struct ResampleKernels;
 
-// The widths of the size ladder, the lines of the size list; each height is width x 3 / 4.
+// The long sides of the size ladder's rungs, the lines of the size list up to 800x600.
 inline constexpr int kLadderWidths[] = {800, 640, 480, 400, 320, 240, 160};
 
 // The width that a size list line names: "640x480" gives 640; 0 when the text holds no number.
+// The line names a 4:3 frame, and this is its long side.
 int ReadTargetWidth(std::string_view sizeLine);
-
-// The height of a picture of width x height reduced to newWidth: newWidth x 3 / 4 for a 4:3
-// picture (height == width x 3 / 4), else height x newWidth / width, at least 1.
-std::int32_t ReducedHeight(std::int32_t width, std::int32_t height, std::int32_t newWidth);
 
 struct PictureSize {
   std::int32_t width = 0;
   std::int32_t height = 0;
 };
+
+// A picture taller than wide: the frame's long side bounds its height. Any other picture, a
+// square one too, is bounded by its width.
+inline bool IsPortrait(PictureSize size) { return size.height > size.width; }
+inline std::int32_t LongSide(PictureSize size) {
+  return IsPortrait(size) ? size.height : size.width;
+}
+
+// The side across a picture whose side `along` becomes newAlong: other x newAlong / along to the
+// nearest pixel (halves up), at least 1; exactly newAlong x 3 / 4 for a 4:3 picture (other ==
+// along x 3 / 4), as the ladder's heights are.
+std::int32_t ProportionalSide(std::int32_t other, std::int32_t along, std::int32_t newAlong);
+
+// A picture of shape's proportion whose long side is newLongSide, each side computed once from
+// shape: 6000 x 4000 gives 800 x 533, 3024 x 4032 gives 600 x 800.
+PictureSize FittedSize(PictureSize shape, std::int32_t newLongSide);
 
 // The size reduction: separable cubic convolution (a = -1) on three colour planes, one step per
 // ladder width. All working memory is taken once by Allocate.
@@ -40,14 +54,17 @@ class PictureScaler {
   // Six planes of maxPixel bytes and the per-pass work rows. False if the memory cannot be had.
   bool Allocate(std::int32_t maxPixel);
 
-  // Reduces source (width x height as its header says) along the ladder to targetWidth into
-  // output's pixels; the source pixels serve as the work area between steps and its header is
-  // not changed. Sets the progress range to 6 x steps and advances it by 6 per step.
-  // Returns the size of the result; the caller sets output's header from it. Without a ladder
-  // width in targetWidth .. width - 1 the pixels are copied and the size is the source's. A
-  // picture beyond the planes or either buffer is left alone and the result is 0 x 0.
+  // Reduces source (width x height as its header says) along the ladder to the frame whose long
+  // side is targetWidth, into output's pixels: each rung w below the picture's long side (its
+  // height for a portrait one) and at least targetWidth gives FittedSize(shape, w), shape being
+  // the source's own size unless given (the upright picture as stored, when source was brought
+  // to the ladder's start from a larger one). The source pixels serve as the work area between
+  // steps and its header is not changed. Sets the progress range to 6 x steps and advances it by
+  // 6 per step. Returns the size of the result; the caller sets output's header from it. Without
+  // a rung the pixels are copied and the size is the source's. A picture beyond the planes or
+  // either buffer is left alone and the result is 0 x 0.
   PictureSize ReduceToWidth(PictureBuffer& source, PictureBuffer& output, int targetWidth,
-                            ProgressBar& progress);
+                            ProgressBar& progress, PictureSize shape = {});
 
   // ReduceToWidth with the first step made piece by piece on the rows as they are decoded, while
   // they are in the cache. BeginReduceToWidth says whether that applies to a width x height
@@ -69,12 +86,14 @@ class PictureScaler {
   PictureSize FinishReduceToWidth(PictureBuffer& source, PictureBuffer& output, int targetWidth,
                                   ProgressBar& progress);
 
-  // The reduction of a picture wider than the ladder's start to newWidth x ReducedHeight(width,
-  // height, newWidth) in place, with an antialiasing filter whose support widens with the ratio
-  // (exact integer arithmetic: the same bytes on every processor). The picture's header is set
-  // to the new size. False, the picture left alone, when newWidth is not below its width, the
-  // picture is beyond the planes or the filter's tables cannot be had.
-  bool ReduceAntialiased(PictureBuffer& picture, int newWidth);
+  // The reduction of a large picture to newSize in place, with an antialiasing filter whose
+  // support widens with the ratio (exact integer arithmetic: the same bytes on every processor);
+  // edges says which end sample of each axis holds only part of a pixel (a DCT-scaled decode), so
+  // that it weighs only as much. The picture's header is set to the new size. False, the picture
+  // left alone, when newSize is larger than the picture on either side, the picture is beyond
+  // the planes or the filter's tables cannot be had.
+  bool ReduceAntialiased(PictureBuffer& picture, PictureSize newSize,
+                         const PartialEdges& edges = {});
 
   // The kernel set of the passes: the processor's best unless a benchmark names another of
   // RunnableResampleKernels(), which must outlive the scaler. Allocate keeps it.
@@ -93,7 +112,7 @@ class PictureScaler {
  private:
   enum class FirstStep { None, RowsMade, Made };
   PictureSize Ladder(PictureBuffer& source, PictureBuffer& output, int targetWidth,
-                     FirstStep first, ProgressBar& progress);
+                     PictureSize shape, FirstStep first, ProgressBar& progress);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

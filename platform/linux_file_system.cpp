@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "platform/file_descriptor.h"
 
@@ -34,6 +36,28 @@ FileTime FromStatxTimestamp(const struct statx_timestamp& time) {
 bool StatEntry(int folderFd, const char* name, struct stat& status) {
   if (fstatat(folderFd, name, &status, 0) == 0) return true;
   return fstatat(folderFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+struct PathParts {
+  std::string folder;
+  std::string name;
+};
+
+PathParts SplitPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+FileIdentity IdentityOf(const struct stat& folder, const struct stat& file) {
+  FileIdentity identity;
+  identity.folderDevice = folder.st_dev;
+  identity.folderInode = folder.st_ino;
+  identity.device = file.st_dev;
+  identity.inode = file.st_ino;
+  identity.size = file.st_size;
+  identity.lastWrite = FromTimespec(file.st_mtim);
+  return identity;
 }
 
 }  // namespace
@@ -72,10 +96,34 @@ bool LinuxFileSystem::MakeFolder(const std::string& path) {
   return mkdir(path.c_str(), 0777) == 0;
 }
 
-bool LinuxFileSystem::DeleteFile(const std::string& path) {
-  if (unlink(path.c_str()) == 0) return true;
-  struct stat status {};
-  return lstat(path.c_str(), &status) != 0 && errno == ENOENT;
+std::optional<FileIdentity> LinuxFileSystem::IdentifyFile(const std::string& path) const {
+  const PathParts parts = SplitPath(path);
+  struct stat folder {};
+  struct stat file {};
+  if (stat(parts.folder.c_str(), &folder) != 0 || lstat(path.c_str(), &file) != 0) {
+    return std::nullopt;
+  }
+  return IdentityOf(folder, file);
+}
+
+DeleteResult LinuxFileSystem::DeleteIdentifiedFile(const std::string& path,
+                                                   const FileIdentity& identity) {
+  const PathParts parts = SplitPath(path);
+  // The folder by its real path without following a link there: a folder chosen through a link
+  // still works, and a link swapped in after the resolution is refused rather than followed.
+  std::unique_ptr<char, decltype(&std::free)> real(realpath(parts.folder.c_str(), nullptr),
+                                                   &std::free);
+  if (!real) return DeleteResult::Changed;
+  const FileDescriptor folder(open(real.get(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat folderStatus {};
+  struct stat fileStatus {};
+  if (!folder.valid() || fstat(folder.get(), &folderStatus) != 0 ||
+      fstatat(folder.get(), parts.name.c_str(), &fileStatus, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !(IdentityOf(folderStatus, fileStatus) == identity)) {
+    return DeleteResult::Changed;
+  }
+  if (unlinkat(folder.get(), parts.name.c_str(), 0) == 0) return DeleteResult::Deleted;
+  return errno == ENOENT ? DeleteResult::Changed : DeleteResult::Failed;
 }
 
 std::optional<FileTimes> LinuxFileSystem::GetFileTimes(const std::string& path) const {
@@ -135,6 +183,10 @@ std::optional<std::vector<std::uint8_t>> LinuxFileSystem::ReadWholeFile(
 NewFileResult LinuxFileSystem::CopyToNewFile(const std::string& sourcePath,
                                              const std::string& path) {
   return kob::CopyToNewFile(sourcePath, path);
+}
+
+int LinuxFileSystem::RemoveUnfinishedFiles(const std::string& folder) {
+  return kob::RemoveUnfinishedFiles(folder);
 }
 
 }  // namespace kob

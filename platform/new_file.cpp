@@ -2,7 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The KOB authors
 #include "platform/new_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,11 +13,13 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/file_descriptor.h"
 
@@ -29,6 +33,8 @@ using new_file_detail::Way;
 // 0666: the file is created as any program creates one, so the umask and default ACLs apply.
 constexpr mode_t kNewFileMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
 constexpr int kNameAttempts = 100;
+constexpr std::size_t kMaxNameBytes = 255;  // NAME_MAX of Linux's file systems
+constexpr std::size_t kRandomLetters = 10;
 constexpr std::size_t kCopyBufferBytes = std::size_t{1} << 20;  // the read and write loop's 1 MiB
 // 8 MiB per copy_file_range call: each call is short, so a signal is seen between them.
 constexpr std::size_t kCopyRangeBytes = std::size_t{8} << 20;
@@ -98,7 +104,7 @@ std::string RandomSuffix() {
     value = (static_cast<std::uint64_t>(now.tv_nsec) << 20) ^
             (static_cast<std::uint64_t>(getpid()) << 40) ^ ++counter;
   }
-  std::string suffix(10, 'x');  // 62^10 names: about 59 of the 64 random bits
+  std::string suffix(kRandomLetters, 'x');  // 62^10 names: about 59 of the 64 random bits
   for (char& c : suffix) {
     c = kAlphabet[value % 62];
     value /= 62;
@@ -106,7 +112,9 @@ std::string RandomSuffix() {
   return suffix;
 }
 
-// A temporary file in the target's folder that is removed unless it took its final name.
+// A temporary file in the target's folder that is removed unless it took its final name. It holds
+// an flock from its creation until it is gone or named, so that the removal of an earlier run's
+// leftovers never takes a file that a running KOB is still writing.
 class TempFile {
  public:
   TempFile() = default;
@@ -119,13 +127,18 @@ class TempFile {
     errno = cause;
   }
 
-  bool Create(const std::string& folderPrefix) {
+  bool Create(const std::string& folderPrefix, const std::string& finalName) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-      std::string candidate = folderPrefix + ".kob-" + RandomSuffix();
+      std::string candidate =
+          folderPrefix + new_file_detail::TemporaryName(RandomSuffix(), finalName);
       const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
       if (fd >= 0) {
         path_ = std::move(candidate);
         file_ = FileDescriptor(fd);
+        // The lock is the open file's, shared by the duplicate that outlives the writing side.
+        // A file system without flock (some network ones) only loses the protection.
+        flock(fd, LOCK_EX | LOCK_NB);
+        lock_ = FileDescriptor(fcntl(fd, F_DUPFD_CLOEXEC, 0));
         return true;
       }
       if (errno != EEXIST) return false;
@@ -139,6 +152,8 @@ class TempFile {
   const std::string& path() const { return path_; }
 
  private:
+  // Declared first, so it goes last: the name is removed before the lock is let go.
+  FileDescriptor lock_;
   std::string path_;
   FileDescriptor file_;
 };
@@ -192,32 +207,29 @@ WayResult MakeUnnamed(const std::string& folder, const std::string& path,
   return NewFileResult::Written;
 }
 
-// A hidden temporary file, filled, closed, then renamed or linked to the final name.
-WayResult MakeNamed(const std::string& folderPrefix, const std::string& path,
+// A hidden temporary file, filled, closed, then renamed or linked to the final name; where the
+// file system offers neither, renamed over a placeholder made exclusively under the final name.
+// Starting at Way::Placeholder skips the first two.
+WayResult MakeNamed(Way first, const std::string& folderPrefix, const std::string& path,
                     const Contents& contents) {
   TempFile temp;
-  if (!temp.Create(folderPrefix)) return NewFileResult::Failed;
+  if (!temp.Create(folderPrefix, path.substr(folderPrefix.size()))) return NewFileResult::Failed;
   const Fill filled = contents(temp.fd());
   if (filled != Fill::Done) return ResultOf(filled);
   if (!temp.Close()) return NewFileResult::Failed;
-  Publish published = new_file_detail::PublishByRename(temp.path(), path);
-  if (published == Publish::Done) temp.KeepName();
-  if (published == Publish::Unsupported) {
-    published = new_file_detail::PublishByLink(temp.path(), path);
+  Publish published = Publish::Unsupported;
+  if (first != Way::Placeholder) {
+    published = new_file_detail::PublishByRename(temp.path(), path);
+    if (published == Publish::Unsupported) {
+      published = new_file_detail::PublishByLink(temp.path(), path);
+      if (published == Publish::Done) return NewFileResult::Written;  // the temporary name goes
+    }
   }
+  if (published == Publish::Unsupported) {
+    published = new_file_detail::PublishOverPlaceholder(temp.path(), path);
+  }
+  if (published == Publish::Done) temp.KeepName();
   return ResultOf(published);
-}
-
-// The final name created exclusively and filled, removed again on failure.
-NewFileResult MakeExclusive(const std::string& path, const Contents& contents) {
-  FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode));
-  if (!file.valid()) return errno == EEXIST ? NewFileResult::NameTaken : NewFileResult::Failed;
-  const Fill filled = contents(file.get());
-  if (filled == Fill::Done && file.Close()) return NewFileResult::Written;
-  const int cause = errno;
-  unlink(path.c_str());
-  errno = cause;
-  return ResultOf(filled == Fill::Done ? Fill::Failed : filled);
 }
 
 // The ways in their order, from first on.
@@ -238,9 +250,8 @@ NewFileResult MakeNewFile(Way first, const std::string& path, const Contents& co
   if (first == Way::Unnamed) {
     result = MakeUnnamed(folderPrefix.empty() ? std::string(".") : folderPrefix, path, contents);
   }
-  if (!result && first != Way::Exclusive) result = MakeNamed(folderPrefix, path, contents);
-  if (!result) result = MakeExclusive(path, contents);
-  return *result;
+  if (!result) result = MakeNamed(first, folderPrefix, path, contents);
+  return result.value_or(NewFileResult::Failed);
 }
 
 Contents BytesContents(std::span<const std::uint8_t> bytes) {
@@ -303,17 +314,31 @@ Publish PublishByLink(const std::string& temp, const std::string& path) {
   return Publish::Failed;
 }
 
-Publish WriteExclusive(std::span<const std::uint8_t> bytes, const std::string& path) {
-  switch (MakeExclusive(path, BytesContents(bytes))) {
-    case NewFileResult::Written:
-      return Publish::Done;
-    case NewFileResult::NameTaken:
-      return Publish::NameTaken;
-    case NewFileResult::Failed:
-    case NewFileResult::SourceUnreadable:
-      break;
+Publish PublishOverPlaceholder(const std::string& temp, const std::string& path) {
+  const FileDescriptor placeholder(
+      open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode));
+  if (!placeholder.valid()) return errno == EEXIST ? Publish::NameTaken : Publish::Failed;
+  struct stat made {};
+  struct stat named {};
+  // Only the placeholder made here is replaced: a file that another program put under the name
+  // in the meantime stays, and this one then fails.
+  if (fstat(placeholder.get(), &made) == 0 && lstat(path.c_str(), &named) == 0 &&
+      made.st_dev == named.st_dev && made.st_ino == named.st_ino &&
+      rename(temp.c_str(), path.c_str()) == 0) {
+    return Publish::Done;
   }
+  const int cause = errno;
+  if (lstat(path.c_str(), &named) == 0 && made.st_ino == named.st_ino && named.st_size == 0) {
+    unlink(path.c_str());
+  }
+  errno = cause;
   return Publish::Failed;
+}
+
+std::string TemporaryName(const std::string& random, const std::string& finalName) {
+  std::string name = std::string(kTemporaryPrefix) + random;
+  if (name.size() + 1 + finalName.size() <= kMaxNameBytes) name += "-" + finalName;
+  return name;
 }
 
 }  // namespace new_file_detail
@@ -324,6 +349,58 @@ NewFileResult WriteNewFile(const std::string& path, std::span<const std::uint8_t
 
 NewFileResult CopyToNewFile(const std::string& sourcePath, const std::string& path) {
   return new_file_detail::CopyToNewFileFrom(Way::Unnamed, sourcePath, path);
+}
+
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+// Removes one leftover temporary of folderFd unless a running KOB holds it, and the empty
+// placeholder its name points at; true if it removed the temporary.
+bool RemoveLeftover(int folderFd, const std::string& name) {
+  const FileDescriptor file(
+      openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat opened {};
+  if (!file.valid() || fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return false;
+  if (flock(file.get(), LOCK_EX | LOCK_NB) != 0) return false;  // being written right now
+  // Named meanwhile by the program that wrote it: it is someone's picture now.
+  struct stat named {};
+  if (fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      named.st_ino != opened.st_ino || named.st_dev != opened.st_dev) {
+    return false;
+  }
+  const std::size_t finalAt = std::strlen(new_file_detail::kTemporaryPrefix) + kRandomLetters + 1;
+  if (name.size() > finalAt && name[finalAt - 1] == '-') {
+    const std::string finalName = name.substr(finalAt);
+    struct stat placeholder {};
+    if (fstatat(folderFd, finalName.c_str(), &placeholder, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(placeholder.st_mode) && placeholder.st_size == 0) {
+      unlinkat(folderFd, finalName.c_str(), 0);
+    }
+  }
+  return unlinkat(folderFd, name.c_str(), 0) == 0;
+}
+
+}  // namespace
+
+int RemoveUnfinishedFiles(const std::string& folder) {
+  const std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+  if (!dir) return 0;
+  std::vector<std::string> leftovers;
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string name = entry->d_name;
+    if (name.starts_with(new_file_detail::kTemporaryPrefix) &&
+        name.size() >= std::strlen(new_file_detail::kTemporaryPrefix) + kRandomLetters) {
+      leftovers.push_back(name);
+    }
+  }
+  int removed = 0;
+  for (const std::string& name : leftovers) {
+    if (RemoveLeftover(dirfd(dir.get()), name)) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace kob

@@ -47,7 +47,8 @@ class WindowSystem : public UserMessages, public ProgressBar {
   virtual void PushTexts(const FormTexts& texts) = 0;
   virtual FormTexts PullTexts() = 0;
 
-  // Draws a bottom-up blue-green-red picture stretched over the preview rectangle of pane 1019.
+  // Draws a bottom-up blue-green-red picture stretched over the preview rectangle of pane 1019;
+  // one smaller than 320 x 240 is stretched as much, centred, with the pane's background around.
   virtual void DrawPicture(const BitmapInfoHeader& header, const std::uint8_t* pixels) = 0;
 
   // The modal folder chooser, opening on startFolder with prompt as its title; nullopt if cancelled.

@@ -14,7 +14,8 @@ packages=(
   libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic
-  dosfstools fusefat appstream
+  dosfstools fusefat exfat-fuse exfatprogs appstream
+  libimage-exiftool-perl
   # The window's desktop tests: a screen reader's bus, an X server, Wayland's weston.
   xvfb dbus-daemon dbus-bin at-spi2-core python3-pyatspi
   qt6-wayland weston

@@ -14,5 +14,17 @@ done
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another program may hold the package manager's lock (unattended upgrades on a desktop): apt
+# waits for it rather than failing at once.
+lock_wait_seconds=300
+apt_options=(-o "DPkg::Lock::Timeout=$lock_wait_seconds")
+lock_held() {
+  lslocks -n -o PATH 2>/dev/null |
+    grep -qxE '/var/lib/dpkg/lock(-frontend)?|/var/lib/apt/lists/lock'
+}
+if lock_held; then
+  echo "install-missing: another program holds the package manager's lock;" \
+    "waiting up to $((lock_wait_seconds / 60)) minutes for it"
+fi
+$sudo apt-get "${apt_options[@]}" update -qq
+$sudo apt-get "${apt_options[@]}" install -y -qq --no-install-recommends "${missing[@]}"

@@ -30,7 +30,7 @@ const std::array<ControlTemplate, 27> kFormTemplate = {{
   {1033, ControlKind::DropDownList, "",               114,  70,  32, 215, kGammaListStyle | kGroup},
   {kNoControlId, ControlKind::GroupBox, "色 調 調 整",   9,  44, 145,  46, kCentred | kGroup},
   {1017, ControlKind::DropDownEdit, "",               170,  70,  31, 160, kVerticalScroll | kTabStop},
-  {1034, ControlKind::DropDownList, "",               206,  70,  46, 135, kVerticalScroll | kTabStop},
+  {1034, ControlKind::DropDownList, "",               206,  70,  50, 135, kVerticalScroll | kTabStop},
   {kNoControlId, ControlKind::GroupBox, "出 力 形 式", 161,  44, 100,  46, kCentred | kGroup},
   {1000, ControlKind::Edit,         "",                19,  22,  77,  14, kBorder | kHorizontalScroll | kTabStop},
   {1001, ControlKind::Edit,         "",               131,  22, 107,  14, kBorder | kHorizontalScroll | kTabStop},

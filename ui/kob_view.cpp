@@ -179,10 +179,12 @@ void CKobView::Initialise() {
 }
 
 void CKobView::AllocateBuffers() {
-  // All picture memory is taken here, once. A MaxPixel raised beyond what the machine can give
-  // falls back to the default capacity instead of leaving the program without buffers.
-  if (buffers_.Allocate(settings_.maxPixel)) return;
-  buffers_.Allocate(kDefaultMaxPixel);
+  // All picture memory is taken here, once. A MaxPixel beyond what the machine can give falls
+  // back to the default capacity, and that to the first cameras' one, instead of leaving the
+  // program without buffers.
+  for (const std::int32_t capacity : {settings_.maxPixel, kDefaultMaxPixel, kFallbackMaxPixel}) {
+    if (buffers_.Allocate(capacity)) return;
+  }
 }
 
 // ---- The data exchange and the options ----
@@ -239,6 +241,16 @@ void CKobView::BuildGammaTablesFromForm() {
   gammaTables_ = BuildGammaTables(values.gammaRed, values.gammaGreen, values.gammaBlue);
 }
 
+void CKobView::SetNeedReload(bool needReload) {
+  needReload_ = needReload;
+  if (needReload) return;
+  previewShowsSelection_ = true;
+  previewOrientation_ = 1;  // the conversion has turned the picture upright already
+  const int selected = window_->PictureSelection();
+  shownPath_ = selected >= 0 && selected < sourceList_.count() ? sourceList_.path(selected) : "";
+  shownIdentity_ = files_.IdentifyFile(shownPath_);
+}
+
 void CKobView::SaveSettings() { store_.SaveSettings(settings_, *window_); }
 
 // ---- The preview ----
@@ -282,7 +294,12 @@ JpegReadResult CKobView::DecodeForPreview(const std::string& path, JpegReadInfo*
   options.minimumHeight = PreviewRenderer::kHeight;
   options.axesSwapped = SwapsAxes(previewOrientation_);
   options.fullSizeUpToWidth = kLadderSourceWidth;
-  return ReadJpegFile(path, buffers_.sourcePicture, options, *window_, info);
+  shownPath_ = path;
+  shownIdentity_ = files_.IdentifyFile(path);
+  const JpegReadResult result = ReadJpegFile(path, buffers_.sourcePicture, options, *window_, info);
+  // A file replaced while it was read shows no one file: it is deleted by no answer.
+  if (files_.IdentifyFile(path) != shownIdentity_) shownIdentity_.reset();
+  return result;
 }
 
 void CKobView::ComputePreview() {
@@ -313,6 +330,10 @@ void CKobView::OnBrowseInput() {
     settings_.inputFolderChosen = true;
     PushTexts();
   }
+  Rescan();
+}
+
+void CKobView::Rescan() {
   run_->ScanPictures();
   if (sourceList_.count() > 0) {
     window_->SetPictureSelection(0);
@@ -355,14 +376,29 @@ void CKobView::DeletePicture() {
   if (!IsListIdle()) return;
   const int shown = window_->PictureSelection();
   const bool unshown = !previewShowsSelection_ && shown >= 0 && shown < sourceList_.count();
+  // The question names a picture the pane cannot show: the answer is about the file named now.
+  const std::optional<FileIdentity> named =
+      unshown ? files_.IdentifyFile(sourceList_.path(shown)) : std::nullopt;
   if (!window_->ConfirmDelete(unshown ? sourceList_.path(shown) : std::string())) return;
   int sel = window_->PictureSelection();
   if (sel < 0 || sel >= sourceList_.count()) return;
 
+  // Only the file the user saw goes: after a card exchanged for one of the same names, a mount
+  // point re-pointed or a file replaced, nothing is deleted and the list is read again.
+  const std::string path = sourceList_.path(sel);
+  const std::optional<FileIdentity> seen =
+      unshown ? named : (shownPath_ == path ? shownIdentity_ : std::nullopt);
+  const DeleteResult deleted =
+      seen ? files_.DeleteIdentifiedFile(path, *seen) : DeleteResult::Changed;
+  if (deleted == DeleteResult::Changed) {
+    ShowFormattedMessage(*window_, "カードの内容が変わったため、ファイル【%s】を消去しませんでした",
+                         path.c_str());
+    Rescan();
+    return;
+  }
   // A file that stays (a write-protected card) keeps its line, and the user is told: the list
   // never shows a picture as gone while it is still on the card.
-  const std::string path = sourceList_.path(sel);
-  if (!files_.DeleteFile(path)) {
+  if (deleted == DeleteResult::Failed) {
     ShowFormattedMessage(*window_, "ファイル【%s】を消去できませんでした", path.c_str());
     return;
   }

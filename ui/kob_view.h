@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QTimer>
@@ -43,13 +44,7 @@ class CKobView final : public QWidget, public RunHost {
   void SelectPicture(int index) override;
   void RefreshPreview(bool redrawOnly) override;
   // Cleared by whoever has just decoded the selected picture, so the pane then shows it.
-  void SetNeedReload(bool needReload) override {
-    needReload_ = needReload;
-    if (!needReload) {
-      previewShowsSelection_ = true;
-      previewOrientation_ = 1;  // the conversion has turned the picture upright already
-    }
-  }
+  void SetNeedReload(bool needReload) override;
   void SaveSettings() override;
 
   // The folders and the deletion.
@@ -101,6 +96,7 @@ class CKobView final : public QWidget, public RunHost {
   void ComputePreview();
   JpegReadResult DecodeForPreview(const std::string& path, JpegReadInfo* info = nullptr);
   std::string BrowseFolder(bool isInput);
+  void Rescan();
 
   SettingsStore& store_;
   FileSystem& files_;
@@ -127,6 +123,9 @@ class CKobView final : public QWidget, public RunHost {
   int previewOrientation_ = 1;
   // The pane shows the selected picture: a deletion confirms the picture the user is looking at.
   bool previewShowsSelection_ = false;
+  // Which file the pane shows, taken as it was decoded: a deletion removes that file or nothing.
+  std::string shownPath_;
+  std::optional<FileIdentity> shownIdentity_;
   bool afterPaintQueued_ = false;
   bool destroyed_ = false;
   int previewComputations_ = 0;

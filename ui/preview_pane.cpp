@@ -6,10 +6,13 @@
 
 #include <QPainter>
 
+#include "picture/preview_renderer.h"
+
 namespace kob {
 
 PreviewPane::PreviewPane(QWidget* parent)
-    : QFrame(parent), image_(320, 240, QImage::Format_BGR888) {
+    : QFrame(parent),
+      image_(PreviewRenderer::kWidth, PreviewRenderer::kHeight, QImage::Format_BGR888) {
   setFrameStyle(QFrame::Box | QFrame::Sunken);  // the etched look: two lines of one pixel
   setLineWidth(1);
   setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -42,6 +45,17 @@ void PreviewPane::DrawPicture(const BitmapInfoHeader& header, const std::uint8_t
   update();
 }
 
+QRect PreviewPane::PictureRectangle() const {
+  const QRect frame = PreviewRectangle();
+  const auto share = [](int length, int part, int whole) {
+    return static_cast<int>((2LL * length * part + whole) / (2LL * whole));  // rounded
+  };
+  const int width = share(frame.width(), image_.width(), PreviewRenderer::kWidth);
+  const int height = share(frame.height(), image_.height(), PreviewRenderer::kHeight);
+  return QRect(frame.left() + (frame.width() - width) / 2,
+               frame.top() + (frame.height() - height) / 2, width, height);
+}
+
 const QImage& PreviewPane::image() const {
   static const QImage nothing;
   return showing_ ? image_ : nothing;
@@ -53,7 +67,7 @@ void PreviewPane::paintEvent(QPaintEvent* event) {
     painter.fillRect(rect(), palette().window());
     if (showing_) {
       painter.setRenderHint(QPainter::SmoothPixmapTransform);
-      painter.drawImage(PreviewRectangle(), image_);
+      painter.drawImage(PictureRectangle(), image_);
     }
   }
   QFrame::paintEvent(event);  // the frame, over the edges

@@ -12,9 +12,10 @@
 
 namespace kob {
 
-// Control 1019: a sunken frame on which the 320 x 240 preview is stretched. It keeps the last
-// picture drawn and paints it again on every expose; it takes no mouse input of its own, so
-// presses over it reach the form.
+// Control 1019: a sunken frame on which the 320 x 240 preview is stretched. A picture smaller than
+// 320 x 240 (a preview of another shape than 4:3) is stretched as much, centred, with the pane's
+// background around it. It keeps the last picture drawn and paints it again on every expose; it
+// takes no mouse input of its own, so presses over it reach the form.
 class PreviewPane final : public QFrame {
  public:
   explicit PreviewPane(QWidget* parent);
@@ -27,6 +28,10 @@ class PreviewPane final : public QFrame {
 
   // What the pane shows, top row first (null when it shows nothing).
   const QImage& image() const;
+
+  // Where the picture is drawn: the preview rectangle for 320 x 240, else the part of it that
+  // the picture's share of 320 x 240 takes, centred.
+  QRect PictureRectangle() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "batch/source_list.h"
-#include "cli/batch_runner.h"
+#include "batch/batch_run.h"
 #include "cli/console.h"
 #include "cli/console_window_system.h"
 #include "platform/file_system.h"
@@ -103,7 +103,7 @@ Pass RunOver(const std::string& folder, const std::string& output, kob::BatchSet
       ++nextSample;
     }
   };
-  kob::RunBatch(pictures, settings, buffers, callbacks);
+  kob::RunBatch(pictures, settings, buffers, callbacks, files, {});
   while (pass.samples.size() < std::size(kSampledAfter)) pass.samples.push_back(ReadMemory());
   return pass;
 }

@@ -158,7 +158,8 @@ void BM_ReduceAntialiased1500x1000To1024(benchmark::State& state) {
     std::memcpy(picture.pixels(), decoded.pixels(), bytes);
     picture.header = decoded.header;
     state.ResumeTiming();
-    if (!scaler.ReduceAntialiased(picture, 1024)) {
+    if (!scaler.ReduceAntialiased(picture,
+                                  kob::FittedSize({picture.width(), picture.height()}, 1024))) {
       state.SkipWithError("ReduceAntialiased refused the picture");
       break;
     }
@@ -190,7 +191,8 @@ void BM_ConvertLargeTo800(benchmark::State& state) {
       break;
     }
     kob::ApplyGammaToPicture(picture, tables);
-    if (!scaler.ReduceAntialiased(picture, 1024)) {
+    if (!scaler.ReduceAntialiased(picture,
+                                  kob::FittedSize({picture.width(), picture.height()}, 1024))) {
       state.SkipWithError("ReduceAntialiased refused the picture");
       break;
     }

@@ -55,7 +55,7 @@ class RunTest : public ::testing::Test {
     window.SelectListEntry(ControlId::GammaGreenList, kDefaultGammaIndex);
     window.SelectListEntry(ControlId::GammaBlueList, kDefaultGammaIndex);
     window.SelectListEntry(ControlId::SaturationList, kDefaultSaturationIndex);
-    window.SelectListEntry(ControlId::SizeList, kDefaultSizeIndex);
+    window.SelectListEntry(ControlId::SizeList, SizeLineOfResize(kDefaultSizeIndex));
     window.SelectListEntry(ControlId::QualityList, kDefaultQualityIndex);
     host.run = &run;
   }
@@ -200,7 +200,7 @@ TEST_F(RunTest, AllOptionsOffGivesByteCopiesWithTheSourceTimes) {
     EXPECT_EQ(test::LastWriteSeconds(out), test::LastWriteSeconds(list.path(i)));
   }
   EXPECT_EQ(ticks, 6);  // two ticks a picture
-  EXPECT_EQ(clock.pauses, (std::vector<int>{300, 300, 300}));
+  EXPECT_TRUE(clock.pauses.empty());  // a copy no longer holds the window
   EXPECT_EQ(window.overlayTexts, (std::vector<std::string>(3, "コピー中")));
   EXPECT_FALSE(window.controlVisible[ControlId::StatusOverlay]);
   EXPECT_EQ(window.controlTexts[ControlId::StartAbort], kStart);
@@ -212,6 +212,7 @@ TEST_F(RunTest, AllOptionsOffGivesByteCopiesWithTheSourceTimes) {
 }
 
 TEST_F(RunTest, EachStepLeavesThePreviewToDecodeAgain) {
+  settings.doQuality = 1;  // re-encoded: the pane shows the picture the conversion decoded
   AddPictures(1);
   Begin();
   window.pointerHistory.clear();
@@ -604,6 +605,7 @@ TEST_F(RunTest, ACardTakenOutDuringARunEndsItAfterOneMessage) {
 
 TEST_F(RunTest, APictureTooLargeForTheBuffersIsSkippedAndTheRunGoesOn) {
   maxPixel = 640 * 480;
+  settings.doQuality = 1;
   AddPictures({k640, k1024, k640});
   Begin();
   StartAt(0);
@@ -612,8 +614,21 @@ TEST_F(RunTest, APictureTooLargeForTheBuffersIsSkippedAndTheRunGoesOn) {
   EXPECT_EQ(window.messages, std::vector<std::string>{std::string(kTooLarge) + "\n【" + list.path(1) +
                                                       "】は 1024 x 768 画素で、MaxPixel=786432 が必要です"});
   ASSERT_EQ(Outputs(), (std::vector<std::string>{"001.jpg", "002.jpg"}));
-  EXPECT_EQ(ReadBytes(Out("001.jpg")), Source(0));
-  EXPECT_EQ(ReadBytes(Out("002.jpg")), Source(2));
+  EXPECT_EQ(JpegSize(ReadBytes(Out("002.jpg"))), std::make_pair(640, 480));
+}
+
+TEST_F(RunTest, ACopyChecksThePictureAtTheSmallestScaleAndShowsItAsThePreviewDoes) {
+  // 1024 x 768 is decoded at 1/8 to prove it readable: 128 x 96 fit where 1024 x 768 would not.
+  maxPixel = 640 * 480;
+  AddPictures({k640, k1024});
+  Begin();
+  StartAt(0);
+  RunToEnd();
+  EXPECT_TRUE(window.messages.empty());
+  ASSERT_EQ(Outputs(), (std::vector<std::string>{"001.jpg", "002.jpg"}));
+  EXPECT_EQ(ReadBytes(Out("002.jpg")), Source(1));
+  // Each copied picture is shown by the pane's own decode, not from the small one.
+  EXPECT_EQ(host.needReloadHistory, (std::vector<bool>{true, true, true, true, true, true}));
 }
 
 TEST_F(RunTest, DamagedPicturesAreSkipped) {
@@ -812,7 +827,7 @@ TEST_F(RunTest, APictureWiderThan4To3KeepsItsProportionsWhenReduced) {
   RunToEnd();
   ASSERT_EQ(Outputs(), std::vector<std::string>{"001.jpg"});
   EXPECT_EQ(JpegSize(ReadBytes(Out("001.jpg"))),
-            std::make_pair(320, static_cast<int>(ReducedHeight(1280, 720, 320))));
+            std::make_pair(320, 180));
 }
 
 TEST_F(RunTest, TicksDuringAStepMessageLeaveTheRunAlone) {

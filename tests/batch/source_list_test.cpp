@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -132,9 +135,16 @@ TEST_F(ScanTest, MissingFolderGivesAnEmptyUnchangedList) {
   EXPECT_TRUE(window.messages.empty());
 }
 
-TEST_F(ScanTest, StopsAt999WithOneMessageAndStaysUnchanged) {
-  for (int i = 0; i < 1200; ++i) {
-    const std::string path = folder / test::Numbered("F", i);
+// The pictures are made out of name order, so that the folder's own order is neither; the list
+// keeps the first 999 of its own order, and the rest are the last names.
+TEST_F(ScanTest, KeepsTheFirst999InNameOrderWithOneMessageAndStaysUnchanged) {
+  constexpr int kPictures = 1003;
+  std::vector<std::string> names;
+  for (int i = 0; i < kPictures; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%04d.jpg", (i * 7919) % kPictures);  // 7919 is prime
+    names.push_back(name);
+    const std::string path = folder / name;
     Touch(path);
     test::SetLastWrite(path, 1'000'000 + i);
   }
@@ -145,12 +155,16 @@ TEST_F(ScanTest, StopsAt999WithOneMessageAndStaysUnchanged) {
 
   EXPECT_EQ(window.messages, std::vector<std::string>{kLimitMessage});
   EXPECT_EQ(countDuringMessage, 0);  // the list is replaced only once the scan is complete
-  EXPECT_EQ(list.count(), kMaxPictures);
+  ASSERT_EQ(list.count(), kMaxPictures);
   EXPECT_EQ(window.pictureLines.size(), static_cast<std::size_t>(kMaxPictures));
-  for (int i = 1; i < list.count(); ++i) {
-    EXPECT_LT(CompareIgnoringAsciiCase(list.path(i - 1), list.path(i)), 0);
+  std::sort(names.begin(), names.end());
+  for (int i = 0; i < list.count(); ++i) {
+    ASSERT_EQ(list.path(i), folder / names[static_cast<std::size_t>(i)]);
   }
-  // The card did not change: the input folder button must open the browser, not rescan.
+  // The card did not change: the input folder button must open the browser, not rescan. The
+  // signature is that of the listed pictures: a picture left out does not count.
+  EXPECT_TRUE(IsFolderUnchanged(list, folder.str(), files));
+  test::SetLastWrite(folder / "F1002.jpg", 5);
   EXPECT_TRUE(IsFolderUnchanged(list, folder.str(), files));
   test::SetLastWrite(list.path(500), 5);
   EXPECT_FALSE(IsFolderUnchanged(list, folder.str(), files));
@@ -161,6 +175,64 @@ TEST_F(ScanTest, ExactlyTheLimitShowsTheMessage) {
   ScanPictures(list, folder.str(), files, window);
   EXPECT_EQ(list.count(), kMaxPictures);
   EXPECT_EQ(window.messages.size(), 1u);
+}
+
+// A card's root or its DCIM folder: the pictures of each DCF folder, folder by folder, and nothing
+// of the other folders (MISC, a folder inside a DCF folder, one not named as a camera names it).
+TEST_F(ScanTest, ACardsRootOrDcimFolderListsEveryDcfFolder) {
+  const std::string card = folder.str();
+  for (const char* sub : {"DCIM/101CANON", "DCIM/100CANON/SUB", "DCIM/PHOTOS", "MISC"}) {
+    std::filesystem::create_directories(folder / sub);
+  }
+  std::int64_t time = 1'000'000;
+  for (const char* name : {"DCIM/101CANON/IMG_0102.JPG", "DCIM/101CANON/IMG_0101.JPG",
+                           "DCIM/100CANON/img_0002.jpg", "DCIM/100CANON/IMG_0001.JPG",
+                           "DCIM/100CANON/SUB/IMG_0003.JPG", "DCIM/PHOTOS/a.jpg", "MISC/b.jpg"}) {
+    Touch(folder / name);
+    test::SetLastWrite(folder / name, time += 1000);
+  }
+  const std::vector<std::string> expected = {
+      card + "/DCIM/100CANON/IMG_0001.JPG", card + "/DCIM/100CANON/img_0002.jpg",
+      card + "/DCIM/101CANON/IMG_0101.JPG", card + "/DCIM/101CANON/IMG_0102.JPG"};
+  for (const std::string& input : {card, card + "/", card + "/DCIM", card + "/DCIM/"}) {
+    ScanPictures(list, input, files, window);
+    std::vector<std::string> paths;
+    for (int i = 0; i < list.count(); ++i) paths.push_back(list.path(i));
+    EXPECT_EQ(paths, expected) << input;
+    ASSERT_EQ(window.pictureLines.size(), expected.size());
+    EXPECT_EQ(window.pictureLines[2].substr(0, 10), " IMG_0101 ");
+    EXPECT_TRUE(IsFolderUnchanged(list, input, files)) << input;
+  }
+  // Every DCF folder is in the signature; the other folders are not.
+  test::SetLastWrite(folder / "MISC/b.jpg", 7);
+  EXPECT_TRUE(IsFolderUnchanged(list, card, files));
+  test::SetLastWrite(folder / "DCIM/101CANON/IMG_0102.JPG", 7);
+  EXPECT_FALSE(IsFolderUnchanged(list, card, files));
+  EXPECT_TRUE(window.messages.empty());
+}
+
+// A folder that holds pictures itself is listed as it always was, though it has a DCIM folder.
+TEST_F(ScanTest, AFolderOfPicturesIsListedAloneThoughItHoldsACard) {
+  std::filesystem::create_directories(folder / "DCIM/100CANON");
+  Touch(folder / "DCIM/100CANON/IMG_0001.JPG");
+  Touch(folder / "own.jpg");
+  ScanPictures(list, folder.str(), files, window);
+  ASSERT_EQ(list.count(), 1);
+  EXPECT_EQ(list.path(0), folder / "own.jpg");
+}
+
+// The limit counts the pictures of every folder together, in list order.
+TEST_F(ScanTest, TheLimitCountsTheDcfFoldersTogether) {
+  for (const char* sub : {"DCIM/100CANON", "DCIM/101CANON"}) {
+    std::filesystem::create_directories(folder / sub);
+    for (int i = 0; i < 600; ++i) Touch(folder / (std::string(sub) + "/" + test::Numbered("IMG_", 1000 + i)));
+  }
+  ScanPictures(list, folder.str(), files, window);
+  EXPECT_EQ(window.messages, std::vector<std::string>{kLimitMessage});
+  ASSERT_EQ(list.count(), kMaxPictures);
+  EXPECT_EQ(list.path(599), folder / "DCIM/100CANON/IMG_1599.jpg");
+  EXPECT_EQ(list.path(600), folder / "DCIM/101CANON/IMG_1000.jpg");
+  EXPECT_EQ(list.path(kMaxPictures - 1), folder / "DCIM/101CANON/IMG_1398.jpg");
 }
 
 TEST_F(ScanTest, LongPathsAreKeptWhole) {

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "batch/conversion.h"
-#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/recording_window_system.h"
@@ -19,6 +18,8 @@ namespace {
 // give for every combination of the corrections, as FNV-1a hashes of their bytes, recorded
 // before KOB learnt of EXIF and of large pictures. The options added since (upright turning,
 // kept EXIF) must not change one byte of them: these pictures carry nothing for them to act on.
+// The portrait picture's reductions were recorded again when a portrait's height came to fit
+// the frame's long side (240 x 320 at 320x240, where it was 320 x 426).
 struct RecordedFile {
   const char* picture;  // under tests/data: photos/ for the photograph, corpus/ for the rest
   int gamma;            // 1.20, 1.00, 0.95
@@ -115,40 +116,40 @@ constexpr RecordedFile kRecorded[] = {
     {"valid_portrait_480x640.jpg", 0, 0, 800, 1, 0x948c9d4931cf7395ull},
     {"valid_portrait_480x640.jpg", 0, 0, 640, 0, 0xb57aefa3b7653048ull},
     {"valid_portrait_480x640.jpg", 0, 0, 640, 1, 0x948c9d4931cf7395ull},
-    {"valid_portrait_480x640.jpg", 0, 0, 320, 0, 0x0eacdddd82b9b761ull},
-    {"valid_portrait_480x640.jpg", 0, 0, 320, 1, 0x8091af2cf483b656ull},
-    {"valid_portrait_480x640.jpg", 0, 0, 160, 0, 0x900fd95e2f90c92dull},
-    {"valid_portrait_480x640.jpg", 0, 0, 160, 1, 0xfe96f6627a0ea9b7ull},
+    {"valid_portrait_480x640.jpg", 0, 0, 320, 0, 0x428d23fe0af2deceull},
+    {"valid_portrait_480x640.jpg", 0, 0, 320, 1, 0xfedf8671cf06ddcbull},
+    {"valid_portrait_480x640.jpg", 0, 0, 160, 0, 0xec79bae6350aeeb3ull},
+    {"valid_portrait_480x640.jpg", 0, 0, 160, 1, 0xb947488109ba679dull},
     {"valid_portrait_480x640.jpg", 0, 1, 0, 0, 0xb08676ae8615060aull},
     {"valid_portrait_480x640.jpg", 0, 1, 0, 1, 0xbe684aac38ec70bdull},
     {"valid_portrait_480x640.jpg", 0, 1, 800, 0, 0xb08676ae8615060aull},
     {"valid_portrait_480x640.jpg", 0, 1, 800, 1, 0xbe684aac38ec70bdull},
     {"valid_portrait_480x640.jpg", 0, 1, 640, 0, 0xb08676ae8615060aull},
     {"valid_portrait_480x640.jpg", 0, 1, 640, 1, 0xbe684aac38ec70bdull},
-    {"valid_portrait_480x640.jpg", 0, 1, 320, 0, 0x456a583ffb4d976aull},
-    {"valid_portrait_480x640.jpg", 0, 1, 320, 1, 0xcf61b2519d83d21bull},
-    {"valid_portrait_480x640.jpg", 0, 1, 160, 0, 0xfd6e7f0322649e8aull},
-    {"valid_portrait_480x640.jpg", 0, 1, 160, 1, 0x4638c3618404bae8ull},
+    {"valid_portrait_480x640.jpg", 0, 1, 320, 0, 0x7b62d66d5777915dull},
+    {"valid_portrait_480x640.jpg", 0, 1, 320, 1, 0x326b698b31290ae5ull},
+    {"valid_portrait_480x640.jpg", 0, 1, 160, 0, 0xaa2381a6799cd6f0ull},
+    {"valid_portrait_480x640.jpg", 0, 1, 160, 1, 0xc4a9820675680e2full},
     {"valid_portrait_480x640.jpg", 1, 0, 0, 0, 0x11d45940a6b9c402ull},
     {"valid_portrait_480x640.jpg", 1, 0, 0, 1, 0x9ad715d93705d804ull},
     {"valid_portrait_480x640.jpg", 1, 0, 800, 0, 0x11d45940a6b9c402ull},
     {"valid_portrait_480x640.jpg", 1, 0, 800, 1, 0x9ad715d93705d804ull},
     {"valid_portrait_480x640.jpg", 1, 0, 640, 0, 0x11d45940a6b9c402ull},
     {"valid_portrait_480x640.jpg", 1, 0, 640, 1, 0x9ad715d93705d804ull},
-    {"valid_portrait_480x640.jpg", 1, 0, 320, 0, 0x951bb2531be0018bull},
-    {"valid_portrait_480x640.jpg", 1, 0, 320, 1, 0xfded2f85ce0331f9ull},
-    {"valid_portrait_480x640.jpg", 1, 0, 160, 0, 0x66591ac7e7a425a3ull},
-    {"valid_portrait_480x640.jpg", 1, 0, 160, 1, 0x822b286e754425c9ull},
+    {"valid_portrait_480x640.jpg", 1, 0, 320, 0, 0xad53e8803f527cecull},
+    {"valid_portrait_480x640.jpg", 1, 0, 320, 1, 0xf7eebacb8e9c6a1dull},
+    {"valid_portrait_480x640.jpg", 1, 0, 160, 0, 0x951c55089f564e07ull},
+    {"valid_portrait_480x640.jpg", 1, 0, 160, 1, 0x76c32404c218e139ull},
     {"valid_portrait_480x640.jpg", 1, 1, 0, 0, 0xc8bf6e785988ae11ull},
     {"valid_portrait_480x640.jpg", 1, 1, 0, 1, 0x063e07aa3b68b5bdull},
     {"valid_portrait_480x640.jpg", 1, 1, 800, 0, 0xc8bf6e785988ae11ull},
     {"valid_portrait_480x640.jpg", 1, 1, 800, 1, 0x063e07aa3b68b5bdull},
     {"valid_portrait_480x640.jpg", 1, 1, 640, 0, 0xc8bf6e785988ae11ull},
     {"valid_portrait_480x640.jpg", 1, 1, 640, 1, 0x063e07aa3b68b5bdull},
-    {"valid_portrait_480x640.jpg", 1, 1, 320, 0, 0xcd385676b88be71full},
-    {"valid_portrait_480x640.jpg", 1, 1, 320, 1, 0x530bc7bf4158250dull},
-    {"valid_portrait_480x640.jpg", 1, 1, 160, 0, 0x88cf7c1840ad10a1ull},
-    {"valid_portrait_480x640.jpg", 1, 1, 160, 1, 0xbfa3310262b6c990ull},
+    {"valid_portrait_480x640.jpg", 1, 1, 320, 0, 0x699df39cc3c11d49ull},
+    {"valid_portrait_480x640.jpg", 1, 1, 320, 1, 0x19971fa5de0eb19eull},
+    {"valid_portrait_480x640.jpg", 1, 1, 160, 0, 0x9515df0c85bf5c7cull},
+    {"valid_portrait_480x640.jpg", 1, 1, 160, 1, 0xb3d917888e0a68b8ull},
     {"valid_greyscale.jpg", 0, 0, 0, 0, 0x0983bfe636bf9faaull},
     {"valid_greyscale.jpg", 0, 0, 0, 1, 0x4d19f09d51670900ull},
     {"valid_greyscale.jpg", 0, 0, 800, 0, 0x0983bfe636bf9faaull},
@@ -453,7 +454,6 @@ TEST(OutputOfTheFirstCameras, EveryByteAsRecordedWithTheNewOptionsOn) {
   test::RecordingWindowSystem messages;
   NoProgress progress;
   LinuxFileSystem files;
-  SystemClock clock;
   const PictureDate date{97, 8, 13, 13, 5, 9};
   int n = 0;
   for (const RecordedFile& recorded : kRecorded) {
@@ -486,7 +486,7 @@ TEST(OutputOfTheFirstCameras, EveryByteAsRecordedWithTheNewOptionsOn) {
     texts.quality = "95";
     write.texts = CommentTexts(texts, write.doGamma, write.doSaido, write.doQuality);
     const std::string output = folder / (std::to_string(n++) + ".jpg");
-    ASSERT_NE(WritePicture(*prepared, output, write, buffers, files, messages, {}, clock),
+    ASSERT_NE(WritePicture(*prepared, output, write, buffers, files, messages, {}),
               WriteResult::Failed);
     EXPECT_EQ(Fnv1a(test::ReadBytes(output)), recorded.hash)
         << name << " gamma " << recorded.gamma << " saturation " << recorded.saturation

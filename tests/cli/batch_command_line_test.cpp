@@ -52,6 +52,24 @@ struct TerminalResult {
   std::string terminal;
 };
 
+// Why no pseudo-terminal can be opened here (a chroot without /dev/pts, some package builders),
+// or the empty text when one can.
+std::string WhyNoPseudoTerminal() {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) return std::string("posix_openpt: ") + std::strerror(errno);
+  std::string why;
+  if (grantpt(master) != 0 || unlockpt(master) != 0) {
+    why = std::string("grantpt: ") + std::strerror(errno);
+  } else {
+    const char* name = ptsname(master);
+    const int slave = name == nullptr ? -1 : open(name, O_RDWR | O_NOCTTY);
+    if (slave < 0) why = std::string("opening the terminal's side: ") + std::strerror(errno);
+    if (slave >= 0) close(slave);
+  }
+  close(master);
+  return why;
+}
+
 // Runs kob-batch with standard error on a new pseudo-terminal, standard output to /dev/null, in
 // home, with TERM=term.
 TerminalResult RunOnTerminal(const std::vector<std::string>& args, const std::string& home,
@@ -176,6 +194,8 @@ TEST_F(BatchCommandLineTest, TwoInputFoldersOrAnEmptyOneAreUsageErrors) {
 // On a terminal the bar redraws its line ("\r["); a dumb terminal cannot go back over a line, so
 // there it draws nothing, and only the messages reach it.
 TEST_F(BatchCommandLineTest, TheProgressBarIsDrawnOnATerminalButNotOnADumbOne) {
+  const std::string noTerminal = WhyNoPseudoTerminal();
+  if (!noTerminal.empty()) GTEST_SKIP() << "no pseudo-terminal can be opened here: " << noTerminal;
   AddPictures(2);
   struct Case {
     const char* term;

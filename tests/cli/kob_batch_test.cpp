@@ -22,6 +22,7 @@
 
 #include "batch/conversion_run.h"
 #include "cli/list_values.h"
+#include "platform/new_file.h"
 #include "tests/cli/process.h"
 #include "tests/support/exif_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
@@ -186,9 +187,11 @@ TEST(ListValues, AValueNamesTheEntryItEqualsAsANumber) {
 }
 
 TEST(ListValues, ASizeNamesTheEntryOfItsWidthAndHeight) {
-  EXPECT_EQ(FindSizeInList(kSizeList, "320x240"), 4);
-  EXPECT_EQ(FindSizeInList(kSizeList, "320X240"), 4);
-  EXPECT_EQ(FindSizeInList(kSizeList, "0800x600.0"), 0);
+  EXPECT_EQ(FindSizeInList(kSizeList, "320x240"), 9);
+  EXPECT_EQ(FindSizeInList(kSizeList, "320X240"), 9);
+  EXPECT_EQ(FindSizeInList(kSizeList, "0800x600.0"), 5);
+  EXPECT_EQ(FindSizeInList(kSizeList, "2560x1920"), 0);
+  EXPECT_EQ(FindSizeInList(kSizeList, "1024x768"), 4);
   EXPECT_EQ(FindSizeInList(kSizeList, "320x200"), std::nullopt);
   EXPECT_EQ(FindSizeInList(kSizeList, "320"), std::nullopt);
   EXPECT_EQ(FindSizeInList(kSizeList, "x240"), std::nullopt);
@@ -223,7 +226,7 @@ const UsageCase kUsageCases[] = {
     {"GammaFourValues", {"--gamma", "1,1,1,1"}, "is not three gamma values R,G,B"},
     {"SaturationNotInList", {"-s", "1.55"}, "valid values: 5.00, 4.00, 3.00, 2.50, 2.00"},
     {"SizeNotInList", {"-r", "320x200"}, "'320x200' is not a size list value"},
-    {"SizeWithoutHeight", {"--size", "320"}, "valid values: 800x600, 640x480, 480x360"},
+    {"SizeWithoutHeight", {"--size", "320"}, "valid values: 2560x1920, 1920x1440, 1600x1200"},
     {"QualityNotInList", {"-q", "76"}, "valid values: 95, 90, 85, 80, 75, 70, 60, 50, 30, 10"},
     {"GammaAndNoGamma", {"-g", "1.2,1,1", "--no-gamma"}, "excludes"},
     {"QualityAndNoQuality", {"--no-quality", "-q", "75"}, "excludes"},
@@ -299,15 +302,74 @@ TEST_F(KobBatchTest, AMissingOutputFolderIsMadeAndAnEmptyCardWritesNothing) {
   EXPECT_TRUE(FolderNames(out).empty());
 }
 
-// A card's root or its DCIM folder named instead of the folder of the pictures: the message says
-// where they are and the status is that of a usage error. A folder without pictures anywhere
-// below stays a card with nothing to do.
-TEST_F(KobBatchTest, AFolderAboveThePicturesNamesTheSubfoldersThatHoldThem) {
-  for (const char* folder : {"DCIM/101CANON", "DCIM/100CANON", "DCIM/102EMPTY", "MISC/SUB"}) {
+// What a run killed on a card without hard links left in the output folder (a hidden temporary
+// and its empty placeholder) is removed at the start of the next, which says how many; the
+// user's own files, empty ones too, stay. A dry run removes nothing.
+TEST_F(KobBatchTest, TheLeftoversOfAKilledRunAreRemovedAtTheStartAndCounted) {
+  PlaceMade("IMG_0001.JPG", 64, 48, 1);
+  fs::create_directories(out);
+  const std::string temporary =
+      out + "/" + new_file_detail::TemporaryName("AAAAAAAAAA", "27-01-02-265.jpg");
+  ASSERT_TRUE(WriteBytes(temporary, std::vector<std::uint8_t>(1000, 7)));
+  ASSERT_TRUE(WriteBytes(out + "/27-01-02-265.jpg", {}));
+  ASSERT_TRUE(WriteBytes(out + "/empty.jpg", {}));
+
+  const ProcessResult dry = Run(With(Folders(out), {"--dry-run", "-p", "###"}));
+  EXPECT_FALSE(Contains(dry.err, "unfinished")) << dry.err;
+  EXPECT_TRUE(fs::exists(temporary));
+
+  const ProcessResult result = Run(With(Folders(out), {"-p", "###"}));
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_TRUE(Contains(result.err, "kob-batch: removed 1 unfinished files that an earlier run "
+                                   "left in " + out + "\n"))
+      << result.err;
+  EXPECT_EQ(FolderNames(out), (std::vector<std::string>{"001.jpg", "empty.jpg"}));
+}
+
+// A card's root or its DCIM folder: the pictures of every DCF folder, folder by folder in name
+// order, named on as one list; the other folders' pictures are not the camera's and stay.
+TEST_F(KobBatchTest, ACardsRootOrDcimFolderIsConvertedWhole) {
+  for (const char* folder : {"DCIM/101CANON", "DCIM/100CANON/SUB", "MISC"}) {
     fs::create_directories(card + "/" + folder);
   }
-  PlaceCorpus("valid_baseline_420_640x480.jpg", "DCIM/101CANON/IMG_0101.JPG");
-  PlaceCorpus("valid_baseline_420_640x480.jpg", "DCIM/100CANON/IMG_0001.JPG");
+  const std::string first = PlaceMade("DCIM/100CANON/IMG_0002.JPG", 64, 48, 1);
+  const std::string second = PlaceMade("DCIM/101CANON/IMG_0101.JPG", 64, 48, 2);
+  const std::string zeroth = PlaceMade("DCIM/100CANON/img_0001.jpg", 64, 48, 3);
+  PlaceMade("DCIM/100CANON/SUB/IMG_0003.JPG", 64, 48, 4);
+  PlaceMade("MISC/IMG_0004.JPG", 64, 48, 5);
+  const std::vector<std::string> sources = {zeroth, first, second};
+  int run = 0;
+  for (const std::string& input : {card, card + "/DCIM/"}) {
+    for (const char* jobs : {"1", "3"}) {
+      const std::string output = root / ("out" + std::to_string(run++));
+      const ProcessResult result = Run({"-i", input, "-o", output, "-p", "###", "-j", jobs});
+      EXPECT_EQ(result.exitStatus, 0) << input << "\n" << result.err;
+      EXPECT_EQ(result.err, "");
+      const std::string base = input.ends_with('/') ? input : input + "/";
+      const std::string inner = input == card ? "DCIM/" : "";
+      EXPECT_EQ(Lines(result.out),
+                (std::vector<std::string>{
+                    base + inner + "100CANON/img_0001.jpg -> " + output + "/001.jpg",
+                    base + inner + "100CANON/IMG_0002.JPG -> " + output + "/002.jpg",
+                    base + inner + "101CANON/IMG_0101.JPG -> " + output + "/003.jpg"}))
+          << input;
+      ASSERT_EQ(FolderNames(output), (std::vector<std::string>{"001.jpg", "002.jpg", "003.jpg"}));
+      for (std::size_t i = 0; i < sources.size(); ++i) {  // byte copies, in list order
+        EXPECT_EQ(ReadBytes(output + "/" + FolderNames(output)[i]), ReadBytes(sources[i])) << i;
+      }
+    }
+  }
+}
+
+// A card's root or its DCIM folder whose pictures are all outside the camera's folders: the
+// message says where they are and the status is that of a usage error. A folder without pictures
+// anywhere below stays a card with nothing to do.
+TEST_F(KobBatchTest, AFolderAboveOtherFoldersOfPicturesNamesThem) {
+  for (const char* folder : {"DCIM/PHOTOS", "DCIM/102EMPTY", "album", "MISC/SUB"}) {
+    fs::create_directories(card + "/" + folder);
+  }
+  PlaceCorpus("valid_baseline_420_640x480.jpg", "DCIM/PHOTOS/IMG_0101.JPG");
+  PlaceCorpus("valid_baseline_420_640x480.jpg", "album/IMG_0001.JPG");
   ASSERT_TRUE(WriteBytes(card + "/MISC/notes.txt", {'n'}));
   const std::string noPictures = "kob-batch: no pictures (*.jpg) in ";
   struct Case {
@@ -317,12 +379,11 @@ TEST_F(KobBatchTest, AFolderAboveThePicturesNamesTheSubfoldersThatHoldThem) {
     std::string err;
   };
   const Case cases[] = {
-      {card, {}, 2,
-       noPictures + card + "; pictures are in its subfolders: DCIM/100CANON DCIM/101CANON\n"},
+      {card, {}, 2, noPictures + card + "; pictures are in its subfolders: album DCIM/PHOTOS\n"},
       {card + "/DCIM", {}, 2,
-       noPictures + card + "/DCIM; pictures are in its subfolders: 100CANON 101CANON\n"},
+       noPictures + card + "/DCIM; pictures are in its subfolders: PHOTOS\n"},
       {card + "/DCIM", {"--dry-run"}, 2,
-       noPictures + card + "/DCIM; pictures are in its subfolders: 100CANON 101CANON\n"},
+       noPictures + card + "/DCIM; pictures are in its subfolders: PHOTOS\n"},
       {card + "/MISC", {}, 0, noPictures + card + "/MISC\n"},
   };
   for (const Case& c : cases) {
@@ -484,7 +545,8 @@ TEST_F(KobBatchTest, DryRunGivesTheNamesAndStatusOfTheRunWhenPicturesCannotBeRea
   PlaceCorpus("valid_baseline_420_640x480.jpg", "b.jpg");
   PlaceCorpus("valid_1025x768.jpg", "c.jpg");
   PlaceCorpus("valid_greyscale.jpg", "d.jpg");
-  const std::vector<std::string> args = With(Folders(out), {"-p", "###", "-q", "90", "-j", "3"});
+  const std::vector<std::string> args =
+      With(Folders(out), {"-p", "###", "-q", "90", "-j", "3", "--max-pixels", "786432"});
 
   const ProcessResult dry = Run(With(args, {"--dry-run"}));
   EXPECT_EQ(dry.exitStatus, 1);
@@ -500,18 +562,48 @@ TEST_F(KobBatchTest, DryRunGivesTheNamesAndStatusOfTheRunWhenPicturesCannotBeRea
   EXPECT_EQ(real.exitStatus, 1);
   EXPECT_EQ(real.out, dry.out);
 }
-TEST_F(KobBatchTest, MoreThan999PicturesAreReportedAsNotAllConverted) {
+// 1003 pictures of a card's two folders, made out of name order: the first 999 of the list's order
+// are converted (not the first the folders happen to give), and the rest are named.
+TEST_F(KobBatchTest, MoreThan999PicturesKeepTheFirstInListOrderAndNameTheRest) {
   const std::vector<std::uint8_t> tiny = ReadBytes(CorpusFile("valid_1x1.jpg"));
-  for (int i = 0; i < 1000; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "/P%04d.jpg", i);
-    ASSERT_TRUE(WriteBytes(card + name, tiny));
+  constexpr int kPictures = 1003;
+  constexpr int kInFirstFolder = 500;
+  fs::create_directories(card + "/DCIM/100CANON");
+  fs::create_directories(card + "/DCIM/101CANON");
+  const auto pathOf = [&](int n) {
+    char name[40];
+    std::snprintf(name, sizeof name, "/DCIM/%dCANON/P%04d.jpg", n < kInFirstFolder ? 100 : 101, n);
+    return card + name;
+  };
+  for (int i = 0; i < kPictures; ++i) {
+    ASSERT_TRUE(WriteBytes(pathOf((i * 7919) % kPictures), tiny));  // 7919 is prime
   }
-  const ProcessResult result = Run(With(Folders(out), {"--dry-run"}));
+  const ProcessResult result = Run(With(Folders(out), {"-p", "###", "--dry-run"}));
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(Lines(result.out).size(), 999u);
+  const std::vector<std::string> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 999u);
+  for (int n = 0; n < 999; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/%03d.jpg", n + 1);
+    ASSERT_EQ(lines[static_cast<std::size_t>(n)], pathOf(n) + " -> " + out + name);
+  }
   EXPECT_TRUE(Contains(result.err, "一度に変換できる画像は９９９個までです")) << result.err;
-  EXPECT_TRUE(Contains(result.err, "the others were left out")) << result.err;
+  EXPECT_TRUE(Contains(result.err,
+                       "kob-batch: the input folder holds 1003 pictures, more than 999; the last 4 "
+                       "in list order were left out, from " +
+                           pathOf(999) + " to " + pathOf(1002) + "\n"))
+      << result.err;
+
+  // One left out is named alone.
+  fs::remove(pathOf(0));
+  fs::remove(pathOf(1));
+  fs::remove(pathOf(2));
+  const ProcessResult one = Run(With(Folders(out), {"-p", "###", "--dry-run"}));
+  EXPECT_EQ(one.exitStatus, 1);
+  EXPECT_TRUE(Contains(one.err,
+                       "kob-batch: the input folder holds 1000 pictures, more than 999; the last "
+                       "one in list order was left out: " + pathOf(1002) + "\n"))
+      << one.err;
 }
 
 struct DamagedCase {
@@ -533,7 +625,8 @@ TEST_P(DamagedPictureTest, IsReportedWithStatus1AndTheGoodOnesAreWritten) {
   const std::string good3 = PlaceCorpus("valid_greyscale.jpg", "f.jpg");
   const std::string jobs = std::to_string(GetParam().jobs);
 
-  const ProcessResult result = Run(With(Folders(out), {"-p", "###", "-q", "75", "-j", jobs}));
+  const ProcessResult result =
+      Run(With(Folders(out), {"-p", "###", "-q", "75", "-j", jobs, "--max-pixels", "786432"}));
   EXPECT_EQ(result.exitStatus, 1);
   // A picture that cannot be read takes no name, as in the window's run.
   EXPECT_EQ(Lines(result.out), (std::vector<std::string>{good1 + " -> " + out + "/001.jpg",
@@ -653,7 +746,7 @@ TEST_F(KobBatchTest, AnInterruptFinishesThePicturesUnderWayAndLeavesNothingParti
   }
 }
 
-TEST_F(KobBatchTest, AMaxPixelTheMachineCannotGiveFallsBackToTheDefault) {
+TEST_F(KobBatchTest, AMaxPixelTheMachineCannotGiveFallsBackToWhatFits) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer's shadow memory needs terabytes of address space: under a "
                   "ulimit -v the program could not start at all";
@@ -661,7 +754,8 @@ TEST_F(KobBatchTest, AMaxPixelTheMachineCannotGiveFallsBackToTheDefault) {
   const std::string fits = PlaceCorpus("valid_1024x768.jpg", "a.jpg");
   PlaceCorpus("valid_1025x768.jpg", "b.jpg");
   WriteProfile(home + "/.config/kob.ini", "[Options]\nMaxPixel=2000000000\n");
-  // An address space of about 1 GB cannot hold two areas of 2000000000 pixels.
+  // An address space of about 1 GB cannot hold two areas of 2000000000 pixels, nor the default's
+  // 100000000: the first cameras' 1024 x 768 fit.
   const ProcessResult result = RunProcess(
       "/bin/sh",
       With({"-c", "ulimit -v 1000000 && exec \"$0\" \"$@\"", KOB_BATCH_EXE},
@@ -905,20 +999,23 @@ TEST_P(TodaysPicturesTest, OptionsAndProfileKeysTakeEffect) {
 INSTANTIATE_TEST_SUITE_P(
     Options, TodaysPicturesTest,
     ::testing::Values(
-        TodaysCase{"Defaults", {}, "", 320, 426, false, false},
-        TodaysCase{"NoRotate", {"--no-rotate"}, "", 320, 240, false, false},
-        TodaysCase{"AutoRotateOffInTheProfile", {}, "AutoRotate=0\n", 320, 240, false, false},
-        TodaysCase{"KeepExif", {"--keep-exif"}, "", 320, 426, true, false},
-        TodaysCase{"KeepExifInTheProfile", {}, "KeepExif=1\n", 320, 426, true, false},
-        TodaysCase{"DateExif", {"--date", "exif"}, "", 320, 426, false, true},
-        TodaysCase{"DateSourceInTheProfile", {}, "DateSource=1\n", 320, 426, false, true},
-        TodaysCase{"DateFileOverridesTheProfile", {"--date", "file"}, "DateSource=1\n", 320, 426,
-                   false, false}),
+        TodaysCase{"Defaults", {}, "", 240, 320, true, true},
+        TodaysCase{"NoRotate", {"--no-rotate"}, "", 320, 240, true, true},
+        TodaysCase{"AutoRotateOffInTheProfile", {}, "AutoRotate=0\n", 320, 240, true, true},
+        TodaysCase{"NoExif", {"--no-exif"}, "", 240, 320, false, true},
+        TodaysCase{"KeepExifOffInTheProfile", {}, "KeepExif=0\n", 240, 320, false, true},
+        TodaysCase{"KeepExifOverridesTheProfile", {"--keep-exif"}, "KeepExif=0\n", 240, 320, true,
+                   true},
+        TodaysCase{"DateFile", {"--date", "file"}, "", 240, 320, true, false},
+        TodaysCase{"DateSourceOffInTheProfile", {}, "DateSource=0\n", 240, 320, true, false},
+        TodaysCase{"DateExifOverridesTheProfile", {"--date", "exif"}, "DateSource=0\n", 240, 320,
+                   true, true}),
     CaseName<TodaysCase>);
 
 // --max-pixels raises the capacity for one run: a picture too large for the profile's converts.
 TEST_F(KobBatchTest, MaxPixelsRaisesTheCapacityForOneRun) {
   PlaceCorpus("valid_1025x768.jpg", "a.jpg");
+  WriteProfile(home + "/.config/kob.ini", "[Options]\nMaxPixel=786432\n");
   const ProcessResult refused = Run(With(Folders(out), {"-q", "75"}));
   EXPECT_EQ(refused.exitStatus, 1);
   EXPECT_TRUE(Contains(refused.err, "--max-pixels 787200")) << refused.err;
@@ -1027,6 +1124,28 @@ INSTANTIATE_TEST_SUITE_P(Jobs, InputFolderGoneTest,
                                            GoneCase{"ThreeThreads", "3"}),
                          CaseName<GoneCase>);
 
+// A picture removed while the run goes on (by another program, a file manager): the window's
+// message, then the system's reason, and the run goes on with the others.
+TEST_F(KobBatchTest, APictureThatVanishedDuringTheRunIsToldWithTheSystemsReason) {
+  const std::string photo = std::string(KOB_TEST_DATA) + "/photos/photo-1024x768.jpg";
+  constexpr int kPictures = 30;
+  for (int i = 0; i < kPictures; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/P%02d.JPG", i);
+    ASSERT_TRUE(WriteBytes(card + name, ReadBytes(photo)));
+  }
+  const std::string vanished = card + "/P29.JPG";
+  const ProcessResult result = RunProcessActing(
+      KOB_BATCH_EXE, With(Folders(out), {"-p", "###", "-g", "1.2,1,1", "-j", "1"}), home, 1,
+      [&](int) { fs::remove(vanished); });
+  EXPECT_EQ(result.exitStatus, 1) << result.err;
+  EXPECT_TRUE(Contains(result.err, "JPEGファイル【" + vanished + "】を読み込めませんでした\n" +
+                                       "kob-batch: cannot read " + vanished + ": " +
+                                       std::strerror(ENOENT) + "\n"))
+      << result.err;
+  EXPECT_EQ(static_cast<int>(Lines(result.out).size()), kPictures - 1);
+}
+
 TEST_F(KobBatchTest, AStoredPrefixWithASlashIsAUsageErrorThatNamesTheKey) {
   PlaceCorpus("valid_baseline_420_640x480.jpg", "a.jpg");
   const std::string profile = home + "/.config/kob.ini";
@@ -1053,12 +1172,16 @@ TEST_F(KobBatchTest, ANameWithControlCharactersIsShownEscapedOnOneLine) {
   PlaceCorpus("valid_greyscale.jpg", "b\tc\x01\\.jpg");
   PlaceCorpus("random_bytes.jpg", "c\r\x1b[31m.jpg");
   PlaceCorpus("valid_1x1.jpg", "d\xC2\x85\xC3\xA9.jpg");  // U+0085 (a C1 control), then é
+  // A Latin-1 name of an old camera, a UTF-16 surrogate, a character cut short: no UTF-8.
+  PlaceCorpus("valid_greyscale.jpg", "e\xE9t\xE9\xED\xA0\x80\xE6\x97.jpg");
   const ProcessResult result = Run(With(Folders(out), {"-p", "###"}));
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(Lines(result.out),
             (std::vector<std::string>{card + "/a\\nb.jpg -> " + out + "/001.jpg",
                                       card + "/b\\tc\\x01\\\\.jpg -> " + out + "/002.jpg",
-                                      card + "/d\\xC2\\x85\xC3\xA9.jpg -> " + out + "/003.jpg"}));
+                                      card + "/d\\xC2\\x85\xC3\xA9.jpg -> " + out + "/003.jpg",
+                                      card + "/e\\xE9t\\xE9\\xED\\xA0\\x80\\xE6\\x97.jpg -> " +
+                                          out + "/004.jpg"}));
   const std::string damaged = card + "/c\\r\\x1B[31m.jpg";
   EXPECT_TRUE(Contains(result.err, "JPEGファイル【" + damaged + "】を読み込めませんでした\n"))
       << result.err;
@@ -1068,7 +1191,8 @@ TEST_F(KobBatchTest, ANameWithControlCharactersIsShownEscapedOnOneLine) {
       return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F;
     })) << *text;
   }
-  EXPECT_EQ(FolderNames(out), (std::vector<std::string>{"001.jpg", "002.jpg", "003.jpg"}));
+  EXPECT_EQ(FolderNames(out),
+            (std::vector<std::string>{"001.jpg", "002.jpg", "003.jpg", "004.jpg"}));
 }
 
 TEST_F(KobBatchTest, ALinkNamedJpgThatLeadsToNoFileIsReported) {

@@ -175,7 +175,7 @@ struct SizeCase {
   int width;
   int height;
   int newWidth;
-  int newHeight;  // ReducedHeight's, written out
+  int newHeight;
 };
 
 TEST_F(ReduceAntialiasedTest, GivesThePlainFormulasBytesAtEveryRatio) {
@@ -191,11 +191,10 @@ TEST_F(ReduceAntialiasedTest, GivesThePlainFormulasBytesAtEveryRatio) {
   };
   for (const SizeCase c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " -> " << c.newWidth);
-    ASSERT_EQ(ReducedHeight(c.width, c.height, c.newWidth), c.newHeight);
     const Bytes random = RandomBytes(static_cast<std::size_t>(c.width) * c.height * 3,
                                      static_cast<std::uint32_t>(c.width * 7 + c.height));
     Load(random, c.width, c.height);
-    ASSERT_TRUE(scaler.ReduceAntialiased(picture, c.newWidth));
+    ASSERT_TRUE(scaler.ReduceAntialiased(picture, {c.newWidth, c.newHeight}));
     ASSERT_EQ(picture.width(), c.newWidth);
     ASSERT_EQ(picture.height(), c.newHeight);
     EXPECT_EQ(picture.header.biSizeImage, static_cast<std::uint32_t>(c.newWidth * c.newHeight * 3));
@@ -207,7 +206,7 @@ TEST_F(ReduceAntialiasedTest, GivesThePlainFormulasBytesAtEveryRatio) {
       for (std::size_t i = 0; i < flat.size(); ++i)
         flat[i] = static_cast<std::uint8_t>(level ^ (i % 3 == 1 ? 0x0F : 0));
       Load(flat, c.width, c.height);
-      ASSERT_TRUE(scaler.ReduceAntialiased(picture, c.newWidth));
+      ASSERT_TRUE(scaler.ReduceAntialiased(picture, {c.newWidth, c.newHeight}));
       const Bytes held = Held();
       for (std::size_t i = 0; i < held.size(); ++i) {
         ASSERT_EQ(held[i], flat[i % 3]) << "byte " << i << ", level " << int{level};
@@ -221,13 +220,13 @@ TEST_F(ReduceAntialiasedTest, TheSameBytesOnEveryMachine) {
   // rounding, the order of the passes) changes them. The pseudo-random picture is the standard's
   // mt19937, the same everywhere.
   struct Case {
-    int width, height, newWidth;
+    int width, height, newWidth, newHeight;
     std::uint64_t hash;
   };
-  for (const Case c : {Case{1500, 1000, 1024, 15061636936365938854ull},
-                       Case{1600, 1200, 200, 7494084465566367393ull}}) {
+  for (const Case c : {Case{1500, 1000, 1024, 682, 15061636936365938854ull},
+                       Case{1600, 1200, 200, 150, 7494084465566367393ull}}) {
     Load(RandomBytes(static_cast<std::size_t>(c.width) * c.height * 3, 2026), c.width, c.height);
-    ASSERT_TRUE(scaler.ReduceAntialiased(picture, c.newWidth));
+    ASSERT_TRUE(scaler.ReduceAntialiased(picture, {c.newWidth, c.newHeight}));
     const Bytes held = Held();
     EXPECT_EQ(Fnv1a(held.data(), held.size()), c.hash) << c.width << " -> " << c.newWidth;
   }
@@ -237,13 +236,14 @@ TEST_F(ReduceAntialiasedTest, RefusesWhatItCannotReduceAndLeavesThePictureAlone)
   const Bytes random = RandomBytes(40 * 30 * 3, 5);
   struct Case {
     const char* what;
-    int width, height, newWidth;
+    int width, height, newWidth, newHeight;
   };
-  for (const Case c : {Case{"not narrower", 40, 30, 40}, Case{"wider", 40, 30, 41},
-                       Case{"no width", 40, 30, 0}, Case{"negative width", 40, 30, -3}}) {
+  for (const Case c : {Case{"wider", 40, 30, 41, 30}, Case{"taller", 40, 30, 20, 31},
+                       Case{"no width", 40, 30, 0, 20}, Case{"no height", 40, 30, 20, 0},
+                       Case{"negative width", 40, 30, -3, 20}}) {
     SCOPED_TRACE(c.what);
     Load(random, c.width, c.height);
-    EXPECT_FALSE(scaler.ReduceAntialiased(picture, c.newWidth));
+    EXPECT_FALSE(scaler.ReduceAntialiased(picture, {c.newWidth, c.newHeight}));
     EXPECT_EQ(picture.width(), 40);
     EXPECT_EQ(picture.height(), 30);
     EXPECT_EQ(Held(), random);
@@ -254,14 +254,14 @@ TEST_F(ReduceAntialiasedTest, RefusesWhatItCannotReduceAndLeavesThePictureAlone)
   const Bytes big = RandomBytes(static_cast<std::size_t>(1600) * 1201 * 3, 6);
   std::memcpy(large.pixels(), big.data(), big.size());
   InitPictureHeader(large.header, 1600, 1201, 24);
-  EXPECT_FALSE(scaler.ReduceAntialiased(large, 1024));
+  EXPECT_FALSE(scaler.ReduceAntialiased(large, {1024, 768}));
   EXPECT_EQ(large.width(), 1600);
   EXPECT_EQ(large.height(), 1201);
   EXPECT_EQ(Bytes(large.pixels(), large.pixels() + big.size()), big);
   // And a scaler without planes.
   PictureScaler unallocated;
   Load(random, 40, 30);
-  EXPECT_FALSE(unallocated.ReduceAntialiased(picture, 20));
+  EXPECT_FALSE(unallocated.ReduceAntialiased(picture, {20, 15}));
   EXPECT_EQ(Held(), random);
 }
 

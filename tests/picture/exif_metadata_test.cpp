@@ -237,7 +237,7 @@ class KeptExifTest : public ::testing::TestWithParam<TiffOrder> {
   test::ParsedTiff Kept(const ExifBlockContent& content, int width, int height, bool uprighted) {
     std::vector<std::uint8_t> kept;
     EXPECT_EQ(StderrLinesOf([&] {
-                kept = MakeKeptExif(test::MakeExifBlock(content), width, height, uprighted);
+                kept = MakeKeptExif(test::MakeExifBlock(content), width, height, uprighted, true);
               }),
               std::vector<std::string>{});
     EXPECT_FALSE(kept.empty());
@@ -324,9 +324,47 @@ INSTANTIATE_TEST_SUITE_P(ByteOrders, KeptExifTest,
                          ::testing::Values(TiffOrder::Intel, TiffOrder::Motorola),
                          [](const auto& test) { return OrderName(test.param); });
 
+// Where the picture was taken goes only when asked; IFD0's strip sizes never (a JPEG's EXIF has
+// no place for them, and they would say the old size).
+TEST(KeptExif, TheGpsDirectoryGoesOnlyWithTheLocationAndTheStripSizesNever) {
+  for (const TiffOrder order : {TiffOrder::Intel, TiffOrder::Motorola}) {
+    ExifBlockContent content = CameraContent(order);
+    content.ifd0.push_back(LongField(order, tag::kImageWidth, 6000));
+    content.ifd0.push_back(ShortField(order, tag::kImageLength, 4000));
+    content.gps = test::GpsFields(order);
+    const std::vector<std::uint8_t> block = test::MakeExifBlock(content);
+    for (const bool keepLocation : {false, true}) {
+      std::vector<std::uint8_t> kept;
+      EXPECT_EQ(StderrLinesOf([&] { kept = MakeKeptExif(block, 600, 400, false, keepLocation); }),
+                std::vector<std::string>{});
+      const std::optional<test::ParsedTiff> parsed = test::ParseTiffForTest(kept);
+      ASSERT_TRUE(parsed);
+      EXPECT_EQ(parsed->ifd0.contains(tag::kGpsIfdPointer), keepLocation);
+      EXPECT_EQ(parsed->gps.contains(tag::kGpsLatitude), keepLocation);
+      EXPECT_FALSE(parsed->ifd0.contains(tag::kImageWidth));
+      EXPECT_FALSE(parsed->ifd0.contains(tag::kImageLength));
+      EXPECT_EQ(test::FieldText(parsed->ifd0.at(tag::kMake)), "Canon");
+    }
+  }
+}
+
+// What the library writes is read again before it is carried: a chain of Exif directories, which
+// the library writes with pointers it cannot follow back, is left out with one line.
+TEST(KeptExif, AStructureTheLibraryWritesBadlyIsNotCarried) {
+  for (const TiffOrder order : {TiffOrder::Intel, TiffOrder::Motorola}) {
+    const std::vector<std::uint8_t> chain = test::ExifPointerChainBlock(order, 3000);
+    std::vector<std::uint8_t> kept{1};
+    const std::vector<std::string> lines =
+        StderrLinesOf([&] { kept = MakeKeptExif(chain, 640, 480, true, true); });
+    EXPECT_TRUE(kept.empty()) << kept.size();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(StartsWith(lines[0], kNotCarriedWarning)) << lines[0];
+  }
+}
+
 TEST(KeptExif, NoExifGivesNoneWithoutWarning) {
   std::vector<std::uint8_t> kept{1};
-  EXPECT_EQ(StderrLinesOf([&] { kept = MakeKeptExif({}, 100, 100, true); }),
+  EXPECT_EQ(StderrLinesOf([&] { kept = MakeKeptExif({}, 100, 100, true, true); }),
             std::vector<std::string>{});
   EXPECT_TRUE(kept.empty());
   EXPECT_EQ(ReadSilently({}).orientation, 1);
@@ -447,6 +485,9 @@ const HostileBlock kHostileBlocks[] = {
        bytes[order == TiffOrder::Intel ? 2 : 3] = 43;
        return bytes;
      }},
+    // 2000 entries that share one 35 KB value: 70 MB claimed by a 59 KB block.
+    {"entries sharing one value",
+     [](TiffOrder order) { return test::SharedValueExifBlock(order, 2000, 35000); }},
     {"larger than a segment",
      [](TiffOrder order) {
        std::vector<std::uint8_t> bytes = test::MakeExifBlock(CameraContent(order));
@@ -486,7 +527,7 @@ TEST_P(HostileExifTest, NothingIsCarriedOverAndOneWarning) {
   const std::vector<std::uint8_t> block = Block();
   std::vector<std::uint8_t> kept{1};
   const std::vector<std::string> lines =
-      StderrLinesOf([&] { kept = MakeKeptExif(block, 640, 480, true); });
+      StderrLinesOf([&] { kept = MakeKeptExif(block, 640, 480, true, true); });
   EXPECT_TRUE(kept.empty());
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_TRUE(StartsWith(lines[0], kNotCarriedWarning)) << lines[0];
@@ -546,7 +587,7 @@ TEST(HostileExif, ThreadsReadingAtOnceKeepTheirOwnErrors) {
       threads.emplace_back([&, t] {
         for (int round = 0; round < kRounds; ++round) {
           if (ReadExifInfo(good).orientation != 6) ++wrongReads[t];
-          if (MakeKeptExif(good, 100, 100, false).empty()) ++wrongReads[t];
+          if (MakeKeptExif(good, 100, 100, false, true).empty()) ++wrongReads[t];
           if (ReadExifInfo(looped).orientation != 1) ++wrongReads[t];
         }
       });
@@ -584,7 +625,7 @@ TEST(HostileExif, MutatedBlocksNeverBreakTheReadingOrTheKeptExif) {
       }
       const ExifInfo info = ReadExifInfo(block);
       if (info.orientation < 1 || info.orientation > 8) ++badResults;
-      const std::vector<std::uint8_t> kept = MakeKeptExif(block, 640, 480, true);
+      const std::vector<std::uint8_t> kept = MakeKeptExif(block, 640, 480, true, true);
       if (kept.size() > kLargestTiff) ++badResults;
       if (!kept.empty() && ReadExifInfo(kept).orientation != 1) ++badResults;
     }

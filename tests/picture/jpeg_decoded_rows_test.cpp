@@ -33,7 +33,7 @@ Bytes PixelBytes(const PictureBuffer& picture) {
 class InvertingRows final : public DecodedRows {
  public:
   explicit InvertingRows(bool wanted) : wanted_(wanted) {}
-  bool Begin(std::int32_t width, std::int32_t height) override {
+  bool Begin(std::int32_t width, std::int32_t height, int /*scaleEighths*/) override {
     ++begins;
     width_ = width;
     size = {width, height};
@@ -109,7 +109,7 @@ TEST(DecodedRowsTest, EveryRowIsHandedOverOnceFromTheTopDown) {
 // held, and the picture's pixels are left as they were.
 class RowsElsewhere final : public DecodedRows {
  public:
-  bool Begin(std::int32_t width, std::int32_t height) override {
+  bool Begin(std::int32_t width, std::int32_t height, int /*scaleEighths*/) override {
     stride_ = static_cast<std::size_t>(width) * 3;
     assembled.assign(stride_ * static_cast<std::size_t>(height), 0);
     piece_.assign(stride_ * 16, 0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -169,17 +170,27 @@ TEST_F(JpegReaderTest, MissingFileShowsTheReadMessageUnderTheWaitPointer) {
   ExpectPreviousPictureKept();
 }
 
-TEST_F(JpegReaderTest, AFolderOrPipeWithAPictureNameCannotBeOpened) {
+TEST_F(JpegReaderTest, AFolderPipeOrMissingFileCannotBeOpenedAndTheReasonIsGiven) {
   // A pipe would never end: reading it must not wait for a writer.
   const std::string pipe = folder / "pipe.jpg";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   const std::string subfolder = folder / "folder.jpg";
   ASSERT_EQ(mkdir(subfolder.c_str(), 0700), 0);
   HoldPreviousPicture();
-  for (const std::string& path : {pipe, subfolder}) {
+  // The system's reason comes back with the result, for the callers that say it.
+  const struct {
+    std::string path;
+    int reason;
+  } cases[] = {{pipe, 0}, {subfolder, EISDIR}, {folder / "gone.jpg", ENOENT}};
+  for (const auto& c : cases) {
     window.messages.clear();
-    EXPECT_EQ(ReadJpegFile(path, picture, false, window), JpegReadResult::OpenFailed) << path;
-    EXPECT_EQ(window.messages, std::vector<std::string>{ReadMessage(path)});
+    JpegReadInfo info;
+    info.openError = -1;
+    EXPECT_EQ(ReadJpegFile(c.path, picture, JpegReadOptions{}, window, &info),
+              JpegReadResult::OpenFailed)
+        << c.path;
+    EXPECT_EQ(info.openError, c.reason) << c.path;
+    EXPECT_EQ(window.messages, std::vector<std::string>{ReadMessage(c.path)});
     ExpectPreviousPictureKept();
   }
 }

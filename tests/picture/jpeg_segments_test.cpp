@@ -48,10 +48,10 @@ Bytes SmallJpeg() { return test::EncodeTestJpeg(16, 16, test::GradientPixel); }
 class JpegSegmentsTest : public ::testing::Test {
  protected:
   // The segments ReadJpegHeadSegments finds in a file of bytes.
-  std::optional<JpegHeadSegments> ReadFile(const Bytes& bytes) {
+  std::optional<JpegHeadSegments> ReadFile(const Bytes& bytes, HeadSegmentsWanted wanted = {}) {
     const std::string path = folder / ("picture" + std::to_string(files++) + ".jpg");
     EXPECT_TRUE(test::WriteBytes(path, bytes));
-    return ReadJpegHeadSegments(path);
+    return ReadJpegHeadSegments(path, wanted);
   }
 
   test::TempFolder folder;
@@ -183,6 +183,38 @@ TEST_F(JpegSegmentsTest, FindsSegmentsPastTheFirstChunkOfTheFile) {
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(found->exif, tiff);
   EXPECT_EQ(found->icc, icc);
+}
+
+// A chunk number is one byte: a head of more ICC segments holds no profile, and collecting them
+// all (200,000 empty ones fit the head's bound) would cost memory for nothing.
+TEST_F(JpegSegmentsTest, MoreIccSegmentsThanAProfileHasChunksAreNotCollected) {
+  for (const std::size_t count : {std::size_t{255}, std::size_t{256}, std::size_t{200'000}}) {
+    std::vector<Bytes> segments(count, JpegSegment(kApp2, SegmentPayload(kIccId, Bytes{1, 1})));
+    const Bytes tiff = Filled(100, 1);
+    segments.push_back(JpegSegment(kApp1, SegmentPayload(kExifId, tiff)));  // after them
+    const Bytes jpeg = test::WithHeadSegments(SmallJpeg(), segments);
+    for (const std::optional<JpegHeadSegments>& found : {ParseJpegHeadSegments(jpeg), ReadFile(jpeg)}) {
+      ASSERT_TRUE(found.has_value());
+      EXPECT_EQ(found->exif, tiff) << count;
+      EXPECT_EQ(found->iccOverflow, count > kMaxIccChunks) << count;
+      EXPECT_EQ(found->icc.size(), count > kMaxIccChunks ? 0 : count) << count;
+    }
+  }
+}
+
+// A reading for the orientation or the date collects nothing else, and ends at the EXIF.
+TEST_F(JpegSegmentsTest, AReadingForTheExifAloneCollectsNothingElse) {
+  const Bytes tiff = Filled(100, 1);
+  const Bytes jpeg = test::WithHeadSegments(
+      SmallJpeg(), {JpegSegment(kApp2, SegmentPayload(kIccId, Bytes{1, 1, 9})),
+                    JpegSegment(kApp1, SegmentPayload(kXmpId, Filled(30, 5))),
+                    JpegSegment(kApp1, SegmentPayload(kExifId, tiff)),
+                    JpegSegment(kApp2, SegmentPayload(kIccId, Bytes{1, 1, 9}))});
+  for (const std::optional<JpegHeadSegments>& found :
+       {ParseJpegHeadSegments(jpeg, kExifOnly), ReadFile(jpeg, kExifOnly)}) {
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(*found, (JpegHeadSegments{tiff, {}, {}, false}));
+  }
 }
 
 TEST_F(JpegSegmentsTest, AHeadOfManyMegabytesIsReadOnlyToItsBound) {

@@ -54,7 +54,8 @@ void ReduceLargePicture(const std::string& path, Workspace& work, int expectedEi
   EXPECT_EQ(info.scaleEighths, expectedEighths);
   ASSERT_EQ(work.picture.width(), expectedDecoded.width);
   ASSERT_EQ(work.picture.height(), expectedDecoded.height);
-  ASSERT_TRUE(work.scaler.ReduceAntialiased(work.picture, kDecodeBound));
+  ASSERT_TRUE(work.scaler.ReduceAntialiased(
+      work.picture, FittedSize({work.picture.width(), work.picture.height()}, kDecodeBound)));
   const PictureSize size =
       work.scaler.ReduceToWidth(work.picture, work.output, kTargetWidth, window);
   InitPictureHeader(work.output.header, size.width, size.height, 24);

@@ -41,11 +41,13 @@ void PrintTo(const Bgr& c, std::ostream* os) {
 Bytes ReferencePreview(const PictureBuffer& source, const GammaTables* gamma, const double* s) {
   static std::vector<std::uint32_t> cache(64 * 64 * 64);
   if (s != nullptr) std::fill(cache.begin(), cache.end(), 0xFFFFFFFFu);
-  Bytes image(kW * kH * 3);
   const int width = source.width(), height = source.height();
-  for (int y = 0; y < kH; ++y) {
-    for (int x = 0; x < kW; ++x) {
-      const int sy = (height * y) / kH, sx = (width * x) / kW;
+  const PreviewSize fitted = FittedPreviewSize(width, height);
+  const int w = fitted.width, h = fitted.height;  // 320 x 240 for a 4:3 picture
+  Bytes image(static_cast<std::size_t>(w * h * 3));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int sy = (height * y) / h, sx = (width * x) / w;
       const std::uint8_t* p = source.pixels() + (static_cast<std::size_t>(sy) * width + sx) * 3;
       std::uint8_t b = p[0], g = p[1], r = p[2];
       if (gamma != nullptr) {
@@ -64,7 +66,7 @@ Bytes ReferencePreview(const PictureBuffer& source, const GammaTables* gamma, co
           entry = r | (g << 8) | (b << 16);
         }
       }
-      std::uint8_t* q = image.data() + (static_cast<std::size_t>(y) * kW + x) * 3;
+      std::uint8_t* q = image.data() + (static_cast<std::size_t>(y) * w + x) * 3;
       q[0] = b;
       q[1] = g;
       q[2] = r;
@@ -84,7 +86,11 @@ class PreviewRendererTest : public ::testing::Test {
   }
   Bgr Preview(int x, int y) const { return At(renderer.pixels(), kW, x, y); }
   Bgr Source(int x, int y) const { return At(source.pixels(), source.width(), x, y); }
-  Bytes Image() const { return {renderer.pixels(), renderer.pixels() + kW * kH * 3}; }
+  Bytes Image() const {
+    const auto bytes = static_cast<std::size_t>(renderer.header().biWidth) *
+                       static_cast<std::size_t>(renderer.header().biHeight) * 3;
+    return {renderer.pixels(), renderer.pixels() + bytes};
+  }
 
   PictureBuffer source;
   PreviewRenderer renderer;
@@ -101,17 +107,42 @@ TEST_F(PreviewRendererTest, HeaderOfThePreviewImage) {
   EXPECT_EQ(h.biSizeImage, 230400u);
 }
 
-// Without corrections every preview pixel is exactly its nearest source pixel.
+// The whole picture at its own shape within 320 x 240, its long side filling the frame.
+TEST(FittedPreviewSize, KeepsTheShapeWithinTheFrame) {
+  const struct {
+    std::int64_t width, height;
+    PreviewSize fitted;
+  } cases[] = {
+      {640, 480, {320, 240}},    {160, 120, {320, 240}},   {4000, 3000, {320, 240}},
+      {1, 1, {240, 240}},        {600, 400, {320, 213}},   {6000, 4000, {320, 213}},
+      {3024, 4032, {180, 240}},  {4000, 6000, {160, 240}}, {480, 640, {180, 240}},
+      {1920, 1080, {320, 180}},  {7, 3, {320, 137}},       {1024, 767, {320, 240}},  // near 4:3
+      {1000, 751, {320, 240}},   {1000, 752, {319, 240}},  // 319.6 rounds up, 319.1 down
+      {100000, 1, {320, 1}},     {1, 100000, {1, 240}},    // never less than a pixel
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FittedPreviewSize(c.width, c.height), c.fitted) << c.width << "x" << c.height;
+  }
+}
+
+// Without corrections every preview pixel is exactly its nearest source pixel, in an image of the
+// picture's own shape.
 TEST_F(PreviewRendererTest, SamplingOfLargeSmallAndPortraitPictures) {
   const struct {
     int width, height;
-  } sizes[] = {{640, 480}, {160, 120}, {480, 640}, {1024, 768}, {1, 1}, {7, 3}};
+  } sizes[] = {{640, 480}, {160, 120}, {480, 640}, {1024, 768}, {1, 1}, {7, 3}, {600, 400}};
   for (const auto& size : sizes) {
     Make(size.width, size.height, size.width);
     ASSERT_TRUE(renderer.Render(source, nullptr, nullptr));
-    for (int y = 0; y < kH; ++y) {
-      for (int x = 0; x < kW; ++x) {
-        ASSERT_EQ(Preview(x, y), Source(size.width * x / kW, size.height * y / kH))
+    const PreviewSize fitted = FittedPreviewSize(size.width, size.height);
+    ASSERT_EQ(renderer.header().biWidth, fitted.width);
+    ASSERT_EQ(renderer.header().biHeight, fitted.height);
+    EXPECT_EQ(renderer.header().biSizeImage,
+              static_cast<std::uint32_t>(fitted.width * fitted.height * 3));
+    for (int y = 0; y < fitted.height; ++y) {
+      for (int x = 0; x < fitted.width; ++x) {
+        ASSERT_EQ(At(renderer.pixels(), fitted.width, x, y),
+                  Source(size.width * x / fitted.width, size.height * y / fitted.height))
             << size.width << "x" << size.height << " at " << x << "," << y;
       }
     }
@@ -124,9 +155,15 @@ TEST_F(PreviewRendererTest, SamplingOfLargeSmallAndPortraitPictures) {
   renderer.Render(source, nullptr, nullptr);
   EXPECT_EQ(Preview(21, 33), Source(10, 16));
   EXPECT_EQ(Preview(20, 32), Source(10, 16));
+  // A portrait is no longer squeezed into the frame: 180 x 240, each axis at 640 / 240.
   Make(480, 640, 3);
   renderer.Render(source, nullptr, nullptr);
-  EXPECT_EQ(Preview(319, 239), Source(478, 637));
+  EXPECT_EQ(At(renderer.pixels(), 180, 179, 239), Source(477, 637));
+  // Back to 4:3 after another shape: the whole frame again.
+  Make(640, 480, 1);
+  renderer.Render(source, nullptr, nullptr);
+  EXPECT_EQ(renderer.header().biWidth, kW);
+  EXPECT_EQ(renderer.header().biHeight, kH);
 }
 
 TEST_F(PreviewRendererTest, GammaTakesEachChannelsTable) {
@@ -185,6 +222,17 @@ TEST_F(PreviewRendererTest, PhotographWithBothCorrectionsOverManyCalls) {
       ASSERT_EQ(Image(), ReferencePreview(source, withGamma ? &tables : nullptr, &factor))
           << "call " << call;
     }
+  }
+}
+
+// The corrections of a picture of another shape: the cache's walk over its own image.
+TEST_F(PreviewRendererTest, APictureOfAnotherShapeWithBothCorrections) {
+  const GammaTables tables = BuildGammaTables(1.4, 1.0, 0.85);
+  const double factor = 1.5;
+  for (const auto& [width, height] : {std::pair{600, 400}, std::pair{300, 400}}) {
+    Make(width, height, static_cast<std::uint32_t>(width));
+    ASSERT_TRUE(renderer.Render(source, &tables, &factor));
+    EXPECT_EQ(Image(), ReferencePreview(source, &tables, &factor)) << width << "x" << height;
   }
 }
 

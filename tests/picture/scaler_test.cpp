@@ -86,13 +86,16 @@ struct Reduced {
   int height = 0;
 };
 
+// The ladder along the long side, each rung's size from the first picture's shape.
 Reduced ReferenceReduce(Bytes pixels, int width, int height, int target) {
+  const PictureSize shape{width, height};
+  const bool portrait = height > width;
   for (int w : kLadderWidths) {
-    if (w >= width || w < target) continue;
-    const int h = ReducedHeight(width, height, w);
-    pixels = ReferenceScale(pixels, width, height, w, h);
-    width = w;
-    height = h;
+    if (w >= (portrait ? height : width) || w < target) continue;
+    const PictureSize next = FittedSize(shape, w);
+    pixels = ReferenceScale(pixels, width, height, next.width, next.height);
+    width = next.width;
+    height = next.height;
   }
   return {pixels, width, height};
 }
@@ -129,7 +132,7 @@ class ScalerTest : public ::testing::Test {
   test::RecordingWindowSystem window;
 };
 
-// ---- ReadTargetWidth and ReducedHeight ----
+// ---- ReadTargetWidth and FittedSize ----
 
 TEST(ReadTargetWidthTest, ReadsTheLeadingNumberOfTheLine) {
   const struct {
@@ -153,20 +156,28 @@ TEST(ReadTargetWidthTest, LooksAtTheFirst31BytesOnly) {
   EXPECT_EQ(ReadTargetWidth(std::string(28, ' ') + "640x480"), 640);
 }
 
-TEST(ReducedHeightTest, FourThreeFollowsTheLadderOtherPicturesKeepTheirProportion) {
+TEST(FittedSizeTest, TheLongSideTakesTheFrameTheOtherKeepsTheProportionRoundedOnce) {
   const struct {
-    int width, height, newWidth, expected;
+    int width, height, longSide, expectedWidth, expectedHeight;
   } cases[] = {
-      {1024, 768, 800, 600},    {640, 480, 320, 240},  {1025, 768, 800, 600},  // 1025 x 3 / 4 = 768
-      {480, 640, 400, 533},     {1280, 720, 800, 450}, {1280, 720, 320, 180},
-      {1000, 1, 800, 1},         // at least one row
-      {46340, 46340, 800, 800},  // the product needs 64 bits
-      {0, 480, 320, 0},         {640, 0, 320, 0},
+      {1024, 768, 800, 800, 600},    {640, 480, 320, 320, 240},
+      {1025, 768, 800, 800, 600},    // 1025 x 3 / 4 = 768: 4:3, as the ladder's heights
+      {6000, 4000, 800, 800, 533},   {6000, 4000, 480, 480, 320},  // 533.3, rounded once
+      {1280, 720, 800, 800, 450},    {1280, 720, 320, 320, 180},
+      {1280, 1024, 800, 800, 640},   // wider than tall: bounded by its width
+      {480, 640, 320, 240, 320},     {3024, 4032, 800, 600, 800},  // 3:4 portraits
+      {4000, 6000, 800, 533, 800},   {4000, 6000, 2560, 1707, 2560},  // 2:3, 1706.7
+      {1000, 1000, 800, 800, 800},   // square: by its width
+      {1000, 1, 800, 800, 1},        {1, 1000, 800, 1, 800},  // at least one pixel
+      {46340, 46339, 800, 800, 800},  // the product needs 64 bits
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ReducedHeight(c.width, c.height, c.newWidth), c.expected)
-        << c.width << "x" << c.height << " -> " << c.newWidth;
+    const PictureSize size = FittedSize({c.width, c.height}, c.longSide);
+    EXPECT_EQ(size.width, c.expectedWidth) << c.width << "x" << c.height << " -> " << c.longSide;
+    EXPECT_EQ(size.height, c.expectedHeight) << c.width << "x" << c.height << " -> " << c.longSide;
   }
+  EXPECT_EQ(ProportionalSide(0, 480, 320), 0);
+  EXPECT_EQ(ProportionalSide(640, 0, 320), 0);
 }
 
 // ---- ResampleRows ----
@@ -545,10 +556,15 @@ INSTANTIATE_TEST_SUITE_P(
                       LadderCase{1024, 768, 320, 5, 320, 240},
                       LadderCase{1024, 768, 800, 1, 800, 600},
                       LadderCase{801, 601, 160, 7, 160, 120},  // 801 x 3 / 4 = 600: not 4:3
-                      LadderCase{480, 640, 320, 2, 320, 426},  // portrait: every row kept
+                      // A portrait picture's height takes the frame's long side.
+                      LadderCase{480, 640, 320, 3, 240, 320},
+                      LadderCase{768, 1024, 800, 1, 600, 800},
+                      LadderCase{640, 960, 160, 7, 107, 160},  // 2:3, 106.7 rounded once
+                      LadderCase{576, 1024, 320, 5, 180, 320},
+                      LadderCase{600, 600, 400, 2, 400, 400},  // square: by its width
                       LadderCase{1000, 750, 400, 4, 400, 300},
                       LadderCase{1024, 576, 320, 5, 320, 180},  // 16:9 stays 16:9
-                      LadderCase{1000, 10, 240, 6, 240, 1}),    // fewer rows than a strip
+                      LadderCase{1000, 10, 240, 6, 240, 2}),    // fewer rows than a strip
     [](const ::testing::TestParamInfo<LadderCase>& param) {
       return std::to_string(param.param.width) + "x" + std::to_string(param.param.height) + "_to_" +
              std::to_string(param.param.target);

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -147,24 +149,115 @@ TEST_F(FileSystemTest, MakeFolderMakesOneLevelWithTheUmasksMode) {
   umask(mask);
 }
 
-TEST_F(FileSystemTest, DeleteFileIsTrueOnlyWhenTheFileIsGone) {
-  WriteFile(folder_ / "a.jpg", "x");
-  EXPECT_TRUE(files_.DeleteFile(folder_ / "a.jpg"));
-  EXPECT_FALSE(files_.Exists(folder_ / "a.jpg"));
-  EXPECT_TRUE(files_.DeleteFile(folder_ / "a.jpg")) << "already gone";
+// What may happen to a picture's name between the moment it was shown and the answer "yes".
+struct DeleteCase {
+  const char* name;
+  // Changes the card at folder after a.jpg was identified; folder may be a link to card1.
+  void (*change)(const std::string& root);
+  DeleteResult expected;
+  bool viaLink;  // the folder is given through a link to the card
+};
 
-  ASSERT_EQ(mkdir((folder_ / "sub").c_str(), 0755), 0);
-  EXPECT_FALSE(files_.DeleteFile(folder_ / "sub")) << "a folder is not a file";
-  EXPECT_TRUE(files_.IsFolder(folder_ / "sub"));
+void PrintTo(const DeleteCase& c, std::ostream* out) { *out << c.name; }
+
+// Every name under root, links as themselves.
+std::vector<std::string> EveryName(const std::string& root) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    names.push_back(entry.path().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
-TEST_F(FileSystemTest, DeleteFileFailsOnAProtectedCard) {
+class DeleteIdentifiedFileTest : public FileSystemTest,
+                                 public ::testing::WithParamInterface<DeleteCase> {};
+
+// Only the picture that was shown is ever deleted: every card folder, the first and the one put in
+// its place, keeps its a.jpg whenever the name no longer holds the file identified.
+TEST_P(DeleteIdentifiedFileTest, DeletesOnlyTheFileIdentified) {
+  const DeleteCase& c = GetParam();
+  const std::string root = folder_.path();
+  for (const char* card : {"card1", "card2"}) {
+    ASSERT_EQ(mkdir((root + "/" + card).c_str(), 0755), 0);
+    WriteFile(root + "/" + card + "/a.jpg", std::string("picture of ") + card);
+    WriteFile(root + "/" + card + "/b.jpg", "another picture");
+  }
+  std::string folder = root + "/card1";
+  if (c.viaLink) {
+    ASSERT_EQ(symlink("card1", (root + "/card").c_str()), 0);
+    folder = root + "/card";
+  }
+  const std::optional<FileIdentity> shown = files_.IdentifyFile(folder + "/a.jpg");
+  ASSERT_TRUE(shown.has_value());
+  if (c.change != nullptr) c.change(root);
+  std::vector<std::string> left = EveryName(root);
+
+  EXPECT_EQ(files_.DeleteIdentifiedFile(folder + "/a.jpg", *shown), c.expected);
+  if (c.expected == DeleteResult::Deleted) std::erase(left, root + "/card1/a.jpg");
+  EXPECT_EQ(EveryName(root), left);
+}
+
+void Rename(const std::string& from, const std::string& to) {
+  ASSERT_EQ(rename(from.c_str(), to.c_str()), 0) << from;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeleteIdentifiedFileTest,
+    ::testing::Values(
+        DeleteCase{"unchanged", nullptr, DeleteResult::Deleted, false},
+        DeleteCase{"unchanged_through_a_link", nullptr, DeleteResult::Deleted, true},
+        // Another card of the same names in the card's place.
+        DeleteCase{"card_exchanged",
+                   [](const std::string& root) {
+                     Rename(root + "/card1", root + "/away");
+                     Rename(root + "/card2", root + "/card1");
+                     Rename(root + "/away", root + "/card2");
+                   },
+                   DeleteResult::Changed, false},
+        // The mount point's link now names the other card.
+        DeleteCase{"mount_re_pointed",
+                   [](const std::string& root) {
+                     ASSERT_EQ(unlink((root + "/card").c_str()), 0);
+                     ASSERT_EQ(symlink("card2", (root + "/card").c_str()), 0);
+                   },
+                   DeleteResult::Changed, true},
+        DeleteCase{"replaced_by_a_link",
+                   [](const std::string& root) {
+                     Rename(root + "/card1/a.jpg", root + "/card1/kept.jpg");
+                     ASSERT_EQ(symlink("b.jpg", (root + "/card1/a.jpg").c_str()), 0);
+                   },
+                   DeleteResult::Changed, false},
+        DeleteCase{"rewritten_in_place",
+                   [](const std::string& root) {
+                     std::ofstream(root + "/card1/a.jpg", std::ios::app) << " and more";
+                   },
+                   DeleteResult::Changed, false},
+        DeleteCase{"gone",
+                   [](const std::string& root) {
+                     Rename(root + "/card1/a.jpg", root + "/card1/kept.jpg");
+                   },
+                   DeleteResult::Changed, false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(FileSystemTest, AFolderIsNeitherIdentifiedAwayNorDeleted) {
+  ASSERT_EQ(mkdir((folder_ / "sub").c_str(), 0755), 0);
+  const std::optional<FileIdentity> folder = files_.IdentifyFile(folder_ / "sub");
+  ASSERT_TRUE(folder.has_value());
+  EXPECT_EQ(files_.DeleteIdentifiedFile(folder_ / "sub", *folder), DeleteResult::Failed);
+  EXPECT_TRUE(files_.IsFolder(folder_ / "sub"));
+  EXPECT_FALSE(files_.IdentifyFile(folder_ / "missing.jpg").has_value());
+}
+
+TEST_F(FileSystemTest, DeleteFailsOnAProtectedCard) {
   const std::string card = folder_ / "card";
   ASSERT_EQ(mkdir(card.c_str(), 0755), 0);
   WriteFile(card + "/a.jpg", "x");
+  const std::optional<FileIdentity> shown = files_.IdentifyFile(card + "/a.jpg");
+  ASSERT_TRUE(shown.has_value());
   const UnwritablePath locked(card);
   if (!locked.active()) GTEST_SKIP() << "this file system cannot protect a folder";
-  EXPECT_FALSE(files_.DeleteFile(card + "/a.jpg"));
+  EXPECT_EQ(files_.DeleteIdentifiedFile(card + "/a.jpg", *shown), DeleteResult::Failed);
   EXPECT_TRUE(files_.Exists(card + "/a.jpg"));
 }
 

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The KOB authors
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -224,9 +226,9 @@ TEST_P(NewFileTest, OfWritersRacingForOneNameExactlyOneWins) {
 INSTANTIATE_TEST_SUITE_P(
     EveryWay, NewFileTest,
     ::testing::Values(Maker{"Write", Way::Unnamed, false}, Maker{"WriteNamed", Way::Named, false},
-                      Maker{"WriteExclusive", Way::Exclusive, false},
+                      Maker{"WritePlaceholder", Way::Placeholder, false},
                       Maker{"Copy", Way::Unnamed, true}, Maker{"CopyNamed", Way::Named, true},
-                      Maker{"CopyExclusive", Way::Exclusive, true}),
+                      Maker{"CopyPlaceholder", Way::Placeholder, true}),
     [](const ::testing::TestParamInfo<Maker>& maker) { return std::string(maker.param.name); });
 
 class NewFileWayTest : public ::testing::Test {
@@ -243,29 +245,54 @@ TEST_F(NewFileWayTest, EveryWayOfTakingTheNameRefusesATakenOne) {
             Publish::NameTaken);
   EXPECT_EQ(new_file_detail::PublishByLink(folder / ".temp", folder / "taken.jpg"),
             Publish::NameTaken);
-  EXPECT_EQ(new_file_detail::WriteExclusive(Pattern(20, 4), folder / "taken.jpg"),
+  EXPECT_EQ(new_file_detail::PublishOverPlaceholder(folder / ".temp", folder / "taken.jpg"),
             Publish::NameTaken);
   EXPECT_EQ(Contents(folder / "taken.jpg"), original);
 
   EXPECT_EQ(new_file_detail::PublishByLink(folder / ".temp", folder / "linked.jpg"), Publish::Done);
   EXPECT_EQ(Contents(folder / "linked.jpg"), Pattern(20, 4));
-  EXPECT_EQ(new_file_detail::WriteExclusive(Pattern(25, 6), folder / "copied.jpg"), Publish::Done);
-  EXPECT_EQ(Contents(folder / "copied.jpg"), Pattern(25, 6));
+  EXPECT_EQ(new_file_detail::PublishOverPlaceholder(folder / ".temp", folder / "placed.jpg"),
+            Publish::Done);
+  EXPECT_EQ(Contents(folder / "placed.jpg"), Pattern(20, 4));
+  Put(folder / ".temp", Pattern(25, 6));
   EXPECT_EQ(new_file_detail::PublishByRename(folder / ".temp", folder / "renamed.jpg"),
             Publish::Done);
-  EXPECT_EQ(Entries(folder.path()), (Names{"copied.jpg", "linked.jpg", "renamed.jpg", "taken.jpg"}));
+  EXPECT_EQ(Entries(folder.path()), (Names{"linked.jpg", "placed.jpg", "renamed.jpg", "taken.jpg"}));
 
-  EXPECT_EQ(new_file_detail::WriteExclusive(Pattern(5, 1), folder / "missing/x.jpg"),
+  // A temporary that is gone leaves no placeholder behind.
+  EXPECT_EQ(new_file_detail::PublishOverPlaceholder(folder / "gone", folder / "x.jpg"),
+            Publish::Failed);
+  EXPECT_EQ(new_file_detail::PublishOverPlaceholder(folder / "gone", folder / "missing/x.jpg"),
             Publish::Failed);
   EXPECT_EQ(new_file_detail::PublishByLink(folder / "gone", folder / "x.jpg"), Publish::Failed);
+  EXPECT_EQ(Entries(folder.path()), (Names{"linked.jpg", "placed.jpg", "renamed.jpg", "taken.jpg"}));
 }
 
-TEST_F(NewFileWayTest, WriteExclusiveRemovesWhatAFullDiskCut) {
-  const test::SmallDisk disk(folder / "disk");
-  if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root (CAP_SYS_ADMIN)";
-  EXPECT_EQ(new_file_detail::WriteExclusive(Pattern(1 << 20, 1), folder / "disk/x.jpg"),
-            Publish::Failed);
-  EXPECT_TRUE(Entries(folder.path() / "disk").empty());
+// What a killed run leaves on a card without hard links: its temporaries and their placeholders
+// are removed at the next run's start, a temporary that a running KOB still writes (flocked) is
+// not, nor any other file, empty ones included.
+TEST_F(NewFileWayTest, TheLeftoversOfAnEarlierRunAreRemovedButNotThoseBeingWritten) {
+  const std::string tempOf265 = new_file_detail::TemporaryName("AAAAAAAAAA", "27-01-02-265.jpg");
+  const std::string tempOf266 = new_file_detail::TemporaryName("BBBBBBBBBB", "27-01-02-266.jpg");
+  const std::string writing = new_file_detail::TemporaryName("CCCCCCCCCC", "27-01-02-267.jpg");
+  Put(folder / tempOf265, Pattern(1000, 1));
+  Put(folder / "27-01-02-265.jpg", {});  // its placeholder, empty
+  Put(folder / tempOf266, Pattern(100, 2));  // killed while writing: no placeholder yet
+  Put(folder / writing, Pattern(100, 3));
+  Put(folder / "27-01-02-267.jpg", {});
+  Put(folder / "empty.jpg", {});  // the user's own
+  Put(folder / "27-01-02-264.jpg", Pattern(500, 4));
+  const int held = open((folder / writing).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+  EXPECT_EQ(RemoveUnfinishedFiles(folder.path()), 2);
+  EXPECT_EQ(Entries(folder.path()),
+            (Names{writing, "27-01-02-264.jpg", "27-01-02-267.jpg", "empty.jpg"}));
+  close(held);
+  EXPECT_EQ(RemoveUnfinishedFiles(folder.path()), 1);
+  EXPECT_EQ(Entries(folder.path()), (Names{"27-01-02-264.jpg", "empty.jpg"}));
+  EXPECT_EQ(RemoveUnfinishedFiles(folder / "missing"), 0);
 }
 
 // Root may always link a descriptor; the /proc link is what other users have on older kernels.
@@ -306,6 +333,63 @@ TEST_F(NewFileWayTest, OnACardOfFatTheLastWayMakesTheFileWhole) {
   EXPECT_EQ(CopyToNewFile(source, folder / "card/written.jpg"), NewFileResult::NameTaken);
   EXPECT_EQ(Contents(folder / "card/written.jpg"), Pattern(200000, 3));
   EXPECT_EQ(Entries(folder.path() / "card"), (Names{"copied.jpg", "written.jpg"}));
+}
+
+// A card of exFAT mounted through FUSE (no unnamed files, no rename that refuses to replace, no
+// hard links), written to without a pause by a process killed at a moment chosen at random: no
+// name but a hidden one ever holds less than a whole file, and what the kill left is removed.
+TEST_F(NewFileWayTest, AKillWhileWritingToACardOfExfatLeavesNoPartialFileUnderAFinalName) {
+  const test::FatCard card(folder / "card", test::CardFormat::Exfat, 96LL << 20);
+  if (!card.mounted()) GTEST_SKIP() << card.whyNot();
+  const std::vector<std::uint8_t> whole = Pattern(std::size_t{3} << 20, 5);  // 3 MiB a picture
+  const std::string source = folder / "source.jpg";
+  Put(source, whole);
+  std::mt19937 random(20270102);
+  int leftovers = 0;
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0;; ++i) {
+        const std::string path = folder / ("card/" + std::to_string(i) + ".jpg");
+        // Written from memory and copied from a file, as the conversion and the byte copy do.
+        if (i % 2 == 0) {
+          WriteNewFile(path, whole);
+        } else {
+          CopyToNewFile(source, path);
+        }
+      }
+    }
+    usleep(std::uniform_int_distribution<useconds_t>(20000, 120000)(random));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    // A kill between the placeholder and the rename over it leaves the placeholder, empty, with
+    // its whole temporary beside it: nothing else may stand under a final name.
+    const Names left = Entries(folder.path() / "card");
+    const auto hasTemporary = [&left](const std::string& name) {
+      return std::any_of(left.begin(), left.end(), [&name](const std::string& other) {
+        return other.starts_with(".kob-") && other.ends_with("-" + name);
+      });
+    };
+    for (const std::string& name : left) {
+      if (name.starts_with(".")) continue;
+      const std::vector<std::uint8_t> bytes = Contents(folder / ("card/" + name));
+      if (bytes.empty() && hasTemporary(name)) continue;
+      EXPECT_TRUE(bytes == whole) << name << " is not whole: " << bytes.size() << " bytes";
+    }
+    leftovers += RemoveUnfinishedFiles(folder / "card");
+    for (const std::string& name : Entries(folder.path() / "card")) {
+      EXPECT_FALSE(name.starts_with(".")) << name << " stayed";
+      EXPECT_TRUE(Contents(folder / ("card/" + name)) == whole) << name << " stayed unfinished";
+      std::filesystem::remove(folder / ("card/" + name));
+    }
+  }
+  // Most kills come in the middle of a file: the removal had something to do.
+  EXPECT_GT(leftovers, 0);
 }
 
 // ---- the byte copy ----

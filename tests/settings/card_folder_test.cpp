@@ -32,7 +32,13 @@ class ListingOnlyFileSystem final : public FileSystem {
   bool Exists(const std::string& path) const override { return real_.Exists(path); }
   bool IsFolder(const std::string& path) const override { return real_.IsFolder(path); }
   bool MakeFolder(const std::string& path) override { return Refused(path); }
-  bool DeleteFile(const std::string& path) override { return Refused(path); }
+  std::optional<FileIdentity> IdentifyFile(const std::string& path) const override {
+    return real_.IdentifyFile(path);
+  }
+  DeleteResult DeleteIdentifiedFile(const std::string& path, const FileIdentity&) override {
+    Refused(path);
+    return DeleteResult::Failed;
+  }
   std::optional<FileTimes> GetFileTimes(const std::string& path) const override {
     Refused(path);
     return std::nullopt;
@@ -45,6 +51,10 @@ class ListingOnlyFileSystem final : public FileSystem {
   NewFileResult CopyToNewFile(const std::string& sourcePath, const std::string&) override {
     Refused(sourcePath);
     return NewFileResult::Failed;
+  }
+  int RemoveUnfinishedFiles(const std::string& folder) override {
+    Refused(folder);
+    return 0;
   }
 
   mutable std::vector<std::string> listed;
@@ -103,24 +113,27 @@ TEST_P(FirstCardPictureFolderTest, FindsTheFirstDcimFolderWithPictures) {
 }
 
 const FirstFolderCase kFirstFolderCases[] = {
-    {"OneCard", {"CARD/DCIM/100CANON/IMG_0001.JPG"}, "CARD/DCIM/100CANON"},
-    // An earlier card without DCIM, one with a file named DCIM, folders without pictures (one
-    // holding only a folder named *.jpg, a hidden one sorted first) and a MISC folder are passed.
+    {"OneCard", {"CARD/DCIM/100CANON/IMG_0001.JPG"}, "CARD/DCIM"},
+    // An earlier card without DCIM, one with a file named DCIM, and one whose DCIM holds pictures
+    // only outside its DCF folders (a hidden one, folders not named as a camera names them,
+    // folders without pictures, one holding only a folder named *.jpg) are passed.
     {"FoldersWithoutPicturesArePassed",
-     {"A_CARD/MISC/IMG_0001.JPG", "B_CARD/DCIM", "CARD/DCIM/.thumbs/IMG_0001.jpg",
-      "CARD/DCIM/100EMPTY/notes.txt", "CARD/DCIM/101FOLDR/X.JPG/", "CARD/DCIM/102CANON/b.jpg",
-      "CARD/DCIM/999EMPTY/", "CARD/MISC/"},
-     "CARD/DCIM/102CANON"},
+     {"A_CARD/MISC/IMG_0001.JPG", "B_CARD/DCIM", "C_CARD/DCIM/.thumbs/IMG_0001.jpg",
+      "C_CARD/DCIM/100EMPTY/notes.txt", "C_CARD/DCIM/101FOLDR/X.JPG/", "C_CARD/DCIM/PHOTOS/a.jpg",
+      "C_CARD/DCIM/1000CANON/a.jpg", "C_CARD/DCIM/10ACANON/a.jpg", "C_CARD/DCIM/100CAN/a.jpg",
+      "C_CARD/DCIM/999EMPTY/", "CARD/DCIM/100EMPTY/", "CARD/DCIM/102CANON/b.jpg", "CARD/MISC/"},
+     "CARD/DCIM"},
     // The picture list's order, without regard to case: "card2" comes before "CARD3".
     {"CardsInNameOrderWithoutRegardToCase",
-     {"CARD3/DCIM/100CANON/a.jpg", "card2/dcim/100olymp/b.JPG"}, "card2/dcim/100olymp"},
-    // The card's name decides first: "CARD" before "CARD-1", though "CARD-1/" sorts before
-    // "CARD/" as a whole path.
+     {"CARD3/DCIM/100CANON/a.jpg", "card2/dcim/100olymp/b.JPG"}, "card2/dcim"},
+    // The card's name decides: "CARD" before "CARD-1", though "CARD-1/" sorts before "CARD/" as
+    // a whole path.
     {"TheCardDecidesBeforeItsFolder",
-     {"CARD-1/DCIM/100CANON/a.jpg", "CARD/DCIM/900CANON/b.jpg"}, "CARD/DCIM/900CANON"},
-    {"FoldersInNameOrder",
-     {"CARD/DCIM/101CANON/a.jpg", "CARD/DCIM/100canon/b.jpg"}, "CARD/DCIM/100canon"},
-    // Pictures outside <card>/DCIM/<folder> are not the layout's.
+     {"CARD-1/DCIM/100CANON/a.jpg", "CARD/DCIM/900CANON/b.jpg"}, "CARD/DCIM"},
+    // Two DCIM folders of one card (a copy on a disk that tells case apart): the one with pictures.
+    {"TheDcimFolderThatHoldsPictures",
+     {"CARD/dcim/100EMPTY/", "CARD/DCIM/100CANON/a.jpg"}, "CARD/DCIM"},
+    // Pictures outside <card>/DCIM/<DCF folder> are not the layout's.
     {"PicturesOutsideTheLayoutAreNotFound",
      {"CARD/a.jpg", "CARD/DCIM/b.jpg", "CARD/DCIM/100CANON/SUB/c.jpg", "CARD/PHOTOS/100X/d.jpg"},
      std::nullopt},
@@ -134,6 +147,35 @@ TEST(FirstCardPictureFolder, AMissingMediaFolderGivesNone) {
   test::TempFolder folder;
   LinuxFileSystem files;
   EXPECT_EQ(FirstCardPictureFolder(folder / "media/me", files), std::nullopt);
+}
+
+// The folders a card's list is made of: those of its DCIM folder named as a camera names them.
+TEST(DcfFoldersOf, AreTheCamerasFoldersOfACardsRootOrItsDcimFolder) {
+  test::TempFolder folder;
+  const std::string card = folder / "CARD";
+  Place(card, {"DCIM/101canon/a.jpg", "DCIM/100CANON/", "DCIM/102_PANA/", "DCIM/MISC/",
+               "DCIM/1000CANON/", "DCIM/100-CANO/", "DCIM/.100CANO/", "DCIM/103CANON", "MISC/",
+               "Other/100CANON/"});
+  struct Case {
+    const char* name;
+    std::string folder;
+    std::vector<std::string> expected;
+  };
+  const std::vector<std::string> cameras = {card + "/DCIM/100CANON", card + "/DCIM/101canon",
+                                            card + "/DCIM/102_PANA"};
+  const Case cases[] = {
+      {"CardRoot", card, cameras},
+      {"CardRootTypedWithASlash", card + "/", cameras},
+      {"Dcim", card + "/DCIM", cameras},
+      {"DcimTypedWithASlash", card + "/DCIM/", cameras},
+      // A camera's folder, or one without DCIM, is no card: its list is its own pictures.
+      {"CameraFolder", card + "/DCIM/100CANON", {}},
+      {"Misc", card + "/MISC", {}},
+      {"Other", card + "/Other", {}},
+      {"Missing", card + "/missing", {}},
+  };
+  ListingOnlyFileSystem files;
+  for (const Case& c : cases) EXPECT_EQ(DcfFoldersOf(c.folder, files), c.expected) << c.name;
 }
 
 struct BelowCase {

@@ -196,7 +196,7 @@ TEST(ProfileKillTest, AKillInTheMiddleOfASaveLeavesTheOldOrTheNewProfile) {
     const std::string bytes = ReadText(path);
     EXPECT_NE(std::find(contents.begin(), contents.end(), bytes), contents.end()) << bytes.size();
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-      if (entry.path() == path) continue;
+      if (entry.path() == path || entry.path().filename() == ".kob.ini.lock") continue;
       // Only a complete file ever takes a name; one caught between its name and its rename
       // holds all of a save.
       EXPECT_NE(std::find(contents.begin(), contents.end(), ReadText(entry.path())),

@@ -7,6 +7,7 @@
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -47,9 +48,11 @@ class OrderRecordingWindow : public RecordingWindowSystem {
 using test::ReadText;
 using test::WriteText;
 
+// The names in folder but the lock file that saves share, which stays beside the profile.
 std::vector<std::string> NamesIn(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename() == ".kob.ini.lock") continue;
     names.push_back(entry.path().filename().string());
   }
   return names;
@@ -118,8 +121,14 @@ TEST_F(SettingsTest, FirstStartGivesTheDefaults) {
   EXPECT_EQ(settings_.doSaido, 0);
   EXPECT_EQ(settings_.doResize, 0);
   EXPECT_EQ(settings_.doQuality, 0);
-  EXPECT_EQ(settings_.maxPixel, 786432);
+  EXPECT_EQ(settings_.maxPixel, kDefaultMaxPixel);
   EXPECT_EQ(settings_.picturePos, (std::array<int, 2>{0, 0}));
+  // A card of today: turned upright, dated and named by the date taken, its EXIF kept without
+  // where it was taken.
+  EXPECT_EQ(settings_.autoRotate, 1);
+  EXPECT_EQ(settings_.dateSource, 1);
+  EXPECT_EQ(settings_.keepExif, 1);
+  EXPECT_EQ(settings_.keepLocation, 0);
 
   struct Expected {
     ControlId list;
@@ -160,7 +169,7 @@ TEST_F(SettingsTest, EmptyValueIsNotAMissingValue) {
   EXPECT_EQ(settings_.outputFolder, HomeFolder());
   EXPECT_EQ(settings_.prefix, "");
   EXPECT_EQ(settings_.doGamma, 0);
-  EXPECT_EQ(settings_.maxPixel, 786432);
+  EXPECT_EQ(settings_.maxPixel, kDefaultMaxPixel);
   EXPECT_EQ(profile_.GetProfileString("Folder", "Input", "D:\\"), "");
   EXPECT_EQ(profile_.GetProfileString("Folder", "Missing", "D:\\"), "D:\\");
   EXPECT_EQ(profile_.GetProfileString("Missing", "Input", "D:\\"), "D:\\");
@@ -242,6 +251,75 @@ TEST_F(SettingsTest, KeepsEverythingElseByteForByte) {
   std::string expected = kHandWrittenProfile;
   expected.replace(expected.find("Quality=4"), 9, "Quality=0");
   EXPECT_EQ(ReadText(ProfilePath()), expected);
+}
+
+// ---- what others wrote while the window was open ----
+
+// An editor, kob-batch's user or a second window changes the profile behind the store: a save
+// keeps their lines and values, and changes only what this window changed since it read them.
+TEST_F(SettingsTest, ASaveKeepsWhatOthersWroteMeanwhile) {
+  WriteText(ProfilePath(),
+            "[Folder]\nInput=/card\nOutput=/out\nPrefix=###\n"
+            "[Options]\nMaxPixel=786432\nQuality=4\nGamma_R=16\n");
+  Load();
+  WriteText(ProfilePath(),
+            "[Folder]\nInput=/card\nOutput=/out\nPrefix=###\n"
+            "[Options]\nMaxPixel=24000000\nQuality=2\nGamma_R=3\n"
+            "[Recent File List]\nFile1=/home/me/a.jpg\n");
+  window_.SelectListEntry(ControlId::QualityList, 7);  // changed here, and also there
+  window_.texts.outputFolder = "/elsewhere";           // changed here only
+  store_.SaveSettings(settings_, window_);
+  store_.SaveFramePlacement({1, 2, 300, 400});
+
+  const std::string saved = ReadText(ProfilePath());
+  SCOPED_TRACE(saved);
+  EXPECT_NE(saved.find("[Recent File List]\nFile1=/home/me/a.jpg\n"), std::string::npos)
+      << "a section added meanwhile";
+  EXPECT_NE(saved.find("\nMaxPixel=24000000\n"), std::string::npos)
+      << "a key edited by hand that the window did not change";
+  EXPECT_NE(saved.find("\nGamma_R=3\n"), std::string::npos);
+  EXPECT_NE(saved.find("\nQuality=7\n"), std::string::npos) << "the window's own change";
+  EXPECT_NE(saved.find("\nOutput=/elsewhere\n"), std::string::npos);
+  EXPECT_NE(saved.find("\nMainFrame=1 2 300 400\n"), std::string::npos);
+
+  // The next save, of the same settings, still leaves the others' values alone; a value the
+  // window sets back is its change again.
+  store_.SaveSettings(settings_, window_);
+  EXPECT_EQ(ReadText(ProfilePath()), saved);
+  window_.SelectListEntry(ControlId::QualityList, 4);
+  store_.SaveSettings(settings_, window_);
+  EXPECT_NE(ReadText(ProfilePath()).find("\nQuality=4\n"), std::string::npos);
+  EXPECT_NE(ReadText(ProfilePath()).find("\nMaxPixel=24000000\n"), std::string::npos);
+}
+
+// Two programs saving at once, each its own key, many times: the lock keeps each save's read and
+// write together, so neither ever loses the other's key.
+TEST_F(SettingsTest, TwoProgramsSavingAtOnceKeepEachOthersKeys) {
+  WriteText(ProfilePath(), "[Folder]\nInput=/card\n");
+  constexpr int kSaves = 200;
+  const auto saveMany = [this](const char* key) {
+    for (int i = 1; i <= kSaves; ++i) {
+      ProfileStore profile(ProfilePath());
+      profile.Load();
+      profile.WriteProfileInt("Counts", key, i);
+      if (!profile.Save()) _exit(3);
+    }
+  };
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    saveMany("Child");
+    _exit(0);
+  }
+  saveMany("Parent");
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ProfileStore profile(ProfilePath());
+  profile.Load();
+  EXPECT_EQ(profile.GetProfileInt("Counts", "Parent", 0), kSaves);
+  EXPECT_EQ(profile.GetProfileInt("Counts", "Child", 0), kSaves);
+  EXPECT_EQ(profile.GetProfileString("Folder", "Input", ""), "/card");
 }
 
 // Two profiles joined with cat carry a byte-order mark before the second one's [Options]: its
@@ -363,7 +441,7 @@ TEST_F(SettingsTest, TextWithALineBreakIsNotStored) {
   store_.SaveSettings(settings_, window_);
   const ConversionSettings reloaded = Reload();
   EXPECT_EQ(reloaded.inputFolder, "/old");
-  EXPECT_EQ(reloaded.maxPixel, 786432);
+  EXPECT_EQ(reloaded.maxPixel, kDefaultMaxPixel);
   EXPECT_EQ(ReadText(ProfilePath()).find("MaxPixel=1\n"), std::string::npos);
 }
 
@@ -608,7 +686,7 @@ TEST_F(SettingsTest, ListIndexOutsideItsListSelectsTheDefault) {
     int index[6];
   };
   const Case cases[] = {
-      {{"23", "-1", "22", "23", "7", "10"}, {16, 16, 22, 14, 1, 4}},
+      {{"23", "-1", "22", "23", "12", "10"}, {16, 16, 22, 14, 1, 4}},
       {{"0", "abc", "5x", "0", "6", "9"}, {0, 0, 5, 0, 6, 9}},
       {{"", "99999999999", "-99999999999", "+3", "1", "-0"}, {0, 16, 16, 3, 1, 0}},
   };
@@ -630,7 +708,9 @@ TEST_F(SettingsTest, ListIndexOutsideItsListSelectsTheDefault) {
                           settings.saido,  settings.resize, settings.quality};
     for (int i = 0; i < 6; ++i) {
       EXPECT_EQ(fields[i], c.index[i]) << keys[i] << "=" << c.stored[i];
-      EXPECT_EQ(window.ListSelection(lists[i]), c.index[i]) << keys[i] << "=" << c.stored[i];
+      // The size list shows its lines largest first; the stored value names the size.
+      const int line = lists[i] == ControlId::SizeList ? SizeLineOfResize(c.index[i]) : c.index[i];
+      EXPECT_EQ(window.ListSelection(lists[i]), line) << keys[i] << "=" << c.stored[i];
     }
   }
 }
@@ -640,8 +720,9 @@ TEST_F(SettingsTest, MaxPixelThatIsNotPositiveIsTheDefault) {
     const char* stored;
     std::int32_t maxPixel;
   };
-  const Case cases[] = {{"0", 786432},    {"-1", 786432},          {"abc", 786432},
-                        {"1000", 1000},   {"12000000", 12000000},  {"-2147483648", 786432}};
+  const Case cases[] = {{"0", kDefaultMaxPixel},   {"-1", kDefaultMaxPixel},
+                        {"abc", kDefaultMaxPixel}, {"1000", 1000},
+                        {"12000000", 12000000},    {"-2147483648", kDefaultMaxPixel}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     WriteText(ProfilePath(), std::string("[Options]\nMaxPixel=") + c.stored + "\n");
@@ -769,7 +850,7 @@ TEST_F(SettingsTest, EveryFieldSurvivesARestart) {
   window_.SelectListEntry(ControlId::GammaGreenList, 22);
   window_.SelectListEntry(ControlId::GammaBlueList, 3);
   window_.SelectListEntry(ControlId::SaturationList, 21);
-  window_.SelectListEntry(ControlId::SizeList, 6);
+  window_.SelectListEntry(ControlId::SizeList, 1);  // "1920x1440"
   window_.SelectListEntry(ControlId::QualityList, 9);
   settings_.doGamma = 1;
   settings_.doQuality = 1;
@@ -792,8 +873,35 @@ TEST_F(SettingsTest, EveryFieldSurvivesARestart) {
   EXPECT_EQ(reloaded.gammaG, 22);
   EXPECT_EQ(reloaded.gammaB, 3);
   EXPECT_EQ(reloaded.saido, 21);
-  EXPECT_EQ(reloaded.resize, 6);
+  EXPECT_EQ(reloaded.resize, 10);  // the stored value of "1920x1440"
+  EXPECT_NE(ReadText(ProfilePath()).find("\nResize=10\n"), std::string::npos);
   EXPECT_EQ(reloaded.quality, 9);
+}
+
+// The keys of the "More settings" dialog: written where the window changed them, so that a
+// profile without them keeps the defaults and one with them keeps its own text.
+TEST_F(SettingsTest, TheMoreSettingsKeysAreWrittenOnlyWhereTheyChanged) {
+  WriteText(ProfilePath(), "[Options]\nKeepExif=01\nDateSource=1\n");
+  ASSERT_EQ(profile_.Load(), ProfileLoadResult::Loaded);
+  Load();
+  EXPECT_EQ(settings_.keepExif, 1);
+  store_.SaveSettings(settings_, window_);
+  const std::string unchanged = ReadText(ProfilePath());
+  EXPECT_NE(unchanged.find("KeepExif=01\n"), std::string::npos) << unchanged;
+  for (const char* key : {"AutoRotate", "KeepLocation"}) {
+    EXPECT_EQ(unchanged.find(key), std::string::npos) << unchanged;
+  }
+
+  settings_.autoRotate = 0;
+  settings_.keepLocation = 1;
+  settings_.dateSource = 0;
+  store_.SaveSettings(settings_, window_);
+  const ConversionSettings reloaded = Reload();
+  EXPECT_EQ(reloaded.autoRotate, 0);
+  EXPECT_EQ(reloaded.keepExif, 1);
+  EXPECT_EQ(reloaded.keepLocation, 1);
+  EXPECT_EQ(reloaded.dateSource, 0);
+  EXPECT_NE(ReadText(ProfilePath()).find("KeepExif=01\n"), std::string::npos);
 }
 
 TEST_F(SettingsTest, ListWithoutSelectionIsWrittenAsMinusOne) {
@@ -823,14 +931,33 @@ TEST(FixedListsTest, HoldTheFormsEntriesInTheirOrder) {
                                       "1.80", "1.70", "1.60", "1.50", "1.40", "1.30",
                                       "1.20", "1.10", "1.00", "0.90", "0.80", "0.70",
                                       "0.60", "0.50", "0.40", "0.30", "0.20"}));
-  EXPECT_EQ(texts(kSizeList), (std::vector<std::string>{"800x600", "640x480", "480x360",
-                                                        "400x300", "320x240", "240x180",
-                                                        "160x120"}));
+  EXPECT_EQ(texts(kSizeList),
+            (std::vector<std::string>{"2560x1920", "1920x1440", "1600x1200", "1280x960",
+                                      "1024x768", "800x600", "640x480", "480x360", "400x300",
+                                      "320x240", "240x180", "160x120"}));
   EXPECT_EQ(texts(kQualityList), (std::vector<std::string>{"95", "90", "85", "80", "75", "70",
                                                            "60", "50", "30", "10"}));
   EXPECT_EQ(texts(kPatternList),
             (std::vector<std::string>{"###", "YYMMDD##", "YYMMDD-###", "YYMMDD-HHMM",
                                       "YYMMDD-HHMMSS", "YY-MM-DD-###"}));
+}
+
+// A stored Resize keeps the size it named before the larger sizes came: 0 to 6 are the first
+// cameras' sizes, the new ones count up from 7 whatever their place in the list.
+TEST(FixedListsTest, AStoredSizeNamesTheSameSizeItAlwaysNamed) {
+  const char* const byStored[] = {"800x600",  "640x480",  "480x360",   "400x300",
+                                  "320x240",  "240x180",  "160x120",   "1024x768",
+                                  "1280x960", "1600x1200", "1920x1440", "2560x1920"};
+  for (int stored = 0; stored < 12; ++stored) {
+    const int line = SizeLineOfResize(stored);
+    ASSERT_GE(line, 0) << stored;
+    EXPECT_EQ(kSizeList[static_cast<std::size_t>(line)], byStored[stored]) << stored;
+    EXPECT_EQ(ResizeOfSizeLine(line), stored);
+  }
+  for (const int outside : {-1, 12, 100}) {
+    EXPECT_EQ(SizeLineOfResize(outside), -1) << outside;
+    EXPECT_EQ(ResizeOfSizeLine(outside), -1) << outside;
+  }
 }
 
 // ---- where the profile lives ----

@@ -173,11 +173,17 @@ std::vector<std::uint8_t> MakeExifBlock(const ExifBlockContent& content) {
   writer.Header(8);
   std::vector<TiffField> ifd0 = content.ifd0;
   if (!content.exif.empty()) ifd0.push_back(LongField(order, tiff_tag::kExifIfdPointer, 0));
+  if (!content.gps.empty()) ifd0.push_back(LongField(order, tiff_tag::kGpsIfdPointer, 0));
   const WrittenIfd written0 = WriteIfd(writer, ifd0);
   if (!content.exif.empty()) {
     writer.PutLong(written0.valueAt.at(tiff_tag::kExifIfdPointer),
                    static_cast<std::uint32_t>(writer.size()));
     WriteIfd(writer, content.exif);
+  }
+  if (!content.gps.empty()) {
+    writer.PutLong(written0.valueAt.at(tiff_tag::kGpsIfdPointer),
+                   static_cast<std::uint32_t>(writer.size()));
+    WriteIfd(writer, content.gps);
   }
   if (content.ifd1.empty() && content.thumbnail.empty()) return writer.bytes();
   writer.PutLong(written0.nextLinkAt, static_cast<std::uint32_t>(writer.size()));
@@ -192,6 +198,63 @@ std::vector<std::uint8_t> MakeExifBlock(const ExifBlockContent& content) {
     writer.PutLong(written1.valueAt.at(tiff_tag::kJpegInterchangeFormat),
                    static_cast<std::uint32_t>(writer.size()));
     writer.Append(content.thumbnail);
+  }
+  return writer.bytes();
+}
+
+std::vector<TiffField> GpsFields(TiffOrder order) {
+  TiffWriter latitude(order);
+  for (const std::uint32_t part : {35u, 1u, 41u, 1u, 0u, 1u}) latitude.Long(part);
+  return {{tiff_tag::kGpsVersionId, tiff_type::kByte, 4, {2, 3, 0, 0}},
+          AsciiField(tiff_tag::kGpsLatitudeRef, "N"),
+          {tiff_tag::kGpsLatitude, tiff_type::kRational, 3, latitude.bytes()}};
+}
+
+std::vector<std::uint8_t> SharedValueExifBlock(TiffOrder order, int entries,
+                                               std::uint32_t valueBytes) {
+  TiffWriter writer(order);
+  writer.Header(8);
+  writer.Short(static_cast<std::uint16_t>(entries + 1));
+  writer.Short(tiff_tag::kOrientation);
+  writer.Short(tiff_type::kShort);
+  writer.Long(1);
+  writer.Short(6);
+  writer.Short(0);
+  const std::uint32_t valueAt = 8 + 2 + static_cast<std::uint32_t>(entries + 1) * 12 + 4;
+  for (int i = 0; i < entries; ++i) {
+    writer.Short(static_cast<std::uint16_t>(0xC000 + i));  // private tags, ascending
+    writer.Short(tiff_type::kUndefined);
+    writer.Long(valueBytes);
+    writer.Long(valueAt);
+  }
+  writer.Long(0);
+  writer.Append(std::vector<std::uint8_t>(valueBytes, 0x5A));
+  return writer.bytes();
+}
+
+std::vector<std::uint8_t> ExifPointerChainBlock(TiffOrder order, int depth) {
+  TiffWriter writer(order);
+  writer.Header(8);
+  writer.Short(2);
+  writer.Short(tiff_tag::kOrientation);
+  writer.Short(tiff_type::kShort);
+  writer.Long(1);
+  writer.Short(6);
+  writer.Short(0);
+  constexpr std::uint32_t kIfdBytes = 2 + 12 + 4;
+  writer.Short(tiff_tag::kExifIfdPointer);
+  writer.Short(tiff_type::kLong);
+  writer.Long(1);
+  writer.Long(8 + 2 + 2 * 12 + 4);
+  writer.Long(0);
+  for (int i = 0; i < depth; ++i) {
+    const auto next = static_cast<std::uint32_t>(writer.size()) + kIfdBytes;
+    writer.Short(1);
+    writer.Short(tiff_tag::kExifIfdPointer);
+    writer.Short(tiff_type::kLong);
+    writer.Long(1);
+    writer.Long(i + 1 < depth ? next : 0);
+    writer.Long(0);
   }
   return writer.bytes();
 }
@@ -224,6 +287,14 @@ std::optional<ParsedTiff> ParseTiffForTest(const std::vector<std::uint8_t>& byte
       pointer != parsed.ifd0.end()) {
     std::uint32_t ignored = 0;
     if (!ParseIfd(bytes, parsed.order, FieldNumber(pointer->second, parsed.order), parsed.exif,
+                  ignored)) {
+      return std::nullopt;
+    }
+  }
+  if (const auto pointer = parsed.ifd0.find(tiff_tag::kGpsIfdPointer);
+      pointer != parsed.ifd0.end()) {
+    std::uint32_t ignored = 0;
+    if (!ParseIfd(bytes, parsed.order, FieldNumber(pointer->second, parsed.order), parsed.gps,
                   ignored)) {
       return std::nullopt;
     }

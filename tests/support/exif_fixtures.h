@@ -30,7 +30,13 @@ constexpr std::uint16_t kOrientation = 0x0112;
 constexpr std::uint16_t kDateTime = 0x0132;
 constexpr std::uint16_t kJpegInterchangeFormat = 0x0201;  // IFD1: the thumbnail's offset
 constexpr std::uint16_t kJpegInterchangeFormatLength = 0x0202;
+constexpr std::uint16_t kImageWidth = 0x0100;
+constexpr std::uint16_t kImageLength = 0x0101;
 constexpr std::uint16_t kExifIfdPointer = 0x8769;
+constexpr std::uint16_t kGpsIfdPointer = 0x8825;
+constexpr std::uint16_t kGpsVersionId = 0x0000;
+constexpr std::uint16_t kGpsLatitudeRef = 0x0001;
+constexpr std::uint16_t kGpsLatitude = 0x0002;
 constexpr std::uint16_t kDateTimeOriginal = 0x9003;
 constexpr std::uint16_t kDateTimeDigitized = 0x9004;
 constexpr std::uint16_t kMakerNote = 0x927C;
@@ -43,6 +49,7 @@ constexpr std::uint16_t kByte = 1;
 constexpr std::uint16_t kAscii = 2;
 constexpr std::uint16_t kShort = 3;
 constexpr std::uint16_t kLong = 4;
+constexpr std::uint16_t kRational = 5;
 constexpr std::uint16_t kUndefined = 7;
 }  // namespace tiff_type
 
@@ -81,17 +88,30 @@ TiffField ShortField(TiffOrder order, std::uint16_t tag, std::uint16_t value);
 TiffField LongField(TiffOrder order, std::uint16_t tag, std::uint32_t value);
 TiffField AsciiField(std::uint16_t tag, const std::string& text);  // the count includes a NUL
 TiffField UndefinedField(std::uint16_t tag, const std::vector<std::uint8_t>& bytes);
+// A GPS position as a camera writes it: GPSVersionID, GPSLatitudeRef "N", GPSLatitude 35/1 41/1 0/1.
+std::vector<TiffField> GpsFields(TiffOrder order);
 
 // A well-formed EXIF structure: IFD0, an Exif IFD when exif is not empty (IFD0 gets its pointer),
-// IFD1 when ifd1 or thumbnail is not empty (IFD1 gets the thumbnail's offset and length fields).
+// a GPS IFD likewise, IFD1 when ifd1 or thumbnail is not empty (IFD1 gets the thumbnail's offset
+// and length fields).
 struct ExifBlockContent {
   TiffOrder order = TiffOrder::Intel;
   std::vector<TiffField> ifd0;
   std::vector<TiffField> exif;
+  std::vector<TiffField> gps;
   std::vector<TiffField> ifd1;
   std::vector<std::uint8_t> thumbnail;
 };
 std::vector<std::uint8_t> MakeExifBlock(const ExifBlockContent& content);
+
+// Hostile structures a reader must bound.
+// IFD0 with Orientation 6 and entries UNDEFINED entries that all point at one value of valueBytes
+// bytes: a block of about entries x 12 + valueBytes bytes that claims entries x valueBytes.
+std::vector<std::uint8_t> SharedValueExifBlock(TiffOrder order, int entries,
+                                               std::uint32_t valueBytes);
+// IFD0 with Orientation 6 and an Exif IFD pointer to an Exif IFD that holds only an Exif IFD
+// pointer to the next one, depth times.
+std::vector<std::uint8_t> ExifPointerChainBlock(TiffOrder order, int depth);
 
 // A few bytes that look like a small JPEG thumbnail (SOI ... EOI); only their place matters.
 std::vector<std::uint8_t> FakeThumbnail(std::size_t size);
@@ -102,6 +122,7 @@ struct ParsedTiff {
   TiffOrder order = TiffOrder::Intel;
   std::map<std::uint16_t, TiffField> ifd0;
   std::map<std::uint16_t, TiffField> exif;
+  std::map<std::uint16_t, TiffField> gps;
   std::map<std::uint16_t, TiffField> ifd1;
   bool hasIfd1 = false;
 };

@@ -29,6 +29,61 @@ std::vector<std::uint8_t> SegmentPayload(const std::string& id,
   return payload;
 }
 
+std::vector<std::uint8_t> IccProfileBytes(const std::string& colourSpace, std::size_t size) {
+  EXPECT_GE(size, 164u);
+  EXPECT_EQ(colourSpace.size(), 4u);
+  std::vector<std::uint8_t> profile(size);
+  for (std::size_t i = 132; i < size; ++i) profile[i] = static_cast<std::uint8_t>(i * 7);
+  const auto put = [&profile](std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) profile[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+  };
+  const auto text = [&profile](std::size_t at, const std::string& signature) {
+    std::copy(signature.begin(), signature.end(), profile.begin() + static_cast<std::ptrdiff_t>(at));
+  };
+  put(0, static_cast<std::uint32_t>(size));
+  put(8, 0x04300000);  // version 4.3
+  text(12, "mntr");
+  text(16, colourSpace);
+  text(20, "XYZ ");
+  text(36, "acsp");
+  put(68, 0x0000F6D6);  // the D50 illuminant, X Y Z in s15Fixed16
+  put(72, 0x00010000);
+  put(76, 0x0000D32D);
+  // One tag, the media white point, so that a reader finds a tag table.
+  put(128, 1);
+  text(132, "wtpt");
+  put(136, 144);
+  put(140, 20);
+  text(144, "XYZ ");
+  put(148, 0);
+  put(152, 0x0000F6D6);
+  put(156, 0x00010000);
+  put(160, 0x0000D32D);
+  return profile;
+}
+
+std::vector<std::uint8_t> IccChunkPayload(int number, int count,
+                                          const std::vector<std::uint8_t>& bytes) {
+  std::vector<std::uint8_t> body{static_cast<std::uint8_t>(number),
+                                 static_cast<std::uint8_t>(count)};
+  body.insert(body.end(), bytes.begin(), bytes.end());
+  return SegmentPayload(std::string("ICC_PROFILE\0", 12), body);
+}
+
+std::vector<std::vector<std::uint8_t>> IccChunkPayloads(const std::vector<std::uint8_t>& profile,
+                                                        std::size_t chunkBytes) {
+  const std::size_t count = (profile.size() + chunkBytes - 1) / chunkBytes;
+  std::vector<std::vector<std::uint8_t>> payloads;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto begin = profile.begin() + static_cast<std::ptrdiff_t>(i * chunkBytes);
+    const auto end = profile.begin() +
+                     static_cast<std::ptrdiff_t>(std::min(profile.size(), (i + 1) * chunkBytes));
+    payloads.push_back(IccChunkPayload(static_cast<int>(i + 1), static_cast<int>(count),
+                                       std::vector<std::uint8_t>(begin, end)));
+  }
+  return payloads;
+}
+
 std::vector<std::uint8_t> WithHeadSegments(const std::vector<std::uint8_t>& jpeg,
                                            const std::vector<std::vector<std::uint8_t>>& segments) {
   std::size_t at = 2;  // after the start-of-image marker

@@ -18,6 +18,19 @@ std::vector<std::uint8_t> SegmentPayload(const std::string& id,
 
 // jpeg (a whole JPEG file) with segments inserted as they are (whole marker segments or any bytes)
 // after its start-of-image marker and the JFIF APP0 segment that follows it, if any.
+// An ICC profile of size bytes (at least 164) for colourSpace ("RGB ", "CMYK", "GRAY"): a display
+// profile's header with the size and the colour space, one tag (the white point), the rest of
+// the bytes a pattern.
+std::vector<std::uint8_t> IccProfileBytes(const std::string& colourSpace, std::size_t size);
+
+// The APP2 payload of one chunk: "ICC_PROFILE\0", number, count, the bytes.
+std::vector<std::uint8_t> IccChunkPayload(int number, int count,
+                                          const std::vector<std::uint8_t>& bytes);
+
+// profile cut into chunk payloads of at most chunkBytes bytes each, numbered in order.
+std::vector<std::vector<std::uint8_t>> IccChunkPayloads(const std::vector<std::uint8_t>& profile,
+                                                        std::size_t chunkBytes);
+
 std::vector<std::uint8_t> WithHeadSegments(const std::vector<std::uint8_t>& jpeg,
                                            const std::vector<std::vector<std::uint8_t>>& segments);
 

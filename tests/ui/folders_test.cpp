@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The KOB authors
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -102,6 +103,60 @@ TEST_F(FolderTest, AChangedCardIsRescannedWithoutTheChooser) {
   EXPECT_EQ(frame().focusWidget(), PictureList());
   Click(ControlId::BrowseInput);  // unchanged now: the chooser opens
   EXPECT_EQ(requests.size(), 1u);
+}
+
+// A card's root as the input folder: the pictures of its camera's folders, folder by folder, and
+// a picture added to any of them is noticed by the input folder button.
+TEST_F(FolderTest, ACardsRootListsEveryCameraFolderAndNoticesAChangeInAny) {
+  for (const char* folder : {"DCIM/100CANON", "DCIM/101CANON", "MISC"}) {
+    std::filesystem::create_directories(std::filesystem::path(card) / folder);
+  }
+  AddPicture("DCIM/101CANON/IMG_0101.JPG");
+  AddPicture("DCIM/100CANON/IMG_0002.JPG");
+  AddPicture("DCIM/100CANON/IMG_0001.JPG");
+  AddPicture("MISC/IMG_0009.JPG");
+  WriteProfile();
+  StartWithChooser();
+  const auto labels = [this] {
+    std::vector<std::string> found;
+    for (const std::string& line : ListLines()) found.push_back(line.substr(1, 8));
+    return found;
+  };
+  EXPECT_EQ(labels(), (std::vector<std::string>{"IMG_0001", "IMG_0002", "IMG_0101"}));
+  EXPECT_EQ(view().windowSystem().PictureSelection(), 0);
+  ClickLine(2);
+  EXPECT_EQ(view().windowSystem().PictureSelection(), 2);
+
+  AddPicture("DCIM/101CANON/IMG_0100.JPG");  // a new picture in the second folder
+  Click(ControlId::BrowseInput);
+  EXPECT_TRUE(requests.empty());
+  EXPECT_EQ(labels(), (std::vector<std::string>{"IMG_0001", "IMG_0002", "IMG_0100", "IMG_0101"}));
+  EXPECT_EQ(view().windowSystem().PictureSelection(), 0);
+  Click(ControlId::BrowseInput);  // unchanged now: the chooser opens
+  EXPECT_EQ(requests.size(), 1u);
+
+  // A picture of the second folder deleted from the pane leaves that folder and the list.
+  ClickLine(3);
+  modals.onConfirm = [](DeleteConfirmDialog& dialog) {
+    QTest::mouseClick(dialog.yesButton(), Qt::LeftButton);
+  };
+  QTest::mouseClick(view().previewPane(), Qt::RightButton, {},
+                    view().previewPane()->rect().center());
+  EXPECT_EQ(modals.confirmCount, 1);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(card) / "DCIM/101CANON/IMG_0101.JPG"));
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(card) / "DCIM/101CANON/IMG_0100.JPG"));
+  EXPECT_EQ(labels(), (std::vector<std::string>{"IMG_0001", "IMG_0002", "IMG_0100"}));
+
+  // A run from the first line converts the pictures of both folders.
+  ClickLine(0);
+  Click(ControlId::StartAbort);
+  ASSERT_TRUE(WaitFor([this] { return !view().run().running(); }));
+  int written = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(out)) {
+    written += entry.is_regular_file() ? 1 : 0;
+  }
+  EXPECT_EQ(written, 3);
+  EXPECT_TRUE(modals.messages.empty());
 }
 
 TEST_F(FolderTest, ANewInputFolderIsShownScannedAndItsFirstPictureSelected) {
@@ -428,4 +483,103 @@ TEST_F(UiTest, AnUndeletableFileKeepsItsLineAndIsReported) {
 }
 
 }  // namespace
+// ---- Deletion after the card changed ----
+
+// What happens to the card between the moment a.jpg is shown and the answer "はい(&Y)".
+struct CardChange {
+  const char* name;
+  bool throughLink;  // the input folder is a link to the card, as a mount point may be
+  void (*change)(const std::string& root, const std::string& card, const std::string& link);
+  int linesAfter;  // the lines of the list read again
+};
+
+void PrintTo(const CardChange& c, std::ostream* out) { *out << c.name; }
+
+class CardChangeTest : public UiTest, public ::testing::WithParamInterface<CardChange> {};
+
+// Every file of every card, links as themselves: nothing of it may go.
+std::vector<std::string> EveryFile(const std::string& root) {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_directory()) files.push_back(entry.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Another card whose camera also counted from IMG_0001: the same names, other pictures.
+void MakeSecondCard(const std::string& folder) {
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+    ASSERT_TRUE(WriteTestJpeg(folder + "/" + name, 80, 60, GradientPixel));
+  }
+}
+
+TEST_P(CardChangeTest, OnlyThePictureShownIsEverDeleted) {
+  const CardChange& c = GetParam();
+  const std::string link = root / "mount";
+  AddPicture("a.jpg");
+  AddPicture("b.jpg", 48, 36);
+  if (c.throughLink) {
+    std::filesystem::create_directory_symlink(card, link);
+    WriteProfile({}, "Input=" + link + "\nOutput=" + out + "\n");
+  } else {
+    WriteProfile();
+  }
+  StartAndScan();
+  ASSERT_EQ(view().buffers().sourcePicture.width(), 64) << "a.jpg shown";
+  c.change(root.path().string(), card, link);
+  const std::vector<std::string> before = EveryFile(root.path().string());
+
+  modals.onConfirm = [](DeleteConfirmDialog& dialog) { dialog.yesButton()->click(); };
+  QTest::keyClick(PictureList(), Qt::Key_Delete);
+  EXPECT_EQ(EveryFile(root.path().string()), before);
+  const std::string shown = (c.throughLink ? link : card) + "/a.jpg";
+  ASSERT_EQ(modals.messages.size(), 1u);
+  EXPECT_EQ(modals.messages[0],
+            "カードの内容が変わったため、ファイル【" + shown + "】を消去しませんでした");
+  EXPECT_EQ(PictureList()->count(), c.linesAfter) << "the list is read again";
+  EXPECT_EQ(view().windowSystem().PictureSelection(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CardChangeTest,
+    ::testing::Values(
+        CardChange{"card_exchanged", false,
+                   [](const std::string& root, const std::string& card, const std::string&) {
+                     std::filesystem::rename(card, root + "/first-card");
+                     MakeSecondCard(card);
+                   },
+                   3},
+        CardChange{"mount_re_pointed", true,
+                   [](const std::string& root, const std::string&, const std::string& link) {
+                     MakeSecondCard(root + "/second-card");
+                     std::filesystem::remove(link);
+                     std::filesystem::create_directory_symlink(root + "/second-card", link);
+                   },
+                   3},
+        CardChange{"replaced_by_a_link", false,
+                   [](const std::string& root, const std::string& card, const std::string&) {
+                     std::filesystem::rename(card + "/a.jpg", root + "/kept.jpg");
+                     std::filesystem::create_symlink("b.jpg", card + "/a.jpg");
+                   },
+                   2}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// The same card through a link, unchanged: the picture shown is deleted as on any card.
+TEST_F(UiTest, APictureOfACardReachedThroughALinkIsDeleted) {
+  const std::string link = root / "mount";
+  AddPicture("a.jpg");
+  AddPicture("b.jpg", 48, 36);
+  std::filesystem::create_directory_symlink(card, link);
+  WriteProfile({}, "Input=" + link + "\nOutput=" + out + "\n");
+  StartAndScan();
+  modals.onConfirm = [](DeleteConfirmDialog& dialog) { dialog.yesButton()->click(); };
+  QTest::keyClick(PictureList(), Qt::Key_Delete);
+  EXPECT_TRUE(modals.messages.empty());
+  EXPECT_FALSE(std::filesystem::exists(card + "/a.jpg"));
+  EXPECT_TRUE(std::filesystem::exists(card + "/b.jpg"));
+  EXPECT_EQ(PictureList()->count(), 1);
+}
+
 }  // namespace kob::test

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "batch/source_list.h"
+#include "platform/new_file.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/about_box.h"
 #include "ui/delete_confirm_dialog.h"
@@ -479,6 +480,25 @@ TEST_F(FormTest, FoldersTypedIntoTheFormArePulledWhenTheRunStarts) {
   ASSERT_TRUE(std::filesystem::is_directory(typed)) << "the run creates the typed folder";
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(typed), {}), 1);
   EXPECT_TRUE(std::filesystem::is_empty(out));
+}
+
+// A run killed on a card without hard links left a hidden temporary and its empty placeholder in
+// the output folder: the next start removes both, and says how many, once.
+TEST_F(FormTest, TheLeftoversOfAKilledRunAreRemovedWhenTheRunStarts) {
+  WriteProfile();
+  AddPicture("a.jpg");
+  const std::string temporary =
+      out + "/" + new_file_detail::TemporaryName("AAAAAAAAAA", "27-01-02-265.jpg");
+  std::ofstream(temporary, std::ios::binary) << std::string(1000, 'x');
+  std::ofstream(out + "/27-01-02-265.jpg", std::ios::binary).flush();
+  StartAndScan();
+  Click(ControlId::StartAbort);
+  ASSERT_TRUE(WaitFor([this] { return !view().run().running(); }));
+  EXPECT_EQ(modals.messages,
+            std::vector<std::string>{"前回の変換で書きかけのまま残ったファイルを1個削除しました"});
+  EXPECT_FALSE(std::filesystem::exists(temporary));
+  EXPECT_FALSE(std::filesystem::exists(out + "/27-01-02-265.jpg"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), 1) << "the one picture";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTranslator>
 #include <QXmlStreamReader>
 
@@ -141,6 +143,29 @@ TEST_P(WindowLanguageTest, EveryTextOfTheFormIsInTheLanguageAndFitsItsControl) {
   };
   fits(ControlId::StartAbort, kAbortText);
   for (const char* status : kStatusTexts) fits(ControlId::StatusOverlay, status);
+}
+
+// Every entry of every drop-down fits the box's text field at the template's width, the longest
+// of the size list ("2560x1920") too.
+TEST_P(WindowLanguageTest, EveryDropDownEntryFitsItsBox) {
+  WriteProfile();
+  Start(GetParam());
+  const QList<QComboBox*> boxes = view().findChildren<QComboBox*>();
+  ASSERT_FALSE(boxes.empty());
+  for (QComboBox* box : boxes) {
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    const int room =
+        box->style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box)
+            .width();
+    const QFontMetrics metrics(box->font());
+    for (int i = 0; i < box->count(); ++i) {
+      EXPECT_LE(metrics.horizontalAdvance(box->itemText(i)), room)
+          << box->objectName().toStdString() << ": " << ToStd(box->itemText(i));
+    }
+  }
 }
 
 TEST_P(WindowLanguageTest, TheDeletionQuestionIsInTheLanguageAndFitsItsTemplate) {

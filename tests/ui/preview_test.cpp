@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The KOB authors
 #include <sys/resource.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,8 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QListWidget>
+#include <QPainter>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,7 @@
 #include "tests/support/jpeg_segment_fixtures.h"
 #include "tests/support/recording_window_system.h"
 #include "tests/ui/ui_test_support.h"
+#include "tests/ui/window_pixels.h"
 #include "ui/preview_pane.h"
 
 namespace kob::test {
@@ -44,32 +48,36 @@ struct SamplingCase {
   const char* name;
   int width;
   int height;
+  int shownWidth;
+  int shownHeight;
 };
 
 void PrintTo(const SamplingCase& c, std::ostream* out) { *out << c.width << "x" << c.height; }
 
 class PreviewSamplingTest : public UiTest, public ::testing::WithParamInterface<SamplingCase> {};
 
-// The pane shows the fast decode sampled at ((W x x) / 320, (H x y) / 240), rows counted from
-// the bottom in both pictures, exactly when no correction is on.
+// The pane shows the fast decode sampled at ((W x x) / w, (H x y) / h), rows counted from the
+// bottom in both pictures, exactly when no correction is on: w x h is 320 x 240 for a 4:3
+// picture and the picture's own shape within it for any other.
 TEST_P(PreviewSamplingTest, ThePaneShowsTheNearestSourcePixels) {
   const SamplingCase& c = GetParam();
   WriteProfile();
   const std::string path = AddPicture("a.jpg", c.width, c.height);
   StartAndScan();
   const QImage& shown = view().previewPane()->image();
-  ASSERT_EQ(shown.size(), QSize(320, 240));
+  ASSERT_EQ(shown.size(), QSize(c.shownWidth, c.shownHeight));
 
   RecordingWindowSystem messages;
   PictureBuffer source;
   ASSERT_TRUE(source.Allocate(c.width * c.height));
   ASSERT_EQ(ReadJpegFile(path, source, true, messages), JpegReadResult::Loaded);
-  for (int y = 0; y < 240; ++y) {
-    for (int x = 0; x < 320; ++x) {
-      const int sy = (c.height * y) / 240;
-      const int sx = (c.width * x) / 320;
+  const int w = c.shownWidth, h = c.shownHeight;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int sy = (c.height * y) / h;
+      const int sx = (c.width * x) / w;
       const std::uint8_t* bgr = source.pixels() + (sy * c.width + sx) * 3;
-      const QRgb pixel = shown.pixel(x, 239 - y);
+      const QRgb pixel = shown.pixel(x, h - 1 - y);
       ASSERT_EQ(qBlue(pixel), bgr[0]) << x << "," << y;
       ASSERT_EQ(qGreen(pixel), bgr[1]) << x << "," << y;
       ASSERT_EQ(qRed(pixel), bgr[2]) << x << "," << y;
@@ -77,12 +85,95 @@ TEST_P(PreviewSamplingTest, ThePaneShowsTheNearestSourcePixels) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, PreviewSamplingTest,
-                         ::testing::Values(SamplingCase{"every_second_pixel", 640, 480},
-                                           SamplingCase{"two_by_two_blocks", 160, 120},
-                                           SamplingCase{"portrait_squeezed", 480, 640},
-                                           SamplingCase{"one_pixel", 1, 1}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PreviewSamplingTest,
+    ::testing::Values(SamplingCase{"every_second_pixel", 640, 480, 320, 240},
+                      SamplingCase{"two_by_two_blocks", 160, 120, 320, 240},
+                      SamplingCase{"portrait_whole", 480, 640, 180, 240},
+                      SamplingCase{"three_by_two", 600, 400, 320, 213},
+                      SamplingCase{"one_pixel", 1, 1, 240, 240}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// The pane's pixels on the screen, in the preview rectangle: a picture of another shape than 4:3
+// is drawn whole, centred, and the rest of the rectangle is the pane's background; a 4:3 picture
+// covers all of it exactly as the full-frame drawing does.
+TEST_F(UiTest, APictureOfAnotherShapeIsShownWholeWithThePanesBackgroundAroundIt) {
+  struct Case {
+    const char* name;
+    int width, height;
+    bool fillsTheFrame;
+  };
+  const Case cases[] = {{"3:2", 600, 400, false}, {"3:4", 300, 400, false},
+                        {"4:3", 640, 480, true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "IMG_" + std::to_string(1000 + n++) + ".JPG";
+    ASSERT_TRUE(WriteTestJpeg(card + "/" + name, c.width, c.height,
+                              [](int, int) { return Rgb{200, 20, 30}; }));
+  }
+  WriteProfile();
+  StartAndScan();
+  PreviewPane& pane = *view().previewPane();
+  const QColor background = pane.palette().color(QPalette::Window);
+  for (int line = 0; line < 3; ++line) {
+    const Case& c = cases[line];
+    SCOPED_TRACE(c.name);
+    ClickLine(line);
+    QTest::qWait(1);  // the paint the selection asked for
+    const QImage screen = WindowPixels(frame());
+    ASSERT_FALSE(screen.isNull());
+    const QPoint origin = pane.mapTo(&frame(), QPoint(0, 0));
+    const QRect frameRect = pane.PreviewRectangle().translated(origin);
+    const QRect picture = pane.PictureRectangle().translated(origin);
+    const QSize shown = pane.image().size();
+    // The picture's share of the preview rectangle, centred.
+    EXPECT_EQ(picture.width(), qRound(frameRect.width() * shown.width() / 320.0));
+    EXPECT_EQ(picture.height(), qRound(frameRect.height() * shown.height() / 240.0));
+    EXPECT_LE(std::abs((picture.left() - frameRect.left()) -
+                       (frameRect.right() - picture.right())), 1);
+    EXPECT_LE(std::abs((picture.top() - frameRect.top()) -
+                       (frameRect.bottom() - picture.bottom())), 1);
+    EXPECT_EQ(picture == frameRect, c.fillsTheFrame);
+    int wrongOutside = 0;
+    int wrongInside = 0;
+    for (int y = frameRect.top(); y <= frameRect.bottom(); ++y) {
+      for (int x = frameRect.left(); x <= frameRect.right(); ++x) {
+        const QColor at = screen.pixelColor(x, y);
+        if (!picture.contains(x, y)) {
+          if (at.rgb() != background.rgb()) ++wrongOutside;
+        } else if (picture.adjusted(1, 1, -1, -1).contains(x, y)) {
+          if (at.red() < 180 || at.green() > 45 || at.blue() > 55) ++wrongInside;
+        }
+      }
+    }
+    EXPECT_EQ(wrongOutside, 0);
+    EXPECT_EQ(wrongInside, 0);
+  }
+}
+
+// A 4:3 picture is drawn as it always was, pixel for pixel: its 320 x 240 image stretched over
+// the whole preview rectangle with the smooth filter.
+TEST_F(UiTest, A43PictureIsDrawnOverTheWholePreviewRectangle) {
+  WriteProfile();
+  AddPicture("IMG_0001.JPG", 640, 480);
+  StartAndScan();
+  QTest::qWait(1);
+  PreviewPane& pane = *view().previewPane();
+  ASSERT_EQ(pane.image().size(), QSize(320, 240));
+  const QPoint origin = pane.mapTo(&frame(), QPoint(0, 0));
+  const QRect frameRect = pane.PreviewRectangle();
+  QImage expected(pane.size(), QImage::Format_RGB32);
+  {
+    QPainter painter(&expected);
+    painter.fillRect(expected.rect(), pane.palette().window());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(frameRect, pane.image());
+  }
+  const QImage screen = WindowPixels(frame());
+  ASSERT_EQ(frame().devicePixelRatio(), 1.0);
+  EXPECT_TRUE(screen.copy(frameRect.translated(origin)) == expected.copy(frameRect));
+}
 
 // A phone picture stored sideways previews upright, as the conversion will write it; with
 // AutoRotate=0 it previews as stored.
@@ -102,11 +193,12 @@ TEST_F(UiTest, ASidewaysPictureIsPreviewedUpright) {
                                                                         MakeExifBlock(exif)))})));
     StartAndScan();
     const QImage& shown = view().previewPane()->image();
-    ASSERT_EQ(shown.size(), QSize(320, 240));
+    // Upright, the picture is a portrait, shown whole at its own shape.
+    ASSERT_EQ(shown.size(), autoRotate ? QSize(180, 240) : QSize(320, 240));
     // Turned a quarter clockwise, the stored bottom-left (blue) is the top-left, and the stored
     // top-left (red) the top-right.
     const QColor topLeft = shown.pixelColor(10, 10);
-    const QColor topRight = shown.pixelColor(310, 10);
+    const QColor topRight = shown.pixelColor(shown.width() - 10, 10);
     if (autoRotate) {
       EXPECT_GT(topLeft.blue(), 200);
       EXPECT_GT(topRight.red(), 200);
@@ -252,10 +344,11 @@ rlim_t AddressSpaceInUse() {
   return 0;
 }
 
-TEST_F(UiTest, AMaxPixelThatCannotBeAllocatedFallsBackToTheDefault) {
+TEST_F(UiTest, AMaxPixelThatCannotBeAllocatedFallsBackToWhatFits) {
   WriteProfile({"MaxPixel=400000000"});  // 1.2 GB in each of the two areas, plus the planes
   AddPicture("a.jpg");
-  // A process limit makes the large areas impossible on any machine; the default ones fit.
+  // A process limit makes the large areas impossible on any machine, the default's too; the
+  // first cameras' ones fit.
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
   rlimit limited = saved;
@@ -264,8 +357,8 @@ TEST_F(UiTest, AMaxPixelThatCannotBeAllocatedFallsBackToTheDefault) {
   Start();
   setrlimit(RLIMIT_AS, &saved);
   ASSERT_TRUE(WaitFor([this] { return view().run().firstTickDone(); }));
-  EXPECT_EQ(view().buffers().sourcePicture.capacity(), kDefaultMaxPixel);
-  EXPECT_EQ(view().buffers().outputPicture.capacity(), kDefaultMaxPixel);
+  EXPECT_EQ(view().buffers().sourcePicture.capacity(), kFallbackMaxPixel);
+  EXPECT_EQ(view().buffers().outputPicture.capacity(), kFallbackMaxPixel);
   EXPECT_FALSE(view().previewPane()->image().isNull());
   EXPECT_EQ(view().settings().maxPixel, 400000000) << "the stored value is kept for next time";
 }

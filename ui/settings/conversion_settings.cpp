@@ -14,9 +14,31 @@ const std::array<std::string_view, 23> kSaturationList = {
     "1.20", "1.10", "1.00", "0.90", "0.80", "0.70", "0.60", "0.50", "0.40", "0.30", "0.20",
 };
 
-const std::array<std::string_view, 7> kSizeList = {
-    "800x600", "640x480", "480x360", "400x300", "320x240", "240x180", "160x120",
+const std::array<std::string_view, 12> kSizeList = {
+    "2560x1920", "1920x1440", "1600x1200", "1280x960", "1024x768", "800x600",
+    "640x480",   "480x360",   "400x300",   "320x240",  "240x180",  "160x120",
 };
+
+namespace {
+
+// The first line of the first cameras' sizes, Resize 0; the lines above it count up from 7.
+constexpr int kFirstSizesLine = 5;
+constexpr int kFirstSizesCount = 7;
+constexpr int kSizeCount = static_cast<int>(kSizeList.size());
+
+}  // namespace
+
+int SizeLineOfResize(int resize) {
+  if (resize < 0 || resize >= kSizeCount) return -1;
+  if (resize < kFirstSizesCount) return kFirstSizesLine + resize;
+  return kFirstSizesLine - 1 - (resize - kFirstSizesCount);
+}
+
+int ResizeOfSizeLine(int line) {
+  if (line < 0 || line >= kSizeCount) return -1;
+  if (line >= kFirstSizesLine) return line - kFirstSizesLine;
+  return kFirstSizesCount + (kFirstSizesLine - 1 - line);
+}
 
 const std::array<std::string_view, 10> kQualityList = {
     "95", "90", "85", "80", "75", "70", "60", "50", "30", "10",

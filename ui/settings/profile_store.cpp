@@ -3,6 +3,7 @@
 #include "ui/settings/profile_store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -249,12 +251,18 @@ std::optional<std::string> WriteTemporaryBeside(const std::string& target,
 
 // Writes text to a new file beside target and renames it over target: whatever happens, target
 // holds either its old bytes or all of the new ones.
+// A profile the user made read-only is not replaced behind their back. For root every access
+// test passes, so the mode's write bits are looked at as well.
+bool IsProtected(const std::string& target) {
+  struct stat old {};
+  return stat(target.c_str(), &old) == 0 &&
+         ((old.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0);
+}
+
 bool ReplaceFile(const std::string& target, const std::string& text) {
   struct stat old {};
   const bool exists = stat(target.c_str(), &old) == 0;
-  // A profile the user made read-only is not replaced behind their back. For root every access
-  // test passes, so the mode's write bits are looked at as well.
-  if (exists && ((old.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0)) return false;
+  if (IsProtected(target)) return false;
   if (!MakeFolders(ParentFolder(target))) return false;
   const std::optional<std::string> temporaryPath =
       WriteTemporaryBeside(target, exists ? &old : nullptr, text);
@@ -269,6 +277,46 @@ bool ReplaceFile(const std::string& target, const std::string& text) {
   return true;
 }
 
+// Holds an exclusive flock on a lock file beside target while it lives, so that two programs'
+// saves (two windows, the window and kob-batch's user) never interleave their read and write.
+class ProfileLock {
+ public:
+  explicit ProfileLock(const std::string& target)
+      : file_(open(LockPath(target).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    if (file_.get() < 0) return;
+    // A save takes a few milliseconds; a holder that keeps it for seconds is stuck, and this save
+    // then fails (and says so) rather than hanging the window.
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+      if (flock(file_.get(), LOCK_EX | LOCK_NB) == 0) {
+        held_ = true;
+        return;
+      }
+      if (errno != EWOULDBLOCK && errno != EINTR) return;
+      usleep(kLockPauseMicroseconds);
+    }
+  }
+  bool held() const { return held_; }
+
+  static std::string LockPath(const std::string& target) {
+    return ParentFolder(target) + "/." + target.substr(target.rfind('/') + 1) + ".lock";
+  }
+
+ private:
+  static constexpr int kLockAttempts = 500;
+  static constexpr useconds_t kLockPauseMicroseconds = 10'000;  // 500 x 10 ms: 5 s in all
+  FileDescriptor file_;
+  bool held_ = false;
+};
+
+// A key as the profile finds it: without regard to letter case.
+std::string FoldedKey(std::string_view section, std::string_view key) {
+  std::string folded;
+  for (const char c : section) folded += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  folded += '\n';  // a line break is in no name
+  for (const char c : key) folded += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return folded;
+}
+
 }  // namespace
 
 struct ProfileStore::Impl {
@@ -280,6 +328,8 @@ struct ProfileStore::Impl {
 
   ProfileLoadResult Load() {
     text = ProfileText();
+    known = ProfileText();
+    changes.clear();
     loaded = true;
     writable = true;
     std::string bytes;
@@ -297,17 +347,62 @@ struct ProfileStore::Impl {
       return ProfileLoadResult::Unreadable;
     }
     text = ProfileText(bytes);
+    known = text;
     return ProfileLoadResult::Loaded;
   }
 
+  void Write(const std::string& section, const std::string& key, const std::string& value) {
+    if (!text.SetValue(section, key, value)) return;
+    // Only what this program changed goes into the file at a save; a value set back to what it
+    // read is no change.
+    const std::string folded = FoldedKey(section, key);
+    if (known.Value(section, key) == value) {
+      changes.erase(folded);
+    } else {
+      changes[folded] = Change{section, key, value};
+    }
+  }
+
+  // The file read again under the lock, with this program's changes put into it: lines, keys and
+  // sections that others wrote since the load stay, as do their values of keys not changed here.
   bool Save() {
     EnsureLoaded();
     if (!writable) return false;
-    return ReplaceFile(ResolvedTarget(path), text.Serialise());
+    const std::string target = ResolvedTarget(path);
+    if (IsProtected(target) || !MakeFolders(ParentFolder(target))) return false;
+    const ProfileLock lock(target);
+    if (!lock.held()) return false;
+    std::string bytes;
+    const ReadOutcome read = ReadProfileBytes(target, bytes);
+    // What another program left that is no profile text is never written over.
+    if (read == ReadOutcome::Failed || (read == ReadOutcome::Read && !IsProfileText(bytes))) {
+      return false;
+    }
+    ProfileText merged(read == ReadOutcome::Read ? bytes : std::string());
+    for (const auto& [folded, change] : changes) {
+      merged.SetValue(change.section, change.key, change.value);
+    }
+    if (!ReplaceFile(target, merged.Serialise())) return false;
+    for (const auto& [folded, change] : changes) {
+      known.SetValue(change.section, change.key, change.value);
+    }
+    changes.clear();
+    text = std::move(merged);
+    return true;
   }
+
+  struct Change {
+    std::string section;
+    std::string key;
+    std::string value;
+  };
 
   std::string path;
   ProfileText text;
+  // The values as this program knows the file to hold them: as read at the load, then as it saved
+  // them; and what it changed since, in the order of the keys.
+  ProfileText known;
+  std::map<std::string, Change> changes;
   bool loaded = false;
   bool writable = true;
 };
@@ -346,7 +441,7 @@ void ProfileStore::WriteProfileString(const std::string& section, const std::str
   // A text the next load would refuse (not UTF-8) or split (a line break) is not stored: the
   // entry keeps its previous value.
   if (!IsProfileText(text)) return;
-  impl_->text.SetValue(section, key, text);
+  impl_->Write(section, key, text);
 }
 
 void ProfileStore::WriteProfileInt(const std::string& section, const std::string& key,

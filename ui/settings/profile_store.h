@@ -18,9 +18,11 @@ enum class ProfileLoadResult {
 // case, only the first section of a name read, a missing key gives the default and a present
 // empty one the empty text, quotes around a value removed, integers read as the platform reads
 // them. A write changes only its key's own line (or adds one): every other line of the file stays
-// byte for byte where it was (see ProfileText). Writes change the store in memory; Save writes a
-// new file and renames it over the old one. The file is read by Load, or at the first other call
-// when Load has not run.
+// byte for byte where it was (see ProfileText). Writes change the store in memory; Save reads the
+// file again under an flock on a lock file beside it, puts into it only the values that this
+// store changed since it read them (what others wrote meanwhile stays), writes a new file and
+// renames it over the old one. The file is read by Load, or at the first other call when Load has
+// not run.
 class ProfileStore {
  public:
   explicit ProfileStore(std::string path);

@@ -28,13 +28,18 @@ constexpr const char* kUnreadableMessage =
     "設定ファイル【%s】を読み込めませんでした。既定の設定を使い、このファイルは書き換えません";
 constexpr const char* kNotSavedMessage = "設定ファイル【%s】を保存できませんでした";
 
-// One list-valued option: its key, the list it selects in, its default entry and its length.
+// One list-valued option: its key, the list it selects in, its default value and its length;
+// for a list whose stored values are not its line numbers, the line of a value and back.
 struct ListOption {
   const char* key;
   ControlId list;
   int defaultIndex;
   int count;
   int ConversionSettings::*field;
+  int (*lineOf)(int stored) = nullptr;
+  int (*storedOf)(int line) = nullptr;
+  int Line(int stored) const { return lineOf != nullptr ? lineOf(stored) : stored; }
+  int Stored(int line) const { return storedOf != nullptr ? storedOf(line) : line; }
 };
 
 template <typename List>
@@ -51,7 +56,7 @@ constexpr ListOption kListOptions[] = {
     {"Saido", ControlId::SaturationList, kDefaultSaturationIndex,
      kCount<decltype(kSaturationList)>, &ConversionSettings::saido},
     {"Resize", ControlId::SizeList, kDefaultSizeIndex, kCount<decltype(kSizeList)>,
-     &ConversionSettings::resize},
+     &ConversionSettings::resize, SizeLineOfResize, ResizeOfSizeLine},
     {"Quality", ControlId::QualityList, kDefaultQualityIndex, kCount<decltype(kQualityList)>,
      &ConversionSettings::quality},
 };
@@ -59,6 +64,20 @@ constexpr ListOption kListOptions[] = {
 struct FlagOption {
   const char* key;
   int ConversionSettings::*field;
+};
+
+// The options of the "More settings" dialog beside MaxPixel.
+struct MetadataOption {
+  const char* key;
+  int defaultValue;
+  int ConversionSettings::*field;
+};
+
+constexpr MetadataOption kMetadataOptions[] = {
+    {"AutoRotate", kDefaultAutoRotate, &ConversionSettings::autoRotate},
+    {"KeepExif", kDefaultKeepExif, &ConversionSettings::keepExif},
+    {"KeepLocation", kDefaultKeepLocation, &ConversionSettings::keepLocation},
+    {"DateSource", kDefaultDateSource, &ConversionSettings::dateSource},
 };
 
 constexpr FlagOption kFlagOptions[] = {
@@ -120,9 +139,9 @@ void SettingsStore::LoadSettings(ConversionSettings& settings, WindowSystem& win
   }
   settings.maxPixel =
       MaxPixelFromStored(profile_.GetProfileInt(kOptions, "MaxPixel", kDefaultMaxPixel));
-  settings.autoRotate = profile_.GetProfileInt(kOptions, "AutoRotate", 1);
-  settings.keepExif = profile_.GetProfileInt(kOptions, "KeepExif", 0);
-  settings.dateSource = profile_.GetProfileInt(kOptions, "DateSource", 0);
+  for (const MetadataOption& option : kMetadataOptions) {
+    settings.*option.field = profile_.GetProfileInt(kOptions, option.key, option.defaultValue);
+  }
 
   for (const ListOption& option : kListOptions) {
     int index = profile_.GetProfileInt(kOptions, option.key, option.defaultIndex);
@@ -130,7 +149,7 @@ void SettingsStore::LoadSettings(ConversionSettings& settings, WindowSystem& win
     // value to read; the default entry keeps the form usable.
     if (index < 0 || index >= option.count) index = option.defaultIndex;
     settings.*option.field = index;
-    window.SelectListEntry(option.list, index);
+    window.SelectListEntry(option.list, option.Line(index));
   }
 
   const std::string picture = profile_.GetProfileString(kPosition, "Picture", "0 0");
@@ -150,7 +169,7 @@ void SettingsStore::SaveSettings(ConversionSettings& settings, WindowSystem& win
   settings.outputFolder = texts.outputFolder;
   settings.prefix = texts.prefix;
   for (const ListOption& option : kListOptions) {
-    settings.*option.field = window.ListSelection(option.list);
+    settings.*option.field = option.Stored(window.ListSelection(option.list));
   }
 
   // A default the user has not chosen stays unwritten: the next start looks for a card again,
@@ -170,6 +189,13 @@ void SettingsStore::SaveSettings(ConversionSettings& settings, WindowSystem& win
       profile_.GetProfileInt(kOptions, "MaxPixel", kDefaultMaxPixel) > kMaxPixelCap;
   if (!storedAboveTheCap || settings.maxPixel != kMaxPixelCap) {
     profile_.WriteProfileInt(kOptions, "MaxPixel", settings.maxPixel);
+  }
+  // A value the profile already gives is left as it is written there (or missing, to follow the
+  // default), so that "1 " or "01" typed by hand stays.
+  for (const MetadataOption& option : kMetadataOptions) {
+    if (settings.*option.field != profile_.GetProfileInt(kOptions, option.key, option.defaultValue)) {
+      profile_.WriteProfileInt(kOptions, option.key, settings.*option.field);
+    }
   }
   for (const ListOption& option : kListOptions) {
     profile_.WriteProfileInt(kOptions, option.key, settings.*option.field);

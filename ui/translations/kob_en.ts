@@ -152,9 +152,19 @@
         <translation>The JPEG file “%s” could not be created</translation>
     </message>
     <message>
+        <source>前回の変換で書きかけのまま残ったファイルを%d個削除しました</source>
+        <extracomment>%d: how many hidden or empty files a conversion that was killed left in the output folder</extracomment>
+        <translation>%d unfinished files that an earlier conversion left were removed</translation>
+    </message>
+    <message>
         <source>ファイル【%s】を消去できませんでした</source>
         <extracomment>%s: the picture's path</extracomment>
         <translation>The file “%s” could not be deleted</translation>
+    </message>
+    <message>
+        <source>カードの内容が変わったため、ファイル【%s】を消去しませんでした</source>
+        <extracomment>%s: the picture's path; the card was exchanged or the file replaced since it was shown</extracomment>
+        <translation>The card has changed, so the file “%s” was not deleted</translation>
     </message>
     <message>
         <source>設定ファイル【%s】を読み込めませんでした。既定の設定を使い、このファイルは書き換えません</source>
