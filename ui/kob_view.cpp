@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLatin1StringView>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -76,6 +78,10 @@ CKobView::~CKobView() {
 }
 
 CKobView* CKobView::instance() { return g_view; }
+
+bool WindowSystemPlacesWindows() {
+  return !QGuiApplication::platformName().startsWith(QLatin1StringView("wayland"));
+}
 
 void CKobView::FillLists() {
   for (const ControlId id : {ControlId::GammaRedList, ControlId::GammaGreenList,
@@ -420,7 +426,15 @@ void CKobView::DestroyTimeRoutine() {
   timer_.stop();
   SaveSettings();
   const QRect outer = window()->frameGeometry();
-  store_.SaveFramePlacement(FramePlacement{outer.x(), outer.y(), outer.width(), outer.height()});
+  FramePlacement placement{outer.x(), outer.y(), outer.width(), outer.height()};
+  if (!WindowSystemPlacesWindows()) {
+    // Under Wayland a program neither places its window nor learns where it is: the position
+    // stored stays as it was, and only the size is the window's.
+    const FramePlacement stored = store_.LoadFramePlacement(FramePlacement{});
+    placement.x = stored.x;
+    placement.y = stored.y;
+  }
+  store_.SaveFramePlacement(placement);
 }
 
 void CKobView::OnExit() {

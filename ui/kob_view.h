@@ -132,4 +132,7 @@ class CKobView final : public QWidget, public RunHost {
   int destroyRoutineRuns_ = 0;
 };
 
+// False under Wayland, where a window's position is the compositor's alone.
+bool WindowSystemPlacesWindows();
+
 }  // namespace kob

@@ -262,7 +262,10 @@ TEST_F(FormTest, FirstStartWithoutProfileShowsTheDefaults) {
   }
   EXPECT_FALSE(Control(ControlId::StatusOverlay)->isVisible());
   EXPECT_EQ(ToStd(WithoutMnemonic(Button(ControlId::StartAbort)->text())), "変換開始");
-  EXPECT_EQ(frame().frameGeometry(), QRect(10, 10, 567, 440));
+  // The default 567 x 440 is the form's size with a frame of the platform of old: here, where the
+  // frame is smaller, the window is no larger than the form.
+  EXPECT_EQ(frame().frameGeometry(),
+            QRect(QPoint(10, 10), LargestOuterSize().boundedTo(QSize(567, 440))));
   EXPECT_EQ(ToStd(frame().windowTitle()), kMainFrameCaption);
   EXPECT_EQ(qobject_cast<QMainWindow*>(&frame())->menuWidget(), nullptr);
   EXPECT_FALSE(frame().windowIcon().pixmap(32, 32).isNull()) << "the icon is built in";

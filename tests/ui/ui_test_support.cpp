@@ -125,6 +125,10 @@ QListWidget* UiTest::PictureList() const {
   return qobject_cast<QListWidget*>(Control(ControlId::PictureList));
 }
 
+QSize UiTest::LargestOuterSize() const {
+  return view().minimumSize() + (frame().frameGeometry().size() - frame().size());
+}
+
 std::vector<std::string> UiTest::ListLines() const {
   std::vector<std::string> lines;
   for (int i = 0; i < PictureList()->count(); ++i) lines.push_back(ToStd(PictureList()->item(i)->text()));

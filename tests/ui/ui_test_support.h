@@ -79,6 +79,8 @@ class UiTest : public ::testing::Test {
   QComboBox* DropDown(ControlId id) const;
   QListWidget* PictureList() const;
   std::vector<std::string> ListLines() const;
+  // The largest outer size of the window: the form's size with the window's frame.
+  QSize LargestOuterSize() const;
   std::string ProfileText() const;
 
   void Click(ControlId id);
