@@ -43,6 +43,7 @@ class NoProgress final : public ProgressBar {
 struct Name {
   std::string path;
   bool handedOutBefore = false;  // an untested fallback name given twice
+  bool usedUp = false;           // the fallback name: the date's numbers are all taken
 };
 
 // As the window's run asks after a picture that could not be read: the card was taken out.
@@ -75,6 +76,7 @@ bool WriteNamed(const PreparedPicture& prepared, const Name& name, const BatchSe
   if (name.handedOutBefore || (settings.dryRun && files.Exists(name.path))) {
     ShowFormattedMessage(messages, kCreateMessage, name.path.c_str());
     NoteFailedWrite(report, EEXIST, translate);
+    report.namesUsedUp = name.usedUp;
     return false;
   }
   if (settings.dryRun) {
@@ -92,6 +94,7 @@ bool WriteNamed(const PreparedPicture& prepared, const Name& name, const BatchSe
   int cause = errno;
   if (cause == 0 && files.Exists(name.path)) cause = EEXIST;  // found taken before the write
   NoteFailedWrite(report, cause, translate);
+  report.namesUsedUp = name.usedUp && cause == EEXIST;
   return false;
 }
 
@@ -134,6 +137,7 @@ class RunState {
   void Finish(std::size_t k, PictureReport report) {
     const std::lock_guard lock(mutex_);
     if (report.inputGone) inputGone_ = true;
+    if (EndsTheRun(report.writeError)) outputFull_ = true;
     reports_[k] = std::move(report);
     done_[k] = true;
     ++doneCount_;
@@ -192,11 +196,13 @@ class RunState {
       PictureReport& report = reports_[nextReport_++];
       // After the first picture that found the folder gone, the others under way that failed for
       // the same reason would bring one message each where one says it all.
-      if (summary_.inputGone && report.inputGone) {
+      if ((summary_.inputGone && report.inputGone) ||
+          (summary_.outputError != 0 && EndsTheRun(report.writeError))) {
         ++summary_.notConverted;
         continue;
       }
       summary_.inputGone = summary_.inputGone || report.inputGone;
+      if (EndsTheRun(report.writeError)) summary_.outputError = report.writeError;
       ++(report.written ? summary_.written : summary_.failed);
       if (report.fromDamagedData) ++summary_.fromDamagedData;
       ready.push_back(std::move(report));
@@ -225,7 +231,8 @@ class RunState {
 
  private:
   bool Stopped(const std::atomic<bool>* stopRequested) const {
-    return stopped_ || inputGone_ || (stopRequested != nullptr && stopRequested->load());
+    return stopped_ || inputGone_ || outputFull_ ||
+           (stopRequested != nullptr && stopRequested->load());
   }
 
   // The naming's counter, plus every name handed out so far, so that no two pictures of the run
@@ -237,7 +244,7 @@ class RunState {
     std::string path = naming_.MakeOutputName(pictures_[k].date, settings_.outputFolder,
                                               settings_.prefix, taken);
     const bool fresh = handedOut_.insert(path).second;
-    return Name{std::move(path), !fresh};
+    return Name{std::move(path), !fresh, naming_.namesUsedUp};
   }
 
   mutable std::mutex mutex_;
@@ -262,11 +269,17 @@ class RunState {
   bool held_ = false;
   // A picture could not be read and its folder is gone: no further picture is started.
   bool inputGone_ = false;
+  // A write found the output folder full or read-only: no further picture is started.
+  bool outputFull_ = false;
   bool ended_ = false;
   std::optional<std::size_t> statusIndex_;
   std::string status_;
   BatchSummary summary_;
 };
+
+bool EndsTheRun(int writeError) {
+  return writeError == ENOSPC || writeError == EDQUOT || writeError == EROFS;
+}
 
 std::vector<BatchPicture> PicturesOf(const SourceList& list) { return PicturesOf(list, 0); }
 

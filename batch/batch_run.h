@@ -42,6 +42,8 @@ struct PictureReport {
   PrepareRefusal refusal;   // tooLarge: more pixels than the buffers hold
   int writeError = 0;       // the errno of the failed write, 0 when none is known
   bool sourceUnreadable = false;  // the byte copy could not read the source (not the create)
+  // The name was the fallback of a date whose every number is taken, and it was taken too.
+  bool namesUsedUp = false;
 };
 
 struct BatchSummary {
@@ -52,7 +54,14 @@ struct BatchSummary {
   // pictures under way that failed only for that are counted here and their reports not handed on.
   int notConverted = 0;
   bool inputGone = false;  // the run ended because the input folder had gone
+  // The run ended because a write found the output folder full or read-only (its errno:
+  // ENOSPC, EDQUOT, EROFS); the pictures under way that failed for the same are not handed on.
+  int outputError = 0;
 };
+
+// A write that fails for want of room or because the folder became read-only: every later one
+// would fail the same way.
+bool EndsTheRun(int writeError);
 
 // A program text (its Japanese source) in the language of the messages; called on any thread.
 using Translation = std::function<std::string(const char*)>;
@@ -64,7 +73,8 @@ class RunState;
 // of a single run whatever the number of threads; a picture that cannot be read takes no name.
 // The writer never replaces a file: a name taken meanwhile is reported. Once a picture cannot be
 // read and its folder no longer exists (a card taken out), no further picture is started, and of
-// the pictures under way that failed for that only the first report is handed on.
+// the pictures under way that failed for that only the first report is handed on; so too once a
+// write finds the output folder full or read-only (EndsTheRun).
 //
 // The threads start with the object; its destruction stops the run and waits for the pictures
 // under way, each written whole or not at all.

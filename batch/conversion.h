@@ -66,6 +66,8 @@ int ParseLeadingInt(std::string_view text);
 // The EXIF Orientation of the picture at path (1 to 8), read from the head of its file; 1 when it
 // has none.
 int ReadOrientation(const std::string& path);
+// The same from a head already read (nullopt: a file whose head could not be read).
+int OrientationOf(const std::optional<JpegHeadSegments>& head);
 
 // The longest side the size ladder was made for. A larger picture reduced to a size of the ladder
 // is decoded at the smallest DCT scale whose long side is still at least this and brought to

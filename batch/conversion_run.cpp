@@ -2,6 +2,12 @@
 // SPDX-FileCopyrightText: 2026 The KOB authors
 #include "batch/conversion_run.h"
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "batch/batch_run.h"
 #include "batch/run_options.h"
 #include "picture/format_text.h"
 
@@ -12,12 +18,31 @@ namespace {
 constexpr const char* kStartText = "変換開始";
 constexpr const char* kAbortText = "中断";
 constexpr std::int64_t kRestartGuardSeconds = 2;
+constexpr const char* kCreateMessage = "J６iファイル【%s】を作成できませんでした";
+constexpr const char* kNamesUsedUpReason = "この日付のファイル名はすべて使われています";
+constexpr const char* kRunEndedMessage = "変換を中止しました。残りの%d個の画像は変換されていません";
+constexpr const char* kSameFolderMessage =
+    "変換ファイルの格納フォルダが、画像のあるフォルダと同じです。別のフォルダを選んでください";
 
 std::string ParentFolder(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
+
+// The messages of a write, held until it is known why it failed; then shown.
+class HeldMessages final : public UserMessages {
+ public:
+  explicit HeldMessages(UserMessages& shown) : shown_(shown) {}
+  void ShowMessage(const std::string& text) override { texts.push_back(text); }
+  void SetPointer(PointerShape shape) override { shown_.SetPointer(shape); }
+  std::string TranslateText(const char* source) override { return shown_.TranslateText(source); }
+
+  std::vector<std::string> texts;
+
+ private:
+  UserMessages& shown_;
+};
 
 }  // namespace
 
@@ -56,10 +81,10 @@ void ConversionRun::OnTimer() {
   if (!running_ || busy_) return;
 
   if (prepared_) {
-    WriteStep(preparedIndex_);
+    const bool goOn = WriteStep(preparedIndex_);
     prepared_ = false;
     preparedPicture_.reset();
-    if (nextIndex_ >= list_.count()) EndRun();
+    if (!goOn || nextIndex_ >= list_.count()) EndRun();
     return;
   }
   if (nextIndex_ >= list_.count()) {
@@ -122,6 +147,11 @@ void ConversionRun::OnStartAbort() {
                         '\n' +
                         FormatText(window_.TranslateText("フォルダ【%s】").c_str(),
                                    settings_.outputFolder.c_str()));
+    return;
+  }
+  // Files written into the folder of the pictures would be converted again at every run.
+  if (IsFolderOfThePictures(settings_.outputFolder, settings_.inputFolder, list_, files_)) {
+    ShowFormattedMessage(window_, kSameFolderMessage);
     return;
   }
   // What a run killed on a card without hard links left: hidden temporaries, empty placeholders.
@@ -199,20 +229,38 @@ void ConversionRun::PrepareStep(int i) {
   host_.SetNeedReload(true);  // the step changed sourcePicture in place
 }
 
-void ConversionRun::WriteStep(int /*i: the prepared picture carries its own path and date*/) {
+bool ConversionRun::WriteStep(int i) {
   busy_ = true;
   window_.SetPointer(PointerShape::AppStarting);
 
+  bool goOn = true;
   if (preparedPicture_) {
     const PreparedPicture& picture = *preparedPicture_;
     const std::string name = naming_.MakeOutputName(picture.date, settings_.outputFolder,
                                                     settings_.prefix, files_);
     window_.ShowControl(ControlId::StatusOverlay, true);
     const WriteOptions options = MakeBatchSettings(settings_, window_).write;
-    WritePicture(picture, name, options, buffers_, files_, window_,
-                 [this](const std::string& text) {
-                   window_.SetControlText(ControlId::StatusOverlay, text);
-                 });
+    HeldMessages held(window_);
+    errno = 0;
+    const WriteResult result = WritePicture(picture, name, options, buffers_, files_, held,
+                                            [this](const std::string& text) {
+                                              window_.SetControlText(ControlId::StatusOverlay, text);
+                                            });
+    const int cause = result == WriteResult::Failed ? errno : 0;
+    // After the message of a failed write, the system's reason on a line of its own.
+    const std::string created = FormatText(window_.TranslateText(kCreateMessage).c_str(), name.c_str());
+    for (std::string& text : held.texts) {
+      if (cause == 0 || text != created) continue;
+      text += '\n';
+      text += naming_.namesUsedUp && cause == EEXIST ? window_.TranslateText(kNamesUsedUpReason)
+                                                     : std::string(std::strerror(cause));
+      if (EndsTheRun(cause)) {
+        goOn = false;
+        text += '\n';
+        text += FormatText(window_.TranslateText(kRunEndedMessage).c_str(), list_.count() - i - 1);
+      }
+    }
+    for (const std::string& text : held.texts) window_.ShowMessage(text);
   }
 
   lastWriteDone_ = clock_.NowSeconds();
@@ -221,6 +269,7 @@ void ConversionRun::WriteStep(int /*i: the prepared picture carries its own path
   window_.SetProgressPosition(0);
   host_.SetNeedReload(true);
   busy_ = false;
+  return goOn;
 }
 
 }  // namespace kob

@@ -52,7 +52,9 @@ class ConversionRun {
 
   // The steps, called by OnTimer only; public for the tests.
   void PrepareStep(int i);
-  void WriteStep(int i);
+  // False when the write found the output folder full or read-only: the run ends after its one
+  // message, which says how many pictures were not converted.
+  bool WriteStep(int i);
 
   bool running() const { return running_; }
   bool prepared() const { return prepared_; }

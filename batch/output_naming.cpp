@@ -49,6 +49,7 @@ std::string OutputNaming::MakeOutputName(const PictureDate& date, const std::str
 std::string OutputNaming::MakeOutputName(const PictureDate& date, const std::string& outputFolder,
                                          const std::string& prefix,
                                          const std::function<bool(const std::string&)>& taken) {
+  namesUsedUp = false;
   const NamePattern pattern = PatternFor(prefix, date);
   const std::string base = FolderWithSeparator(outputFolder) + pattern.part;
   if (!EqualIgnoringCase(base, lastNameBase)) {
@@ -62,6 +63,7 @@ std::string OutputNaming::MakeOutputName(const PictureDate& date, const std::str
       std::string candidate = base + FormatText("%02d.jpg", t);
       if (!taken(candidate)) return candidate;
     }
+    namesUsedUp = true;
     return base + "xx.jpg";
   }
 
@@ -71,6 +73,7 @@ std::string OutputNaming::MakeOutputName(const PictureDate& date, const std::str
     ++nameCounter;
     if (!taken(candidate)) return candidate;
   }
+  namesUsedUp = true;
   return base + "xxx.jpg";
 }
 

@@ -27,6 +27,8 @@ class OutputNaming {
 
   int nameCounter = 1;
   std::string lastNameBase;
+  // The last name given was the fallback: every number of its date (or base) is taken.
+  bool namesUsedUp = false;
 };
 
 }  // namespace kob

@@ -3,6 +3,7 @@
 #include "batch/source_list.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include "picture/exif_metadata.h"
@@ -147,6 +148,20 @@ std::string PictureLine(const std::string& path, const PictureDate& date) {
   line += FormatText(" %2d/%2d/%2d %2d:%02d:%02d", date.year, date.month, date.day, date.hour,
                      date.minute, date.second);
   return line;
+}
+
+bool IsFolderOfThePictures(const std::string& folder, const std::string& inputFolder,
+                           const SourceList& list, const FileSystem& files) {
+  if (files.IsSameFolder(folder, inputFolder)) return true;
+  std::set<std::string> folders;
+  for (int i = 0; i < list.count(); ++i) {
+    const std::string& path = list.path(i);
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos) folders.insert(slash == 0 ? "/" : path.substr(0, slash));
+  }
+  return std::any_of(folders.begin(), folders.end(), [&](const std::string& pictureFolder) {
+    return files.IsSameFolder(folder, pictureFolder);
+  });
 }
 
 }  // namespace kob

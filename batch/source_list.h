@@ -103,4 +103,10 @@ bool IsFolderUnchanged(const SourceList& list, const std::string& inputFolder,
 // characters (not bytes) of the file name before its extension, padded with blanks to 8.
 std::string PictureLine(const std::string& path, const PictureDate& date);
 
+// Whether folder is the input folder or one the list takes pictures from (a card's DCF folder),
+// by device and inode: converted files written there would be pictures of the card at the next
+// run, which would double it each time.
+bool IsFolderOfThePictures(const std::string& folder, const std::string& inputFolder,
+                           const SourceList& list, const FileSystem& files);
+
 }  // namespace kob

@@ -155,7 +155,9 @@ std::string ExplainTooLarge(const PrepareRefusal& refusal, std::int32_t capacity
 std::string ExplainFailedWrite(const PictureReport& report) {
   return "kob-batch: cannot " +
          (report.sourceUnreadable ? "read " + report.sourcePath : "write " + report.outputPath) +
-         ": " + std::strerror(report.writeError);
+         ": " +
+         (report.namesUsedUp ? std::string("the names of that date are used up")
+                             : std::string(std::strerror(report.writeError)));
 }
 
 void PrintReport(const PictureReport& report, bool dryRun, std::int32_t capacity,
@@ -210,7 +212,11 @@ int Convert(const std::vector<BatchPicture>& pictures, const BatchSettings& batc
   const std::string total = std::to_string(pictures.size());
   if (summary.notConverted > 0) {
     const std::string why =
-        summary.inputGone ? "the input folder " + inputFolder + " is gone; " : "stopped; ";
+        summary.inputGone ? "the input folder " + inputFolder + " is gone; "
+        : summary.outputError != 0
+            ? "the output folder " + batch.outputFolder + " takes no more files (" +
+                  std::strerror(summary.outputError) + "); "
+            : "stopped; ";
     console.PrintMessage("kob-batch: " + why + std::to_string(summary.notConverted) + " of " +
                          total + " pictures were not converted");
     EndByStopSignal();
@@ -317,6 +323,16 @@ int RunKobBatch(int argc, const char* const* argv) {
 
   LinuxFileSystem files;
   if (!PrepareFolders(settings, options.dryRun, files, console)) return kExitUsage;
+
+  SourceList list;
+  ScanPictures(list, settings.inputFolder, files, window,
+               settings.dateSource == 1 ? DateSource::ExifDateTaken : DateSource::FileCreation);
+  if (IsFolderOfThePictures(settings.outputFolder, settings.inputFolder, list, files)) {
+    console.PrintMessage("kob-batch: the output folder " + settings.outputFolder +
+                         " is a folder of the input's pictures (" + settings.inputFolder +
+                         "): every run would add its files to the card; choose another one");
+    return kExitUsage;
+  }
   if (!options.dryRun) {
     const int unfinished = files.RemoveUnfinishedFiles(settings.outputFolder);
     if (unfinished > 0) {
@@ -325,10 +341,6 @@ int RunKobBatch(int argc, const char* const* argv) {
                            settings.outputFolder);
     }
   }
-
-  SourceList list;
-  ScanPictures(list, settings.inputFolder, files, window,
-               settings.dateSource == 1 ? DateSource::ExifDateTaken : DateSource::FileCreation);
   const std::vector<FoundPicture> found = FindListPictures(settings.inputFolder, files);
   const int linksToNothing = ReportLinksToNothing(found, console);
   const std::vector<BatchPicture> pictures = PicturesOf(list);

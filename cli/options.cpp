@@ -155,7 +155,11 @@ struct Parser {
                                    FindNumberInList(kSaturationList, v).has_value());
             }));
     CLI::Option* sizeOption =
-        app.add_option("-r,--size", size, "a size list value, e.g. 320x240 (turns the reduction on)")
+        app.add_option("-r,--size", size,
+                       "a size list value, e.g. 320x240 (turns the reduction on): 2560x1920,\n"
+                       "1920x1440, 1600x1200, 1280x960, 1024x768, 800x600, 640x480, 480x360,\n"
+                       "400x300, 320x240, 240x180 or 160x120, a 4:3 frame that a portrait\n"
+                       "picture's height fits")
             ->type_name("WxH")
             ->check(ListCheck("WxH", [](const std::string& v, std::string& e) {
               e = SingleValueError(v, "size", kSizeList, FindSizeInList(kSizeList, v).has_value());
@@ -195,7 +199,8 @@ struct Parser {
         ->check(CLI::IsMember({"file", "exif"}));
     app.add_option("--max-pixels", maxPixels,
                    "the largest picture decoded, in pixels (profile key MaxPixel;\n"
-                   "default 786432, 1024 x 768)")
+                   "default 100000000; a full decode of 100 megapixels touches about\n"
+                   "600 MB)")
         ->type_name("N")
         ->check(CLI::Range(1, kMaxPixelCap));
     app.add_option("--profile", profile,

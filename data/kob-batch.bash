@@ -9,7 +9,8 @@ _kob_batch_gamma='1.80 1.75 1.70 1.65 1.60 1.55 1.50 1.45 1.40 1.35 1.30 1.25 1.
   1.05 1.00 0.95 0.90 0.85 0.80 0.75 0.70'
 _kob_batch_saturation='5.00 4.00 3.00 2.50 2.00 1.90 1.80 1.70 1.60 1.50 1.40 1.30 1.20 1.10
   1.00 0.90 0.80 0.70 0.60 0.50 0.40 0.30 0.20'
-_kob_batch_size='800x600 640x480 480x360 400x300 320x240 240x180 160x120'
+_kob_batch_size='2560x1920 1920x1440 1600x1200 1280x960 1024x768 800x600 640x480 480x360 400x300
+  320x240 240x180 160x120'
 _kob_batch_quality='95 90 85 80 75 70 60 50 30 10'
 _kob_batch_pattern='### YYMMDD## YYMMDD-### YYMMDD-HHMM YYMMDD-HHMMSS YY-MM-DD-###'
 _kob_batch_options='-h --help --version -i --input -o --output -p --pattern -g --gamma

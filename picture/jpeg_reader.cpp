@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -359,11 +360,16 @@ JpegReadResult ReadJpegFile(const std::string& path, PictureBuffer& picture,
     // calls. The buffer outlives the stream.
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kFileBufferBytes]);
     if (buffer) std::setvbuf(file, buffer.get(), _IOFBF, kFileBufferBytes);
+    const bool placed =
+        options.streamOffset == 0 ||
+        (options.streamOffset <= static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) &&
+         fseeko(file, static_cast<off_t>(options.streamOffset), SEEK_SET) == 0);
     DecodeJob job{};
     job.pixels = picture.pixels();
     job.capacity = job.pixels != nullptr ? static_cast<std::uint64_t>(picture.capacity()) : 0;
     job.options = options;
-    Decode(file, &job);
+    job.result = JpegReadResult::Damaged;
+    if (placed) Decode(file, &job);
     std::fclose(file);
     result = job.result;
     if (info != nullptr && job.headerRead) *info = job.info;
@@ -374,7 +380,8 @@ JpegReadResult ReadJpegFile(const std::string& path, PictureBuffer& picture,
       InitPictureHeader(picture.header, 0, 0, 24);  // what is left is part of no picture
     }
   }
-  if (result == JpegReadResult::OpenFailed || result == JpegReadResult::Damaged) {
+  if (options.reportFailure &&
+      (result == JpegReadResult::OpenFailed || result == JpegReadResult::Damaged)) {
     ShowFormattedMessage(messages, kReadMessage, path.c_str());
   }
   messages.SetPointer(PointerShape::Arrow);

@@ -68,6 +68,11 @@ struct JpegReadOptions {
   int fullSizeUpToWidth = 0;
   // Given the rows as they are decoded, where not null.
   DecodedRows* rows = nullptr;
+  // Where the JPEG stream to decode begins in the file: a picture embedded in it (an MPF preview).
+  std::uint64_t streamOffset = 0;
+  // Whether a file that cannot be read shows the read message: a caller that falls back to
+  // another picture of the same file keeps quiet about the first.
+  bool reportFailure = true;
 };
 
 // What the file's header said, filled once the header has been read (also for TooLarge).

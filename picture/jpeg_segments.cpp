@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -30,6 +31,7 @@ constexpr std::uint8_t kApp2 = 0xE2;
 constexpr std::string_view kExifId{"Exif\0\0", 6};
 constexpr std::string_view kXmpId{"http://ns.adobe.com/xap/1.0/\0", 29};
 constexpr std::string_view kIccId{"ICC_PROFILE\0", 12};
+constexpr std::string_view kMpfId{"MPF\0", 4};
 
 // The head is read a chunk at a time. A head holds a few segments of at most 64 KiB each (an ICC
 // profile may take about 16 of them), so 4 MiB is far more than any real one, and all a
@@ -43,6 +45,11 @@ bool StartsWith(std::span<const std::uint8_t> payload, std::string_view id) {
 
 bool IsStandalone(std::uint8_t marker) {
   return marker == kTem || (marker >= kRst0 && marker <= kRst7);
+}
+
+// SOF0 to SOF15 but for DHT (C4), JPG (C8) and DAC (CC), which share the range.
+bool IsFrameHeader(std::uint8_t marker) {
+  return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
 // Walks the markers after the start-of-image marker, going on where the last call stopped when
@@ -71,7 +78,7 @@ class HeadWalker {
       const std::size_t length = std::size_t{bytes[at]} << 8 | bytes[at + 1];  // counts itself
       if (length < 2) return 0;
       if (bytes.size() - at < length) return at + length;
-      Collect(marker, bytes.subspan(at + 2, length - 2));
+      Collect(marker, bytes.subspan(at + 2, length - 2), at + 2);
       at_ = at + length;
       if (exifSeen_ && !wanted_.xmp && !wanted_.icc) return 0;
     }
@@ -81,8 +88,18 @@ class HeadWalker {
   JpegHeadSegments& segments() { return segments_; }
 
  private:
-  void Collect(std::uint8_t marker, std::span<const std::uint8_t> payload) {
-    if (marker == kApp1 && !exifSeen_ && StartsWith(payload, kExifId)) {
+  // payload begins at byte `at` of the bytes walked.
+  void Collect(std::uint8_t marker, std::span<const std::uint8_t> payload, std::size_t at) {
+    if (IsFrameHeader(marker) && !frameSeen_ && payload.size() >= 5) {
+      frameSeen_ = true;
+      segments_.frameHeight = payload[1] << 8 | payload[2];
+      segments_.frameWidth = payload[3] << 8 | payload[4];
+    } else if (marker == kApp2 && !mpfSeen_ && StartsWith(payload, kMpfId)) {
+      mpfSeen_ = true;
+      std::optional<EmbeddedJpeg> preview = FindMpfLargeThumbnail(payload.subspan(kMpfId.size()));
+      if (preview) preview->offset += at + kMpfId.size();  // the index counts from its header
+      segments_.mpfPreview = preview;
+    } else if (marker == kApp1 && !exifSeen_ && StartsWith(payload, kExifId)) {
       exifSeen_ = true;
       segments_.exif.assign(payload.begin() + kExifId.size(), payload.end());
     } else if (marker == kApp1 && wanted_.xmp && segments_.xmp.empty() &&
@@ -103,6 +120,8 @@ class HeadWalker {
   JpegHeadSegments segments_;
   std::size_t at_ = 2;  // after the start-of-image marker
   bool exifSeen_ = false;
+  bool frameSeen_ = false;
+  bool mpfSeen_ = false;
 };
 
 bool IsJpegStart(std::span<const std::uint8_t> bytes) {
@@ -168,9 +187,14 @@ std::optional<JpegHeadSegments> ParseJpegHeadSegments(std::span<const std::uint8
 
 // Reads a chunk, walks it, and reads on only while a segment goes on past what was read.
 std::optional<JpegHeadSegments> ReadJpegHeadSegments(const std::string& path,
-                                                     HeadSegmentsWanted wanted) {
+                                                     HeadSegmentsWanted wanted,
+                                                     std::uint64_t offset) {
   const FileDescriptor file(OpenRegularFile(path));
   if (file.get() < 0) return std::nullopt;
+  if (offset != 0 && (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
+                      lseek(file.get(), static_cast<off_t>(offset), SEEK_SET) < 0)) {
+    return std::nullopt;
+  }
   std::vector<std::uint8_t> bytes;
   bool atEnd = false;
   if (!ReadUpTo(file.get(), bytes, kChunkBytes, atEnd) || !IsJpegStart(bytes)) return std::nullopt;

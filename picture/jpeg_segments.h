@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "picture/mpf_index.h"
+
 namespace kob {
 
 // The metadata segments at the head of a JPEG file, read from the markers before its first scan
@@ -24,6 +26,12 @@ struct JpegHeadSegments {
   // The head holds more ICC segments than a profile can have chunks: icc is empty, the profile
   // cannot be assembled.
   bool iccOverflow = false;
+  // The size the first frame header (SOFn) gives; 0 x 0 when the head ends before one.
+  std::int32_t frameWidth = 0;
+  std::int32_t frameHeight = 0;
+  // The large thumbnail that the first APP2 "MPF\0" segment's index lists, its offset counted
+  // from the first of the bytes (the start of the file or of the stream read).
+  std::optional<EmbeddedJpeg> mpfPreview;
   bool operator==(const JpegHeadSegments&) const = default;
 };
 
@@ -31,7 +39,7 @@ struct JpegHeadSegments {
 inline constexpr std::size_t kMaxIccChunks = 255;
 
 // What a reading collects besides the EXIF structure, which it always does. A reading for the
-// EXIF alone ends at the EXIF segment.
+// EXIF alone ends at the EXIF segment (and may so miss the frame header and the MPF index).
 struct HeadSegmentsWanted {
   bool xmp = true;
   bool icc = true;
@@ -47,8 +55,10 @@ std::optional<JpegHeadSegments> ParseJpegHeadSegments(std::span<const std::uint8
 // Reads only the head of the file at path (the segments before the first scan, never the whole
 // file) and parses it. nullopt when the file cannot be read, is no regular file (a named pipe is
 // refused at once) or is not JPEG data. The head is read in 64 KiB chunks and at most 4 MiB of
-// it: segments beyond that are taken as cut off by the end. Each byte is walked once.
+// it: segments beyond that are taken as cut off by the end. Each byte is walked once. With
+// offset, the same for the JPEG stream that begins there (a picture embedded in the file).
 std::optional<JpegHeadSegments> ReadJpegHeadSegments(const std::string& path,
-                                                     HeadSegmentsWanted wanted = {});
+                                                     HeadSegmentsWanted wanted = {},
+                                                     std::uint64_t offset = 0);
 
 }  // namespace kob

@@ -19,6 +19,14 @@ constexpr int kChannels = 3;
 // The widest output row the row pass takes straight from interleaved rows, the ladder's widest
 // rung (38 blocks, about 60 KB); wider ones go through the strips.
 constexpr int kRowBlockPixels = 800;
+// The rungs after the first are made together, a band of rows at a time: each rung's row pass
+// fills a ring of kRingRows intermediate rows, and its columns pass makes every output row whose
+// four taps are there into a band of kBandRows rows, which the next rung then takes. An output
+// row's lowest tap lies at most 3 rows below the rows its rung has made, so a ring holds them
+// and a band beside.
+constexpr int kRingRows = 16;
+constexpr int kBandRows = 8;
+static_assert(kRingRows >= kBandRows + 4);
 
 std::size_t Area(std::int64_t width, std::int64_t height) {
   return static_cast<std::size_t>(width * height);
@@ -157,6 +165,26 @@ struct PictureScaler::Impl {
     }
     streamed.pending = streamed.pendingEnd = 0;
   }
+
+  // The rungs made together: the ladder's rungs after the first, each with its ring and band in
+  // bandMemory (sized for the ladder's widths).
+  struct FusedRung {
+    const RowTaps* taps = nullptr;
+    int h1 = 0, h2 = 0;
+    double step = 0;
+    int made = 0;   // input rows whose row pass is in the ring: 0 .. made - 1
+    int next = 0;   // the next output row
+    int banded = 0;  // output rows waiting in the band
+    std::uint8_t* ring = nullptr;
+    std::uint8_t* band = nullptr;
+  };
+  FusedRung fused[std::size(kLadderWidths)];
+  int fusedCount = 0;
+  std::unique_ptr<std::uint8_t[]> bandMemory;
+  std::uint8_t* fusedOutput = nullptr;
+  bool FuseRungs(PictureSize current, PictureSize shape, int targetWidth);
+  void TakeRows(int rung, const std::uint8_t* rows, std::size_t rowBytes, int first, int count);
+  void RunFused(const std::uint8_t* src, int width, std::uint8_t* dst);
 
   // The antialiasing reduction's filters of the two axes.
   AntialiasTaps antialiasRows;
@@ -311,6 +339,97 @@ void PictureScaler::Impl::ColumnPassInterleaved(std::uint8_t* dst, int w2, int h
   for (; reported < kChannels; ++reported) Advance(progress);
 }
 
+// Sets up the rungs from current (the picture after the first step, of the given shape) down to
+// targetWidth to be made together; false when a rung's row pass cannot take rows from anywhere
+// (no blocks for it), two rungs would share their taps, or a rung's rows would not fit, and the
+// rungs are then made one by one.
+bool PictureScaler::Impl::FuseRungs(PictureSize current, PictureSize shape, int targetWidth) {
+  fusedCount = 0;
+  std::uint8_t* memory = bandMemory.get();
+  const bool portrait = IsPortrait(shape);
+  for (const int w : kLadderWidths) {
+    // Room for rows of w pixels: no rung is wider than its long side.
+    const std::size_t rungBytes = Area(w, kChannels) * (kRingRows + kBandRows);
+    if (w >= (portrait ? current.height : current.width) || w < targetWidth) {
+      memory += rungBytes;
+      continue;
+    }
+    const PictureSize next = FittedSize(shape, w);
+    if (next.width > w || !StripsTake(current.width, next.width, current.height,
+                                      PassStep(current.width, next.width)) ||
+        !Fits(next.width, current.height)) {
+      return false;
+    }
+    FusedRung& rung = fused[fusedCount++];
+    rung.taps = &TapsFor(current.width, next.width, true);
+    if (rung.taps->blockCount == 0) return false;
+    for (int r = 0; r + 1 < fusedCount; ++r) {
+      if (fused[r].taps == rung.taps) return false;
+    }
+    rung.h1 = current.height;
+    rung.h2 = next.height;
+    rung.step = PassStep(current.height, next.height);
+    rung.made = rung.next = rung.banded = 0;
+    rung.ring = memory;
+    rung.band = memory + Area(w, kChannels) * kRingRows;
+    memory += rungBytes;
+    current = next;
+  }
+  return fusedCount > 0;
+}
+
+// Rows first .. first + count - 1 (at most kBandRows, each rowBytes long) into rung's row pass,
+// then every output row they complete: into the output for the last rung, else into the band,
+// which goes on to the next rung when it is full or the rung's last row is made.
+void PictureScaler::Impl::TakeRows(int rung, const std::uint8_t* rows, std::size_t rowBytes,
+                                   int first, int count) {
+  FusedRung& g = fused[rung];
+  const RowTaps& taps = *g.taps;
+  const std::size_t middleBytes = Area(taps.m, kChannels);
+  for (int done = 0; done < count;) {
+    const int slot = (first + done) % kRingRows;
+    const int run = std::min(count - done, kRingRows - slot);
+    kernels->resampleRows(rows + rowBytes * static_cast<std::size_t>(done),
+                          static_cast<std::ptrdiff_t>(rowBytes), run, taps.blocks.get(),
+                          taps.blockCount, g.ring + middleBytes * static_cast<std::size_t>(slot),
+                          static_cast<std::ptrdiff_t>(middleBytes));
+    done += run;
+  }
+  g.made = first + count;
+  const bool last = rung + 1 == fusedCount;
+  auto ringRow = [&](int index) {
+    return g.ring + middleBytes * static_cast<std::size_t>(ClampIndex(index, g.h1) % kRingRows);
+  };
+  for (; g.next < g.h2; ++g.next) {
+    const double x = g.next * g.step;
+    const int i = static_cast<int>(x);
+    if (ClampIndex(i + 2, g.h1) >= g.made) break;  // its highest tap is not made yet
+    std::uint8_t* made = last ? fusedOutput + middleBytes * static_cast<std::size_t>(g.next)
+                              : g.band + middleBytes * static_cast<std::size_t>(g.banded);
+    kernels->combineRows(ringRow(i - 1), ringRow(i), ringRow(i + 1), ringRow(i + 2), x - i, made,
+                         static_cast<int>(middleBytes));
+    if (!last && ++g.banded == kBandRows) {
+      TakeRows(rung + 1, g.band, middleBytes, g.next + 1 - kBandRows, kBandRows);
+      g.banded = 0;
+    }
+  }
+  if (!last && g.next == g.h2 && g.banded > 0) {
+    TakeRows(rung + 1, g.band, middleBytes, g.h2 - g.banded, g.banded);
+    g.banded = 0;
+  }
+}
+
+// The rungs set up by FuseRungs, from src (their first input, width pixels a row) into dst.
+void PictureScaler::Impl::RunFused(const std::uint8_t* src, int width, std::uint8_t* dst) {
+  fusedOutput = dst;
+  const std::size_t rowBytes = Area(width, kChannels);
+  const int h1 = fused[0].h1;
+  for (int first = 0; first < h1; first += kBandRows) {
+    TakeRows(0, src + rowBytes * static_cast<std::size_t>(first), rowBytes, first,
+             std::min(kBandRows, h1 - first));
+  }
+}
+
 PictureScaler::PictureScaler() : impl_(std::make_unique<Impl>()) {}
 PictureScaler::~PictureScaler() = default;
 
@@ -337,7 +456,11 @@ bool PictureScaler::Allocate(std::int32_t maxPixel) {
     taps = taps && fresh.rungs[r].Allocate(std::min(fresh.tapCapacity, kLadderWidths[r]));
   }
   fresh.middleRows.reset(new (std::nothrow) const std::uint8_t*[fresh.tapCapacity]);
-  if (!fresh.planes || !fresh.stripIn || !fresh.stripOut || !taps || !fresh.middleRows) {
+  std::size_t bandBytes = 0;
+  for (int w : kLadderWidths) bandBytes += Area(w, kChannels) * (kRingRows + kBandRows);
+  fresh.bandMemory.reset(new (std::nothrow) std::uint8_t[bandBytes]);
+  if (!fresh.planes || !fresh.stripIn || !fresh.stripOut || !taps || !fresh.middleRows ||
+      !fresh.bandMemory) {
     return false;
   }
   for (int ch = 0; ch < kChannels; ++ch) {
@@ -525,6 +648,13 @@ PictureSize PictureScaler::Ladder(PictureBuffer& source, PictureBuffer& output, 
     // reads it (the header stays as it was); the last one into the output.
     const bool last = --steps == 0;
     std::uint8_t* dst = last ? output.pixels() : source.pixels();
+    // After the first step the rungs that are left go together, band by band.
+    if (!firstStep && s.FuseRungs(current, shape, targetWidth)) {
+      s.RunFused(source.pixels(), current.width, output.pixels());
+      for (int k = 0; k < 2 * kChannels * s.fusedCount; ++k) s.Advance(progress);
+      const Impl::FusedRung& lastRung = s.fused[s.fusedCount - 1];
+      return {lastRung.taps->m, lastRung.h2};
+    }
     if (first == FirstStep::Made && firstStep) {
       for (int k = 0; k < 2 * kChannels; ++k) s.Advance(progress);
     } else if (first == FirstStep::RowsMade && firstStep) {

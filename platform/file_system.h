@@ -58,6 +58,8 @@ class FileSystem {
                                              const std::string& pattern) const = 0;
   virtual bool Exists(const std::string& path) const = 0;       // any file or folder
   virtual bool IsFolder(const std::string& path) const = 0;
+  // Both name one folder (the same device and inode): through a link, "." or a second mount.
+  virtual bool IsSameFolder(const std::string& a, const std::string& b) const = 0;
   virtual bool MakeFolder(const std::string& path) = 0;         // one level; false if it exists
   // The identity of the file at path now (a link as itself), or nullopt when there is none.
   virtual std::optional<FileIdentity> IdentifyFile(const std::string& path) const = 0;
@@ -82,6 +84,7 @@ class LinuxFileSystem final : public FileSystem {
                                      const std::string& pattern) const override;
   bool Exists(const std::string& path) const override;
   bool IsFolder(const std::string& path) const override;
+  bool IsSameFolder(const std::string& a, const std::string& b) const override;
   bool MakeFolder(const std::string& path) override;
   std::optional<FileIdentity> IdentifyFile(const std::string& path) const override;
   DeleteResult DeleteIdentifiedFile(const std::string& path, const FileIdentity& identity) override;

@@ -91,6 +91,13 @@ bool LinuxFileSystem::IsFolder(const std::string& path) const {
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+bool LinuxFileSystem::IsSameFolder(const std::string& a, const std::string& b) const {
+  struct stat first {};
+  struct stat second {};
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+         S_ISDIR(first.st_mode) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 bool LinuxFileSystem::MakeFolder(const std::string& path) {
   // The mode is narrowed by the umask, as for any folder a program of the user makes.
   return mkdir(path.c_str(), 0777) == 0;

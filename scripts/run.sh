@@ -16,12 +16,14 @@ scripts/install-deps.sh
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build_dir" --target kob kob-batch
 
-# A card as the window finds one: a picture in a DCIM subfolder of a volume under /media/<user>,
-# names in any case.
+# A card as the window finds one: a picture in a camera's folder (three digits, then five letters,
+# digits or underscores) of the DCIM folder of a volume under /media/<user>, names in any case
+# ("[d]cim" is a pattern, so that nocaseglob applies to it: a plain name is not matched at all).
 card_present() {
-  local user pictures
+  local user pictures dcf='[0-9][0-9][0-9][a-z0-9_][a-z0-9_][a-z0-9_][a-z0-9_][a-z0-9_]'
   user=$(id -un)
-  pictures=$(shopt -s nullglob nocaseglob; printf '%s\n' /media/"$user"/*/dcim/*/*.jpg)
+  # shellcheck disable=SC2086  # $dcf is a pattern, to be expanded
+  pictures=$(shopt -s nullglob nocaseglob; printf '%s\n' /media/"$user"/*/[d]cim/$dcf/*.jpg)
   [ -n "$pictures" ]
 }
 

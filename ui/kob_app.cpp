@@ -29,6 +29,8 @@ bool CKobApp::InitInstance() {
   // No key or menu reached the About box; F1 does here.
   auto* about = new QShortcut(QKeySequence(Qt::Key_F1), frame_.get());
   connect(about, &QShortcut::activated, this, [this] { OnAppAbout(); });
+  auto* more = new QShortcut(QKeySequence(Qt::Key_F2), frame_.get());
+  connect(more, &QShortcut::activated, view_, [this] { view_->OnMoreSettings(); });
 
   new QuitSignals(frame_.get());
   frame_->show();

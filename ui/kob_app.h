@@ -20,7 +20,7 @@ class CKobView;
 class WindowLanguage;
 
 // The application: the window's language, the profile, the main window with the form inside it,
-// and the About box on F1. It lives inside main's QApplication.
+// the About box on F1 and the dialog of the other settings on F2. It lives inside main's QApplication.
 class CKobApp final : public QObject {
  public:
   // profilePath: the profile file, DefaultProfilePath() for the program. language: the window's,

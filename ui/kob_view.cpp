@@ -13,8 +13,10 @@
 #include <QString>
 
 #include "batch/too_large_message.h"
+#include "picture/embedded_preview.h"
 #include "picture/format_text.h"
 #include "picture/jpeg_reader.h"
+#include "picture/jpeg_segments.h"
 #include "picture/orientation.h"
 #include "ui/control_factory.h"
 #include "ui/enter_presses_button.h"
@@ -22,6 +24,7 @@
 #include "ui/form_accessibility.h"
 #include "ui/form_style.h"
 #include "ui/form_template.h"
+#include "ui/more_settings_dialog.h"
 #include "ui/preview_pane.h"
 
 namespace kob {
@@ -291,9 +294,11 @@ void CKobView::RefreshPreview(bool redrawOnly) {
 }
 
 // The fast decode, upright as the conversion would turn it. A picture wider than the ladder's
-// start is decoded at the smallest DCT scale that still fills the preview.
+// start is decoded at the smallest DCT scale that still fills the preview, from the large
+// preview its file carries where that can stand for it. The head is read once for both.
 JpegReadResult CKobView::DecodeForPreview(const std::string& path, JpegReadInfo* info) {
-  previewOrientation_ = settings_.autoRotate != 0 ? ReadOrientation(path) : 1;
+  const std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(path);
+  previewOrientation_ = settings_.autoRotate != 0 ? OrientationOf(head) : 1;
   JpegReadOptions options;
   options.fast = true;
   options.minimumWidth = PreviewRenderer::kWidth;
@@ -302,7 +307,10 @@ JpegReadResult CKobView::DecodeForPreview(const std::string& path, JpegReadInfo*
   options.fullSizeUpToWidth = kLadderSourceWidth;
   shownPath_ = path;
   shownIdentity_ = files_.IdentifyFile(path);
-  const JpegReadResult result = ReadJpegFile(path, buffers_.sourcePicture, options, *window_, info);
+  const JpegReadResult result =
+      head && ReadEmbeddedPreview(path, *head, buffers_.sourcePicture, options, *window_)
+          ? JpegReadResult::Loaded
+          : ReadJpegFile(path, buffers_.sourcePicture, options, *window_, info);
   // A file replaced while it was read shows no one file: it is deleted by no answer.
   if (files_.IdentifyFile(path) != shownIdentity_) shownIdentity_.reset();
   return result;
@@ -370,12 +378,38 @@ bool CKobView::HitTestPreview(int x, int y) const {
   return left <= x && x <= right && top <= y && y <= bottom;
 }
 
+// The preview's right-click is the deletion; anywhere else on the form (its labels and frames,
+// not the list) it opens the dialog of the options the form has no place for.
 void CKobView::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) {
     const QPoint at = event->position().toPoint();
-    if (HitTestPreview(at.x(), at.y())) DeletePicture();
+    const QRect pane = pane_->geometry().adjusted(0, 0, 1, 1);  // the edges count as the pane's
+    const QWidget* list = window_->Control(ControlId::PictureList);
+    if (pane.contains(at)) {
+      if (HitTestPreview(at.x(), at.y())) DeletePicture();
+    } else if (list == nullptr || !list->geometry().contains(at)) {
+      OnMoreSettings();
+    }
   }
   QWidget::mousePressEvent(event);
+}
+
+void CKobView::OnMoreSettings() {
+  // A run and a prepared picture go on with the options and the buffers they started with.
+  if (run_->running() || run_->prepared() || run_->busy()) return;
+  MoreSettingsDialog dialog(settings_, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const ConversionSettings before = settings_;
+  dialog.Apply(settings_);
+  if (settings_.maxPixel != before.maxPixel) AllocateBuffers();
+  if (settings_.dateSource != before.dateSource) {
+    Rescan();  // every date and name changes
+    return;
+  }
+  if (settings_.maxPixel != before.maxPixel || settings_.autoRotate != before.autoRotate) {
+    needReload_ = true;
+    RefreshPreview(false);
+  }
 }
 
 void CKobView::DeletePicture() {

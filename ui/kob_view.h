@@ -51,6 +51,9 @@ class CKobView final : public QWidget, public RunHost {
   void OnBrowseInput() override;
   void OnBrowseOutput();
   void DeletePicture();
+  // "その他の設定": F2, or a right-click on the form outside the preview and the list. Does
+  // nothing while a run is on; the options are saved with the rest.
+  void OnMoreSettings();
   bool IsListIdle() const;
   bool HitTestPreview(int x, int y) const;  // view coordinates; the edges count as inside
 

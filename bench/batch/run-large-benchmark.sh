@@ -21,27 +21,8 @@ bench/batch/setup.sh
 source "$root/bench/batch/timing.sh"
 kob=$(built_program kob-batch cli/kob-batch)
 
-# The pictures: the 4000 x 3000 mosaic mirrored out to 8000 x 6000 (so every pixel is a real one
-# and the tile continues without a seam), each picture a different 6000 x 4000 window of it, some
-# mirrored or turned upside down, with a slightly different brightness, encoded as a camera would
-# (quality 90, 4:2:0).
 pictures="$work/pictures"
-mosaic="$root/tests/data/photos/mosaic-4000x3000.jpg"
-if [ "$(find "$pictures" -name 'PIC*.JPG' 2>/dev/null | wc -l)" -ne "$count" ]; then
-  rm -rf "$pictures"
-  mkdir -p "$pictures"
-  tile="$work/tile-8000x6000.ppm"
-  convert "$mosaic" \( +clone -flop \) +append \( +clone -flip \) -append "$tile"
-  for i in $(seq 0 $((count - 1))); do
-    mirror=()
-    [ $((i % 2)) -eq 1 ] && mirror+=(-flop)
-    [ $((i % 4)) -ge 2 ] && mirror+=(-flip)
-    convert "$tile" -crop "6000x4000+$((i * 773 % 2001))+$((i * 511 % 2001))" +repage \
-      "${mirror[@]}" -modulate "$((96 + i % 9)),100,100" -sampling-factor 2x2 -quality 90 \
-      "$pictures/$(printf 'PIC%05d.JPG' "$i")"
-  done
-  rm -f "$tile"
-fi
+make_large_pictures "$pictures" "$count"
 
 # An empty profile: the options give everything.
 profile="$work/kob.ini"

@@ -33,6 +33,31 @@ make_pictures() {
   fi
 }
 
+# count distinct 6000 x 4000 pictures in folder (kept when they are there already), as a camera of
+# today takes them: the 4000 x 3000 mosaic mirrored out to 8000 x 6000 (so every pixel is a real
+# one and the tile continues without a seam), each picture a different 6000 x 4000 window of it,
+# some mirrored or turned upside down, with a slightly different brightness, encoded as a camera
+# would (quality 90, 4:2:0).
+make_large_pictures() {
+  local folder=$1 count=$2
+  if [ "$(find "$folder" -name 'PIC*.JPG' 2>/dev/null | wc -l)" -ne "$count" ]; then
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    local mosaic="$root/tests/data/photos/mosaic-4000x3000.jpg"
+    local tile="$work/tile-8000x6000.ppm"
+    convert "$mosaic" \( +clone -flop \) +append \( +clone -flip \) -append "$tile"
+    for i in $(seq 0 $((count - 1))); do
+      local mirror=()
+      [ $((i % 2)) -eq 1 ] && mirror+=(-flop)
+      [ $((i % 4)) -ge 2 ] && mirror+=(-flip)
+      convert "$tile" -crop "6000x4000+$((i * 773 % 2001))+$((i * 511 % 2001))" +repage \
+        "${mirror[@]}" -modulate "$((96 + i % 9)),100,100" -sampling-factor 2x2 -quality 90 \
+        "$folder/$(printf 'PIC%05d.JPG' "$i")"
+    done
+    rm -f "$tile"
+  fi
+}
+
 # Seconds per run of one command: hyperfine's mean, else the median of repeated runs.
 measure() {
   local command=$1

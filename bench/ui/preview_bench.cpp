@@ -5,7 +5,10 @@
 // recomputation), beside the fast decode alone, in one run. The same for a camera's 6000 x 4000
 // picture (the mosaic mirrored out), whose fast decode is at the smallest DCT scale still filling
 // the preview: its selection is measured against the photograph's fast decode, and its decode
-// alone with the preview's options shows how much of the selection the decode is.
+// alone with the preview's options shows how much of the selection the decode is. And the same
+// large picture carrying a preview of itself as an MPF second image, as cameras store one, at
+// both ends of the common sizes (1920 x 1280 and 1620 x 1080): its selection decodes that
+// preview instead.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +28,8 @@
 #include "picture/picture_buffer.h"
 #include "picture/preview_renderer.h"
 #include "platform/user_messages.h"
+#include "tests/support/jpeg_fixtures.h"
+#include "tests/support/jpeg_segment_fixtures.h"
 #include "ui/kob_app.h"
 #include "ui/kob_view.h"
 #include "ui/settings/conversion_settings.h"
@@ -35,6 +40,13 @@ const std::string kPhoto = std::string(KOB_BENCH_DATA) + "/photos/photo-1024x768
 const std::string kMosaic = std::string(KOB_BENCH_DATA) + "/photos/mosaic-4000x3000.jpg";
 constexpr int kLargeWidth = 6000;
 constexpr int kLargeHeight = 4000;
+struct CarriedPreview {
+  int width;
+  int height;
+  std::string path;  // the large picture carrying it
+  int index = -1;
+};
+CarriedPreview g_carried[] = {{1920, 1280, {}}, {1620, 1080, {}}};
 
 class SilentMessages final : public kob::UserMessages {
  public:
@@ -110,6 +122,37 @@ void BM_PreviewSelectionLarge6000x4000(benchmark::State& state) {
 }
 BENCHMARK(BM_PreviewSelectionLarge6000x4000)->Unit(benchmark::kMillisecond);
 
+// A click on the line of the large picture that carries its own preview
+// (BM_PreviewSelectionLargeWithMpfPreview6000x4000/<the preview's width>).
+void BM_PreviewSelectionLargeWithMpfPreview6000x4000(benchmark::State& state) {
+  const CarriedPreview& carried = g_carried[state.range(0)];
+  for (auto _ : state) g_view->SelectPicture(carried.index);
+  state.SetLabel(std::to_string(carried.width) + "x" + std::to_string(carried.height));
+}
+BENCHMARK(BM_PreviewSelectionLargeWithMpfPreview6000x4000)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The large picture with the mosaic at the preview's size appended as its MPF large thumbnail.
+bool WriteCarryingPreviews(const std::filesystem::path& root) {
+  for (CarriedPreview& carried : g_carried) {
+    const std::string size = std::to_string(carried.width) + "x" + std::to_string(carried.height);
+    const std::string preview = (root / ("preview-" + size + ".jpg")).string();
+    SilentMessages messages;
+    if (!kob::bench::WriteMirroredMosaic(kMosaic, carried.width, carried.height, preview, "",
+                                         messages)) {
+      return false;
+    }
+    carried.path = (root / "card" / ("large-with-preview-" + size + ".jpg")).string();
+    if (!kob::test::WriteBytes(carried.path,
+                               kob::test::WithMpfImage(kob::test::ReadBytes(g_largePath),
+                                                       kob::test::ReadBytes(preview)))) {
+      return false;
+    }
+  }
+  return true;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,7 +171,8 @@ int main(int argc, char** argv) {
   {
     SilentMessages messages;
     if (!kob::bench::WriteMirroredMosaic(kMosaic, kLargeWidth, kLargeHeight, g_largePath, "",
-                                         messages)) {
+                                         messages) ||
+        !WriteCarryingPreviews(root)) {
       std::filesystem::remove_all(root);
       return 1;
     }
@@ -148,16 +192,25 @@ int main(int argc, char** argv) {
     while (!g_view->run().firstTickDone() && waited.elapsed() < 10000) QTest::qWait(10);
     const kob::SourceList& list = g_view->sourceList();
     for (int i = 0; i < list.count(); ++i) {
-      (list.path(i) == g_largePath ? g_largeIndex : g_photoIndex) = i;
+      int* index = list.path(i) == g_largePath ? &g_largeIndex : &g_photoIndex;
+      for (CarriedPreview& carried : g_carried) {
+        if (list.path(i) == carried.path) index = &carried.index;
+      }
+      *index = i;
     }
     // Each picture must reach the preview's buffer at the size its decode is meant to give.
     auto shows = [](int index, int width) {
       g_view->SelectPicture(index);
       return g_view->buffers().sourcePicture.width() == width;
     };
-    if (list.count() != 2 || g_photoIndex < 0 || g_largeIndex < 0 || !shows(g_largeIndex, 750) ||
-        !shows(g_photoIndex, 1024)) {
-      std::fprintf(stderr, "the card's two pictures are not shown as expected\n");
+    // A carried preview is decoded at 2 / 8, the smallest scale still filling the pane.
+    bool carriedShown = true;
+    for (const CarriedPreview& carried : g_carried) {
+      carriedShown = carriedShown && carried.index >= 0 && shows(carried.index, carried.width / 4);
+    }
+    if (list.count() != 4 || g_photoIndex < 0 || g_largeIndex < 0 || !carriedShown ||
+        !shows(g_largeIndex, 750) || !shows(g_photoIndex, 1024)) {
+      std::fprintf(stderr, "the card's four pictures are not shown as expected\n");
       status = 1;
     } else {
       benchmark::RunSpecifiedBenchmarks();

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -678,7 +680,9 @@ TEST_P(WriteFailureTest, AMissingOutputFolderIsReportedAndTheRunGoesOn) {
   Tick();
   std::filesystem::remove_all(output);
   Tick();
-  EXPECT_EQ(window.messages, std::vector<std::string>{CreateMessage(Out("001.jpg"))});
+  // The system's reason on a second line.
+  EXPECT_EQ(window.messages, std::vector<std::string>{CreateMessage(Out("001.jpg")) + "\n" +
+                                                      std::strerror(ENOENT)});
   std::filesystem::create_directory(output);
   RunToEnd();
   EXPECT_EQ(Outputs(), std::vector<std::string>{"002.jpg"});
@@ -695,37 +699,47 @@ TEST_P(WriteFailureTest, ATakenFallbackNameIsNeverWrittenOver) {
   Begin();
   StartAt(0);
   RunToEnd();
-  EXPECT_EQ(window.messages, std::vector<std::string>{CreateMessage(fallback)});
+  EXPECT_EQ(window.messages,
+            std::vector<std::string>{CreateMessage(fallback) +
+                                     "\nこの日付のファイル名はすべて使われています"});
   EXPECT_EQ(ReadBytes(fallback), (Bytes{'k', 'e', 'e', 'p'}));
   EXPECT_EQ(test::LastWriteSeconds(fallback), 12345);
   EXPECT_EQ(Outputs(), std::vector<std::string>{"xxx.jpg"});
 }
 
-TEST_P(WriteFailureTest, AFullOutputDiskIsReportedLeavesNothingAndTheRunGoesOn) {
+// A full disk used to bring one message box per picture left, none saying why: now one, with
+// the system's reason and how many pictures were not converted, and the run ends. Nothing
+// partial stays.
+TEST_P(WriteFailureTest, AFullOutputDiskEndsTheRunAfterOneMessage) {
   const test::SmallDisk disk(output, 64);
   if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root (CAP_SYS_ADMIN)";
-  // Two 1024 x 768 pictures of 212 KB, too large for the disk as a copy or at quality 75, then
-  // one of 640 x 480 that fits. A name that was tried is not given again.
-  AddPictures({"../photos/photo-1024x768.jpg", "../photos/photo-1024x768.jpg", k640});
+  // A 1024 x 768 picture of 212 KB, too large for the disk as a copy or at quality 75, then two
+  // of 640 x 480 that would fit.
+  AddPictures({"../photos/photo-1024x768.jpg", k640, k640});
   Begin();
   StartAt(0);
   RunToEnd();
-  EXPECT_EQ(window.messages, (std::vector<std::string>{CreateMessage(Out("001.jpg")),
-                                                       CreateMessage(Out("002.jpg"))}));
-  ASSERT_EQ(Outputs(), std::vector<std::string>{"003.jpg"});
-  EXPECT_EQ(JpegSize(ReadBytes(Out("003.jpg"))), std::make_pair(640, 480));
+  EXPECT_EQ(window.messages,
+            std::vector<std::string>{CreateMessage(Out("001.jpg")) + "\n" +
+                                     std::strerror(ENOSPC) +
+                                     "\n変換を中止しました。残りの2個の画像は変換されていません"});
+  EXPECT_TRUE(Outputs().empty());
+  EXPECT_FALSE(run.running());
+  EXPECT_EQ(window.controlTexts[ControlId::StartAbort], kStart);
 }
 
-TEST_P(WriteFailureTest, AReadOnlyOutputFolderIsReportedForEachPicture) {
+TEST_P(WriteFailureTest, AReadOnlyOutputFolderEndsTheRunAfterOneMessage) {
   std::filesystem::create_directory(output);
   const test::ReadOnlyMount readOnly(output);
   if (!readOnly.mounted()) GTEST_SKIP() << "a read-only bind mount needs root (CAP_SYS_ADMIN)";
-  AddPictures(2);
+  AddPictures(3);
   Begin();
   StartAt(0);
   RunToEnd();
-  EXPECT_EQ(window.messages, (std::vector<std::string>{CreateMessage(Out("001.jpg")),
-                                                       CreateMessage(Out("002.jpg"))}));
+  EXPECT_EQ(window.messages,
+            std::vector<std::string>{CreateMessage(Out("001.jpg")) + "\n" +
+                                     std::strerror(EROFS) +
+                                     "\n変換を中止しました。残りの2個の画像は変換されていません"});
   EXPECT_TRUE(Outputs().empty());
 }
 

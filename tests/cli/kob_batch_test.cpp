@@ -27,9 +27,11 @@
 #include "tests/support/exif_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/jpeg_segment_fixtures.h"
+#include "tests/support/read_only_mount.h"
 #include "tests/support/recording_window_system.h"
 #include "tests/support/small_disk.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/todays_pictures.h"
 #include "tests/support/unwritable_path.h"
 #include "ui/settings/conversion_settings.h"
 
@@ -300,6 +302,58 @@ TEST_F(KobBatchTest, AMissingOutputFolderIsMadeAndAnEmptyCardWritesNothing) {
   EXPECT_EQ(result.err, "kob-batch: no pictures (*.jpg) in " + card + "\n");
   EXPECT_TRUE(fs::is_directory(out));
   EXPECT_TRUE(FolderNames(out).empty());
+}
+
+// Every number of a name taken, and the fallback name too: the reason is that the names are used
+// up, not that a file exists.
+TEST_F(KobBatchTest, ADateWhoseNamesAreUsedUpIsToldSo) {
+  PlaceMade("IMG_0001.JPG", 64, 48, 1);
+  fs::create_directories(out);
+  for (int n = 1; n <= 999; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/%03d.jpg", n);
+    ASSERT_TRUE(WriteBytes(out + name, {1}));
+  }
+  ASSERT_TRUE(WriteBytes(out + "/xxx.jpg", {1}));
+  const ProcessResult result = Run(With(Folders(out), {"-p", "###"}));
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_TRUE(Contains(result.err, "kob-batch: cannot write " + out +
+                                       "/xxx.jpg: the names of that date are used up\n"))
+      << result.err;
+  EXPECT_FALSE(Contains(result.err, std::strerror(EEXIST))) << result.err;
+  EXPECT_EQ(FolderNames(out).size(), 1000u);
+}
+
+// The output folder that is the folder of the pictures (itself, through "." or a link, or a DCF
+// folder of the card's root given as input) would double the card at every run: refused before
+// anything is written, a dry run too.
+TEST_F(KobBatchTest, AnOutputFolderThatIsTheInputFolderIsAUsageError) {
+  PlaceMade("IMG_0001.JPG", 64, 48, 1);
+  fs::create_directory_symlink(card, root / "link");
+  const std::string cardRoot = root / "card-root";
+  fs::create_directories(cardRoot + "/DCIM/100CANON");
+  ASSERT_TRUE(WriteTestJpeg(cardRoot + "/DCIM/100CANON/IMG_0001.JPG", 64, 48, GradientPixel));
+  struct Case {
+    std::string input;
+    std::string output;
+    std::vector<std::string> more;
+  };
+  const Case cases[] = {{card, card, {}},
+                        {card, card + "/.", {}},
+                        {card, root / "link", {}},
+                        {root / "link", card, {"--dry-run"}},
+                        {cardRoot, cardRoot + "/DCIM/100CANON", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input + " -> " + c.output);
+    const ProcessResult result = Run(With({"-i", c.input, "-o", c.output, "-p", "###"}, c.more));
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_TRUE(Contains(result.err, "kob-batch: the output folder " + c.output +
+                                         " is a folder of the input's pictures"))
+        << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_EQ(FolderNames(card), std::vector<std::string>{"IMG_0001.JPG"});
+  EXPECT_EQ(FolderNames(cardRoot + "/DCIM/100CANON"), std::vector<std::string>{"IMG_0001.JPG"});
 }
 
 // What a run killed on a card without hard links left in the output folder (a hidden temporary
@@ -1012,6 +1066,48 @@ INSTANTIATE_TEST_SUITE_P(
                    true, true}),
     CaseName<TodaysCase>);
 
+// A card of today with no profile: no picture is refused for its size; by default each is copied
+// as it is, and a size reduces each to its frame, the phone's portrait by its height.
+TEST_F(KobBatchTest, ACardOfTodayConvertsWithNoProfile) {
+  const TodaysPictures pictures = WriteTodaysPictures(card);
+  using Sizes = std::vector<std::pair<int, int>>;
+  const struct {
+    std::vector<std::string> args;
+    Sizes sizes;  // of the camera's picture and of the phone's, upright
+  } cases[] = {
+      {{}, {{6000, 4000}, {4032, 3024}}},  // copies: the phone's still stored sideways
+      {{"-r", "800x600"}, {{800, 533}, {600, 800}}},
+      {{"-r", "2560x1920", "-q", "90"}, {{2560, 1707}, {1920, 2560}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "no options" : c.args[1]);
+    fs::remove_all(out);
+    const ProcessResult result = Run(With(Folders(out), With({"-p", "###"}, c.args)));
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    ASSERT_EQ(FolderNames(out), (std::vector<std::string>{"001.jpg", "002.jpg"}));
+    Sizes sizes;
+    std::vector<std::vector<std::uint8_t>> written;
+    for (const char* name : {"001.jpg", "002.jpg"}) {
+      const std::optional<DecodedJpeg> decoded = DecodeForTest(out + "/" + name);
+      ASSERT_TRUE(decoded) << name;
+      sizes.emplace_back(decoded->width, decoded->height);
+      written.push_back(ReadBytes(out + "/" + name));
+    }
+    std::sort(sizes.begin(), sizes.end());
+    Sizes expected = c.sizes;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sizes, expected);
+    if (c.args.empty()) {
+      const std::vector<std::uint8_t> camera = ReadBytes(pictures.camera);
+      const std::vector<std::uint8_t> phone = ReadBytes(pictures.phone);
+      EXPECT_TRUE((written[0] == camera && written[1] == phone) ||
+                  (written[0] == phone && written[1] == camera))
+          << "not byte copies";
+    }
+  }
+}
+
 // --max-pixels raises the capacity for one run: a picture too large for the profile's converts.
 TEST_F(KobBatchTest, MaxPixelsRaisesTheCapacityForOneRun) {
   PlaceCorpus("valid_1025x768.jpg", "a.jpg");
@@ -1273,6 +1369,44 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedWriteCase{"CopyPastTheFileSizeLimit", {}, EFBIG},
                       FailedWriteCase{"EncodePastTheFileSizeLimit", {"-q", "95"}, EFBIG}),
     CaseName<FailedWriteCase>);
+
+// A full disk or a folder become read-only: every later picture would fail the same way, so the
+// run ends after the first one's message, whatever the number of threads, and says how many
+// pictures were not converted.
+TEST_F(KobBatchTest, AFullDiskOrAReadOnlyFolderEndsTheRunAfterOneMessage) {
+  const std::string photo = std::string(KOB_TEST_DATA) + "/photos/photo-1024x768.jpg";
+  constexpr int kPictures = 6;
+  for (int i = 0; i < kPictures; ++i) {
+    ASSERT_TRUE(WriteBytes(card + "/P" + std::to_string(i) + ".JPG", ReadBytes(photo)));
+  }
+  for (const int cause : {ENOSPC, EROFS}) {
+    for (const char* jobs : {"1", "3"}) {
+      SCOPED_TRACE(std::string(std::strerror(cause)) + ", --jobs " + jobs);
+      const std::string output = root / ("out-" + std::to_string(cause) + "-" + jobs);
+      fs::create_directories(output);
+      std::optional<SmallDisk> disk;
+      std::optional<ReadOnlyMount> readOnly;
+      if (cause == ENOSPC) {
+        disk.emplace(output);
+        if (!disk->mounted()) GTEST_SKIP() << "mounting a tmpfs needs root (CAP_SYS_ADMIN)";
+      } else {
+        readOnly.emplace(output);
+        if (!readOnly->mounted()) GTEST_SKIP() << "a read-only bind mount needs root";
+      }
+      const ProcessResult result = Run(With(Folders(output), {"-p", "###", "-j", jobs}));
+      EXPECT_EQ(result.exitStatus, 1) << result.err;
+      EXPECT_EQ(CountOf(result.err, "を作成できませんでした"), 1) << result.err;
+      EXPECT_EQ(CountOf(result.err, "kob-batch: cannot write "), 1) << result.err;
+      EXPECT_TRUE(Contains(result.err, "kob-batch: the output folder " + output +
+                                           " takes no more files (" + std::strerror(cause) +
+                                           "); " + std::to_string(kPictures - 1) + " of " +
+                                           std::to_string(kPictures) +
+                                           " pictures were not converted\n"))
+          << result.err;
+      EXPECT_TRUE(FolderNames(output).empty());
+    }
+  }
+}
 
 // The decoder filled what the data did not hold with grey: the file is still written, as the
 // window writes it, but never reported as a clean success.

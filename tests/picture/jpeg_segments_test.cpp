@@ -76,7 +76,9 @@ TEST_F(JpegSegmentsTest, FindsExifXmpAndEveryIccSegmentBeforeTheScan) {
   // What follows the first scan is never looked at, even an EXIF segment.
   const Bytes withTail = Concat(
       {jpeg, JpegSegment(kApp1, SegmentPayload(kExifId, Filled(9, 8))), JpegSegment(kApp2, icc1)});
-  const JpegHeadSegments expected{tiff, xmp, {icc1, icc2}};
+  // The frame header of the 16 x 16 picture comes before its scan; the MPF segment above lists
+  // no picture.
+  const JpegHeadSegments expected{tiff, xmp, {icc1, icc2}, false, 16, 16, std::nullopt};
 
   const std::optional<JpegHeadSegments> parsed = ParseJpegHeadSegments(withTail);
   ASSERT_TRUE(parsed.has_value());
@@ -213,7 +215,8 @@ TEST_F(JpegSegmentsTest, AReadingForTheExifAloneCollectsNothingElse) {
   for (const std::optional<JpegHeadSegments>& found :
        {ParseJpegHeadSegments(jpeg, kExifOnly), ReadFile(jpeg, kExifOnly)}) {
     ASSERT_TRUE(found.has_value());
-    EXPECT_EQ(*found, (JpegHeadSegments{tiff, {}, {}, false}));
+    // The reading ends at the EXIF segment, before the frame header.
+    EXPECT_EQ(*found, (JpegHeadSegments{tiff, {}, {}, false, 0, 0, std::nullopt}));
   }
 }
 

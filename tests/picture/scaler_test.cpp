@@ -655,6 +655,32 @@ TEST_F(ScalerTest, EveryKernelSetGivesThePlainReductionOfAPhotograph) {
   }
 }
 
+// The rungs after the first are made together, a band of rows at a time: pictures of heights
+// that are no multiple of the bands, portrait and wide ones, and heights of a few rows (where the
+// taps at the top and bottom are clamped onto the same rows), with every kernel set, give the
+// plain reduction rung by rung.
+TEST_F(ScalerTest, TheRungsMadeTogetherGiveThePlainReduction) {
+  struct Case {
+    int width, height, target;
+  };
+  const Case cases[] = {{1024, 768, 160}, {1000, 601, 240}, {801, 980, 320},
+                        {1024, 300, 400}, {900, 37, 160},   {850, 18, 640}};
+  for (const ResampleKernels& kernels : RunnableResampleKernels()) {
+    scaler.UseKernels(kernels);
+    for (const Case& c : cases) {
+      const Bytes pixels = RandomBytes(static_cast<std::size_t>(c.width) * c.height * 3,
+                                       static_cast<std::uint32_t>(3 * c.width + c.height));
+      Load(pixels, c.width, c.height);
+      const PictureSize size = scaler.ReduceToWidth(source, output, c.target, window);
+      const Reduced expected = ReferenceReduce(pixels, c.width, c.height, c.target);
+      ASSERT_EQ(size.width, expected.width);
+      ASSERT_EQ(size.height, expected.height);
+      EXPECT_EQ(Output(size), expected.pixels)
+          << kernels.name << " " << c.width << "x" << c.height << " to " << c.target;
+    }
+  }
+}
+
 // The reduction begun before the decode and given the rows as the decoder gives them (pieces of
 // 16 from the top of the picture down, the last one smaller) gives ReduceToWidth's bytes, for
 // every kernel set, for heights that are not a multiple of the pieces, and for pictures it

@@ -31,6 +31,9 @@ class ListingOnlyFileSystem final : public FileSystem {
   }
   bool Exists(const std::string& path) const override { return real_.Exists(path); }
   bool IsFolder(const std::string& path) const override { return real_.IsFolder(path); }
+  bool IsSameFolder(const std::string& a, const std::string& b) const override {
+    return real_.IsSameFolder(a, b);
+  }
   bool MakeFolder(const std::string& path) override { return Refused(path); }
   std::optional<FileIdentity> IdentifyFile(const std::string& path) const override {
     return real_.IdentifyFile(path);

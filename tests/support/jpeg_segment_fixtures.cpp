@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <tuple>
 
 namespace kob::test {
 
@@ -84,18 +85,93 @@ std::vector<std::vector<std::uint8_t>> IccChunkPayloads(const std::vector<std::u
   return payloads;
 }
 
-std::vector<std::uint8_t> WithHeadSegments(const std::vector<std::uint8_t>& jpeg,
-                                           const std::vector<std::vector<std::uint8_t>>& segments) {
-  std::size_t at = 2;  // after the start-of-image marker
+namespace {
+
+// Where WithHeadSegments inserts: after the start-of-image marker and a JFIF APP0 segment.
+std::size_t HeadInsertionPoint(const std::vector<std::uint8_t>& jpeg) {
+  std::size_t at = 2;
   if (jpeg.size() >= 6 && jpeg[2] == 0xFF && jpeg[3] == 0xE0) {
     at += 2 + (std::size_t{jpeg[4]} << 8 | jpeg[5]);
   }
   EXPECT_LE(at, jpeg.size());
+  return at;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> WithHeadSegments(const std::vector<std::uint8_t>& jpeg,
+                                           const std::vector<std::vector<std::uint8_t>>& segments) {
+  const std::size_t at = HeadInsertionPoint(jpeg);
   std::vector<std::uint8_t> bytes(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(at));
   for (const std::vector<std::uint8_t>& segment : segments) {
     bytes.insert(bytes.end(), segment.begin(), segment.end());
   }
   bytes.insert(bytes.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at), jpeg.end());
+  return bytes;
+}
+
+namespace {
+
+void PutNumber(std::vector<std::uint8_t>& bytes, std::uint32_t value, int size, bool little) {
+  for (int i = 0; i < size; ++i) {
+    const int shift = 8 * (little ? i : size - 1 - i);
+    bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> MpfPayload(std::uint32_t firstSize, std::uint32_t secondAttribute,
+                                     std::uint32_t secondSize, std::uint32_t secondOffset,
+                                     bool littleEndian) {
+  constexpr std::uint32_t kFirstIfd = 8;
+  constexpr std::uint32_t kFields = 3;
+  constexpr std::uint32_t kEntries = kFirstIfd + 2 + 12 * kFields + 4;
+  constexpr std::uint32_t kPrimary = 0x20030000;  // representative, baseline MP primary image
+  const bool l = littleEndian;
+  std::vector<std::uint8_t> bytes{'M', 'P', 'F', 0};
+  bytes.push_back(l ? 'I' : 'M');
+  bytes.push_back(l ? 'I' : 'M');
+  PutNumber(bytes, 0x2A, 2, l);
+  PutNumber(bytes, kFirstIfd, 4, l);
+  PutNumber(bytes, kFields, 2, l);
+  // MPFVersion "0100", NumberOfImages 2, MPEntry: 2 x 16 bytes at kEntries.
+  PutNumber(bytes, 0xB000, 2, l);
+  PutNumber(bytes, 7, 2, l);
+  PutNumber(bytes, 4, 4, l);
+  PutNumber(bytes, 0x30313030, 4, false);  // "0100"
+  PutNumber(bytes, 0xB001, 2, l);
+  PutNumber(bytes, 4, 2, l);
+  PutNumber(bytes, 1, 4, l);
+  PutNumber(bytes, 2, 4, l);
+  PutNumber(bytes, 0xB002, 2, l);
+  PutNumber(bytes, 7, 2, l);
+  PutNumber(bytes, 32, 4, l);
+  PutNumber(bytes, kEntries, 4, l);
+  PutNumber(bytes, 0, 4, l);  // no next IFD
+  for (const auto& [attribute, size, offset] :
+       {std::tuple{kPrimary, firstSize, 0u}, std::tuple{secondAttribute, secondSize, secondOffset}}) {
+    PutNumber(bytes, attribute, 4, l);
+    PutNumber(bytes, size, 4, l);
+    PutNumber(bytes, offset, 4, l);
+    PutNumber(bytes, 0, 4, l);  // no dependent images
+  }
+  return bytes;
+}
+
+std::vector<std::uint8_t> WithMpfImage(const std::vector<std::uint8_t>& main,
+                                       const std::vector<std::uint8_t>& second,
+                                       std::uint32_t secondAttribute, bool littleEndian) {
+  // The index's length does not depend on the numbers in it: made once to learn where things go.
+  const std::size_t segmentBytes = JpegSegment(0xE2, MpfPayload(0, 0, 0, 0)).size();
+  const std::size_t header = HeadInsertionPoint(main) + 4 + 4;  // marker, length, "MPF\0"
+  const std::size_t firstSize = main.size() + segmentBytes;
+  const std::vector<std::uint8_t> segment = JpegSegment(
+      0xE2, MpfPayload(static_cast<std::uint32_t>(firstSize), secondAttribute,
+                       static_cast<std::uint32_t>(second.size()),
+                       static_cast<std::uint32_t>(firstSize - header), littleEndian));
+  std::vector<std::uint8_t> bytes = WithHeadSegments(main, {segment});
+  bytes.insert(bytes.end(), second.begin(), second.end());
   return bytes;
 }
 

@@ -34,4 +34,26 @@ std::vector<std::vector<std::uint8_t>> IccChunkPayloads(const std::vector<std::u
 std::vector<std::uint8_t> WithHeadSegments(const std::vector<std::uint8_t>& jpeg,
                                            const std::vector<std::vector<std::uint8_t>>& segments);
 
+// The MP index types of a second image: the large thumbnails cameras store, and one that is no
+// preview (a stereo pair's other view).
+inline constexpr std::uint32_t kMpfLargeThumbnailVga = 0x010001;
+inline constexpr std::uint32_t kMpfLargeThumbnailFullHd = 0x010002;
+inline constexpr std::uint32_t kMpfDisparity = 0x020002;
+
+// An APP2 "MPF\0" segment's payload listing two images, as a camera writes it: the picture
+// itself (offset 0, firstSize bytes) and a second one of secondAttribute (type and format bits)
+// at secondOffset, secondSize bytes long, offsets counted from the MP header (the byte after
+// "MPF\0"). Big-endian unless littleEndian.
+std::vector<std::uint8_t> MpfPayload(std::uint32_t firstSize, std::uint32_t secondAttribute,
+                                     std::uint32_t secondSize, std::uint32_t secondOffset,
+                                     bool littleEndian = false);
+
+// main (a whole JPEG file) carrying second (another) as its MPF second image: the MPF segment
+// inserted after the start-of-image marker (and JFIF APP0) and second appended after main's end,
+// where the index says.
+std::vector<std::uint8_t> WithMpfImage(const std::vector<std::uint8_t>& main,
+                                       const std::vector<std::uint8_t>& second,
+                                       std::uint32_t secondAttribute = kMpfLargeThumbnailFullHd,
+                                       bool littleEndian = false);
+
 }  // namespace kob::test

@@ -417,9 +417,16 @@ TEST_F(UiTest, DeleteInAnotherControlOrAPressOutsideThePaneAsksNothing) {
   input->setCursorPosition(0);
   QTest::keyClick(input, Qt::Key_Delete);
   EXPECT_EQ(ToStd(input->text()), card.substr(1)) << "Delete keeps its meaning in the field";
+  // Outside the pane a right-click opens the other settings instead.
+  int others = 0;
+  modals.onOther = [&others](QWidget& modal) {
+    ++others;
+    modal.close();
+  };
   QTest::mouseClick(&view(), Qt::RightButton, {}, QPoint(4, 4));
   QTest::mouseClick(view().previewPane(), Qt::LeftButton, {}, QPoint(20, 20));
   EXPECT_EQ(modals.confirmCount, 0);
+  EXPECT_EQ(others, 1);
 }
 
 TEST_F(UiTest, ThePanesEdgesCountAsInside) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The KOB authors
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -24,6 +26,7 @@
 
 #include "batch/source_list.h"
 #include "platform/new_file.h"
+#include "tests/support/small_disk.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/about_box.h"
 #include "ui/delete_confirm_dialog.h"
@@ -502,6 +505,43 @@ TEST_F(FormTest, TheLeftoversOfAKilledRunAreRemovedWhenTheRunStarts) {
   EXPECT_FALSE(std::filesystem::exists(temporary));
   EXPECT_FALSE(std::filesystem::exists(out + "/27-01-02-265.jpg"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), 1) << "the one picture";
+}
+
+// The card's own folder as the output folder, here through a link: one message, no run, the
+// card as it was.
+TEST_F(FormTest, AnOutputFolderThatIsTheInputFolderIsRefusedOnce) {
+  const std::string link = root / "link";
+  std::filesystem::create_directory_symlink(card, link);
+  WriteProfile({}, "Input=" + card + "\nOutput=" + link + "\n");
+  AddPicture("a.jpg");
+  AddPicture("b.jpg");
+  StartAndScan();
+  Click(ControlId::StartAbort);
+  EXPECT_FALSE(view().run().running());
+  EXPECT_EQ(modals.messages,
+            std::vector<std::string>{"変換ファイルの格納フォルダが、画像のあるフォルダと同じです。"
+                                     "別のフォルダを選んでください"});
+  EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "変換開始");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(card), {}), 2);
+}
+
+// 500 pictures into a folder with room for 192 gave 308 boxes, none saying why: now the first
+// failed write's box gives the system's reason and how many were not converted, and the run ends.
+TEST_F(FormTest, AFullDiskEndsTheRunAfterOneMessageThatSaysWhy) {
+  const SmallDisk disk(out, 16);
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root (CAP_SYS_ADMIN)";
+  WriteProfile();
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) AddPicture(name, 640, 480);
+  StartAndScan();
+  Click(ControlId::StartAbort);
+  ASSERT_TRUE(WaitFor([this] { return !view().run().running(); }));
+  ASSERT_EQ(modals.messages.size(), 1u);
+  const std::string& message = modals.messages[0];
+  EXPECT_TRUE(message.starts_with("J６iファイル【" + out + "/")) << message;
+  EXPECT_TRUE(message.ends_with("】を作成できませんでした\n" + std::string(std::strerror(ENOSPC)) +
+                                "\n変換を中止しました。残りの3個の画像は変換されていません"))
+      << message;
+  EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "変換開始");
 }
 
 }  // namespace

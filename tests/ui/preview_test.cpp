@@ -223,6 +223,27 @@ TEST_F(UiTest, ALargePictureIsPreviewedFromAReducedDecode) {
   EXPECT_FALSE(view().previewPane()->image().isNull());
 }
 
+// A camera's large picture that carries a large preview of the shot (an MPF second image) is
+// previewed from that, upright as the picture; the same picture without it from its own decode.
+TEST_F(UiTest, ALargePictureIsPreviewedFromThePreviewItsFileCarries) {
+  WriteProfile();
+  const auto solid = [](int width, int height, Rgb colour) {
+    return EncodeTestJpeg(width, height, [colour](int, int) { return colour; });
+  };
+  const std::vector<std::uint8_t> picture = solid(4000, 3000, Rgb{200, 40, 40});
+  ASSERT_TRUE(WriteBytes(card + "/IMG_0001.jpg",
+                         WithMpfImage(picture, solid(1920, 1440, Rgb{40, 200, 40}))));
+  ASSERT_TRUE(WriteBytes(card + "/IMG_0002.jpg", picture));
+  StartAndScan();
+  EXPECT_TRUE(modals.messages.empty());
+  EXPECT_EQ(view().buffers().sourcePicture.width(), 480);  // the preview's 2/8
+  EXPECT_EQ(view().buffers().sourcePicture.height(), 360);
+  EXPECT_GT(view().previewPane()->image().pixelColor(160, 120).green(), 180);
+  view().SelectPicture(1);
+  EXPECT_EQ(view().buffers().sourcePicture.width(), 500);  // the picture's 1/8
+  EXPECT_GT(view().previewPane()->image().pixelColor(160, 120).red(), 180);
+}
+
 // A run corrects the picture in place; the next computation decodes the selected picture again
 // instead of correcting the corrected one.
 TEST_F(UiTest, AfterARunThePreviewIsComputedFromAFreshDecode) {

@@ -174,6 +174,11 @@ TEST_F(UiTest, ARightClickOnThePanesBottomEdgeAsksToDelete) {
   } clicks[] = {{pane.x(), bottom - 1, true}, {pane.center().x(), bottom - 1, true},
                 {right - 1, bottom - 1, true}, {pane.x() - 1, pane.center().y(), false}};
   ASSERT_EQ(bottom, view().height()) << "the pane ends at the form's bottom";
+  int others = 0;  // beside the pane the right-click opens the other settings
+  modals.onOther = [&others](QWidget& modal) {
+    ++others;
+    modal.close();
+  };
   for (const auto& click : clicks) {
     SCOPED_TRACE(testing::Message() << click.x << "," << click.y);
     const int asked = modals.confirmCount;  // the question is answered inside the press
@@ -182,6 +187,7 @@ TEST_F(UiTest, ARightClickOnThePanesBottomEdgeAsksToDelete) {
     EXPECT_EQ(modals.confirmCount, asked + (click.asks ? 1 : 0));
   }
   EXPECT_EQ(PictureList()->count(), 1) << "every question was answered No";
+  EXPECT_EQ(others, 1);
 
   // A window smaller than the form scrolls it, the form keeping the template's size.
   frame().resize(300, 200);

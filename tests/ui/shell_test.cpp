@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The KOB authors
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <utility>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +12,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
@@ -19,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/jpeg_fixtures.h"
+#include "tests/support/todays_pictures.h"
 #include "tests/support/unwritable_path.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/about_box.h"
@@ -236,6 +242,58 @@ TEST_F(UiTest, ARunFromTheSelectedLineConvertsToTheEnd) {
   EXPECT_EQ(copies[0], ReadBytes(card + "/b.jpg"));
   EXPECT_EQ(copies[1], ReadBytes(card + "/c.jpg"));
 }
+
+struct TodaysCardCase {
+  const char* name;
+  std::vector<std::string> options;  // of the profile, beside the folders
+  const char* sizeShown;
+  std::vector<std::pair<int, int>> sizes;  // of the written pictures, sorted
+};
+
+void PrintTo(const TodaysCardCase& c, std::ostream* out) { *out << c.name; }
+
+class TodaysCardTest : public UiTest, public ::testing::WithParamInterface<TodaysCardCase> {};
+
+// A card of today at the default settings: the window converts every picture without a word,
+// copies each as it is by default, and reduces each to its frame at a size of today from the
+// list, the phone's portrait by its height.
+TEST_P(TodaysCardTest, EveryPictureConvertsWithoutAWord) {
+  const TodaysCardCase& c = GetParam();
+  const TodaysPictures pictures = WriteTodaysPictures(card);
+  WriteProfile(c.options);
+  StartAndScan();
+  EXPECT_EQ(ToStd(DropDown(ControlId::SizeList)->currentText()), c.sizeShown);
+  Click(ControlId::StartAbort);
+  ASSERT_TRUE(WaitFor([this] { return !view().run().running(); }, 20000));
+  EXPECT_TRUE(modals.messages.empty()) << modals.messages.front();
+  const std::vector<std::string> names = Names(out);
+  ASSERT_EQ(names.size(), 2u);
+  std::vector<std::pair<int, int>> sizes;
+  std::vector<std::vector<std::uint8_t>> written;
+  for (const std::string& name : names) {
+    const std::optional<DecodedJpeg> decoded = DecodeForTest(out + "/" + name);
+    ASSERT_TRUE(decoded) << name;
+    sizes.emplace_back(decoded->width, decoded->height);
+    written.push_back(ReadBytes(out + "/" + name));
+  }
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, c.sizes);
+  if (c.options.empty()) {
+    const std::vector<std::uint8_t> camera = ReadBytes(pictures.camera);
+    const std::vector<std::uint8_t> phone = ReadBytes(pictures.phone);
+    EXPECT_TRUE((written[0] == camera && written[1] == phone) ||
+                (written[0] == phone && written[1] == camera))
+        << "not byte copies";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, TodaysCardTest,
+    ::testing::Values(
+        TodaysCardCase{"Defaults", {}, "640x480", {{4032, 3024}, {6000, 4000}}},
+        TodaysCardCase{"ReducedTo1024x768", {"DoResize=1", "Resize=7"}, "1024x768",
+                       {{768, 1024}, {1024, 683}}}),
+    [](const ::testing::TestParamInfo<TodaysCardCase>& param) { return param.param.name; });
 
 // The window and kob-batch run the same halves: for the same settings they write the same files.
 TEST_F(UiTest, TheWindowsRunWritesTheBytesOfKobBatch) {

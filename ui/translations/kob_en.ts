@@ -152,9 +152,24 @@
         <translation>The JPEG file “%s” could not be created</translation>
     </message>
     <message>
+        <source>変換ファイルの格納フォルダが、画像のあるフォルダと同じです。別のフォルダを選んでください</source>
+        <extracomment>the output folder is the input folder or one of its picture folders</extracomment>
+        <translation>The folder for the converted files is a folder of the pictures. Choose another folder</translation>
+    </message>
+    <message>
         <source>前回の変換で書きかけのまま残ったファイルを%d個削除しました</source>
         <extracomment>%d: how many hidden or empty files a conversion that was killed left in the output folder</extracomment>
         <translation>%d unfinished files that an earlier conversion left were removed</translation>
+    </message>
+    <message>
+        <source>この日付のファイル名はすべて使われています</source>
+        <extracomment>the reason under a failed write: every number of the date's names is taken</extracomment>
+        <translation>Every name of this date is already taken</translation>
+    </message>
+    <message>
+        <source>変換を中止しました。残りの%d個の画像は変換されていません</source>
+        <extracomment>%d: the pictures after the one whose write found the disk full or read-only</extracomment>
+        <translation>The conversion was stopped. The remaining %d pictures were not converted</translation>
     </message>
     <message>
         <source>ファイル【%s】を消去できませんでした</source>
@@ -175,6 +190,52 @@
         <source>設定ファイル【%s】を保存できませんでした</source>
         <extracomment>%s: the profile's path</extracomment>
         <translation>The settings file “%s” could not be saved</translation>
+    </message>
+    <!-- The dialog of the other settings -->
+    <message>
+        <source>その他の設定</source>
+        <extracomment>title of the dialog opened by F2 or a right-click on the form</extracomment>
+        <translation>More settings</translation>
+    </message>
+    <message>
+        <source>EXIFの向きに合わせて画像を回転する</source>
+        <extracomment>check box: AutoRotate</extracomment>
+        <translation>Turn pictures upright as their EXIF says</translation>
+    </message>
+    <message>
+        <source>EXIF・XMP・ICCプロファイルを残す</source>
+        <extracomment>check box: KeepExif, the metadata carried into re-encoded files</extracomment>
+        <translation>Keep the EXIF, XMP and ICC profile</translation>
+    </message>
+    <message>
+        <source>撮影場所（GPS）も残す</source>
+        <extracomment>check box: KeepLocation, only with the one above</extracomment>
+        <translation>Keep where the picture was taken (GPS)</translation>
+    </message>
+    <message>
+        <source>日付</source>
+        <extracomment>label of the drop-down of where a picture's date comes from</extracomment>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>撮影日時（なければファイルの作成日時）</source>
+        <extracomment>DateSource=1</extracomment>
+        <translation>Date taken (else the file's creation time)</translation>
+    </message>
+    <message>
+        <source>ファイルの作成日時</source>
+        <extracomment>DateSource=0</extracomment>
+        <translation>The file's creation time</translation>
+    </message>
+    <message>
+        <source>最大画素数</source>
+        <extracomment>label of MaxPixel, the largest picture decoded</extracomment>
+        <translation>Largest picture (pixels)</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <extracomment>the dialog's cancel button</extracomment>
+        <translation>Cancel</translation>
     </message>
     <!-- The description in the help of the window program -->
     <message>

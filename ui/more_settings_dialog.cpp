@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The KOB authors
+#include "ui/more_settings_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "ui/fonts.h"
+#include "ui/language.h"
+#include "ui/settings/settings_store.h"
+
+namespace kob {
+
+namespace {
+
+constexpr int kDateTakenEntry = 0;
+constexpr int kFileTimeEntry = 1;
+
+}  // namespace
+
+MoreSettingsDialog::MoreSettingsDialog(const ConversionSettings& settings, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      autoRotate_(new QCheckBox(TranslatedText("EXIFの向きに合わせて画像を回転する"), this)),
+      keepExif_(new QCheckBox(TranslatedText("EXIF・XMP・ICCプロファイルを残す"), this)),
+      keepLocation_(new QCheckBox(TranslatedText("撮影場所（GPS）も残す"), this)),
+      dateSource_(new QComboBox(this)),
+      maxPixel_(new QSpinBox(this)),
+      ok_(new QPushButton(QStringLiteral("OK"), this)),
+      cancel_(new QPushButton(TranslatedText("キャンセル"), this)) {
+  setWindowTitle(TranslatedText("その他の設定"));
+  setFont(DialogFont());
+
+  autoRotate_->setChecked(settings.autoRotate != 0);
+  keepExif_->setChecked(settings.keepExif != 0);
+  keepLocation_->setChecked(settings.keepLocation != 0);
+  keepLocation_->setEnabled(keepExif_->isChecked());
+  connect(keepExif_, &QCheckBox::toggled, keepLocation_, &QWidget::setEnabled);
+  dateSource_->addItem(TranslatedText("撮影日時（なければファイルの作成日時）"));
+  dateSource_->addItem(TranslatedText("ファイルの作成日時"));
+  dateSource_->setCurrentIndex(settings.dateSource == 0 ? kFileTimeEntry : kDateTakenEntry);
+  maxPixel_->setRange(1, kMaxPixelCap);
+  maxPixel_->setGroupSeparatorShown(true);
+  maxPixel_->setValue(settings.maxPixel);
+
+  auto* fields = new QFormLayout;
+  fields->addRow(TranslatedText("日付"), dateSource_);
+  fields->addRow(TranslatedText("最大画素数"), maxPixel_);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok_);
+  buttons->addWidget(cancel_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(autoRotate_);
+  layout->addWidget(keepExif_);
+  layout->addWidget(keepLocation_);
+  layout->addLayout(fields);
+  layout->addLayout(buttons);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+
+  ok_->setDefault(true);
+  connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void MoreSettingsDialog::Apply(ConversionSettings& settings) const {
+  settings.autoRotate = autoRotate_->isChecked() ? 1 : 0;
+  settings.keepExif = keepExif_->isChecked() ? 1 : 0;
+  settings.keepLocation = keepLocation_->isChecked() ? 1 : 0;
+  settings.dateSource = dateSource_->currentIndex() == kFileTimeEntry ? 0 : 1;
+  settings.maxPixel = maxPixel_->value();
+}
+
+}  // namespace kob
