@@ -26,6 +26,10 @@ constexpr Mnemonic kMnemonics[] = {
     {"彩度", 'C', true},                {"画質", 'Q', true},
     {"ｻｲｽﾞ変更", 'R', true},            {"変換開始", 'S', false},
     {"中断", 'A', true},                {"終了", 'X', true},
+    // "その他の設定", whose layout gives every text its room.
+    {"EXIFの向きに合わせて画像を回転する", 'T', true}, {"EXIF・XMP・ICCプロファイルを残す", 'K', true},
+    {"撮影場所（GPS）も残す", 'W', true}, {"日付", 'D', true}, {"最大画素数", 'L', true},
+    {"キャンセル", 'C', true},
 };
 
 const Mnemonic* Find(std::string_view source) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QListWidget>
 #include <QPushButton>
@@ -73,6 +74,38 @@ TEST_F(KeyboardTest, TabGoesRoundTheFormsControlsAndNothingElse) {
                                            "1000", "1001"}));
   Key(Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_EQ(FocusName(), QStringLiteral("1000"));
+}
+
+// Alt and a label's letter moves the focus to its field, Alt and a button's letter presses it:
+// in Japanese where the mark has room, in English for every label and button but "参照".
+TEST_F(KeyboardTest, AltAndALetterReachTheFieldsAndPressTheButtons) {
+  StartActive();
+  Key(Qt::Key_O, Qt::AltModifier);
+  EXPECT_EQ(FocusName(), QStringLiteral("1001"));
+  Key(Qt::Key_G, Qt::AltModifier);
+  ASSERT_TRUE(WaitFor([this] { return view().settings().doGamma != 0; }));
+  EXPECT_TRUE(DropDown(ControlId::GammaRedList)->isEnabled());
+  EXPECT_EQ(QApplication::focusWidget(), PictureList()) << "an option gives the focus to the list";
+  Key(Qt::Key_D, Qt::AltModifier);  // "ｶｰﾄﾞﾒﾃﾞｨｱﾄﾞﾗｲﾌﾞ" has no room for "(&D)"
+  EXPECT_EQ(QApplication::focusWidget(), PictureList());
+}
+
+TEST_F(KeyboardTest, InEnglishEveryLabelHasItsLetter) {
+  WriteProfile();
+  AddPicture("a.jpg");
+  StartAndScan(Language::English);
+  ASSERT_TRUE(WaitForTheFocusIn(frame()));
+  const struct {
+    Qt::Key key;
+    const char* field;
+  } labels[] = {{Qt::Key_D, "1000"}, {Qt::Key_O, "1001"}, {Qt::Key_P, "1023"}};
+  for (const auto& label : labels) {
+    Key(label.key, Qt::AltModifier);
+    const QWidget* focus = QApplication::focusWidget();
+    // The editable drop-down's field has the focus, inside the drop-down.
+    while (focus != nullptr && focus->objectName().isEmpty()) focus = focus->parentWidget();
+    EXPECT_EQ(focus == nullptr ? QString() : focus->objectName(), QString(label.field));
+  }
 }
 
 // The run selects each line it converts without moving the list's current line (a screen
