@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The KOB authors
 //
-// What a screen reader gets of the window, read as Orca reads it: over the accessibility bus of
-// a desktop of the test's own (Xvfb, a private D-Bus session, at-spi2-core), by pyatspi in a
-// process of its own, while the window runs here. Qt's offscreen platform has no accessibility
-// bridge, so the window is on the test's X server.
+// The window on a desktop of the test's own (Xvfb, a private D-Bus session, at-spi2-core): what a
+// screen reader gets of it, read as Orca reads it, over the accessibility bus by pyatspi in a
+// process of its own while the window runs here; and the keyboard as real X key events (XTEST).
+// Qt's offscreen platform has no accessibility bridge, so the window is on the test's X server.
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,9 +16,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QJsonArray>
+#include <QLatin1StringView>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
+#include <QPushButton>
 #include <QProcess>
 #include <QTest>
 
@@ -26,6 +28,7 @@
 
 #include "tests/ui/desktop_session.h"
 #include "tests/ui/ui_test_support.h"
+#include "ui/delete_confirm_dialog.h"
 
 namespace kob::test {
 namespace {
@@ -207,6 +210,82 @@ TEST_F(ScreenReaderTest, ARunMovesTheSelectionButNotTheFocus) {
     EXPECT_EQ(ToStd(Str(object, "name")), lines[0]);
   }
   EXPECT_GT(progressChanges, 0);
+}
+
+// The keyboard as a user's keys reach the window: real X key events made by XTEST (xdotool) on
+// the test's X server, to whatever has the focus.
+class RealKeyboardTest : public ScreenReaderTest {
+ protected:
+  void SetUp() override {
+    ScreenReaderTest::SetUp();
+    if (IsSkipped()) return;
+    if (!std::filesystem::exists(kXdotool)) {
+      GTEST_SKIP() << "xdotool is not installed (scripts/install-deps.sh installs it)";
+    }
+  }
+  static void Press(const char* keys) {
+    QProcess xdotool;
+    xdotool.start(kXdotool, {"key", "--clearmodifiers", QString::fromLatin1(keys)});
+    EXPECT_TRUE(xdotool.waitForFinished(kReaderMs)) << keys;
+  }
+  static QString FocusName() {
+    const QWidget* focus = QApplication::focusWidget();
+    while (focus != nullptr && focus->objectName().isEmpty()) focus = focus->parentWidget();
+    return focus == nullptr ? QStringLiteral("(none)") : focus->objectName();
+  }
+  static constexpr char kXdotool[] = "/usr/bin/xdotool";
+};
+
+// Every control is a Tab stop in the form's order, with the keys a user presses.
+TEST_F(RealKeyboardTest, TabReachesEveryControlInTheFormsOrder) {
+  WriteProfile({"DoSaido=1", "DoQuality=1"});
+  AddPicture("a.jpg");
+  StartAndScan();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame()));
+  frame().activateWindow();
+  ASSERT_TRUE(WaitFor([this] { return PictureList()->hasFocus(); }));
+  const char* const order[] = {"1033", "1017", "1000", "1001", "1023", "1027", "1028", "1037",
+                               "1035", "1020", "1021", "1002", "1003", "1018"};
+  for (const char* expected : order) {
+    Press("Tab");
+    EXPECT_TRUE(WaitFor([&] { return FocusName() == QLatin1StringView(expected); }))
+        << "after Tab: " << ToStd(FocusName()) << ", not " << expected;
+  }
+  Press("alt+o");  // the label's key: its field
+  EXPECT_TRUE(WaitFor([] { return FocusName() == QLatin1StringView("1001"); })) << ToStd(FocusName());
+}
+
+// Enter presses the focused button of the deletion question: "いいえ" as it opens, "はい" after Tab.
+TEST_F(RealKeyboardTest, EnterInTheDeletionQuestionPressesTheFocusedButton) {
+  WriteProfile();
+  for (const char* name : {"a.jpg", "b.jpg"}) AddPicture(name);
+  StartAndScan();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame()));
+  frame().activateWindow();
+  ASSERT_TRUE(WaitFor([this] { return PictureList()->hasFocus(); }));
+  for (const bool toYes : {false, true}) {
+    SCOPED_TRACE(toYes ? "Tab, Enter" : "Enter");
+    bool answered = false;
+    modals.onConfirm = [&](DeleteConfirmDialog& dialog) {
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+      dialog.activateWindow();  // no window manager gives it the keyboard here
+      if (!WaitFor([&] { return dialog.noButton()->hasFocus(); })) return dialog.reject();
+      if (toYes) {
+        Press("Tab");
+        if (!WaitFor([&] { return dialog.yesButton()->hasFocus(); })) return dialog.reject();
+      }
+      Press("Return");
+      answered = WaitFor([&] { return !dialog.isVisible(); });
+      if (!answered) dialog.reject();  // never leave the test waiting
+    };
+    const int before = PictureList()->count();
+    Press("Delete");
+    ASSERT_TRUE(WaitFor([&] { return answered; }));
+    EXPECT_EQ(PictureList()->count(), toYes ? before - 1 : before);
+    ASSERT_TRUE(WaitFor([this] { return !view().run().selectionChanged(); }));
+    frame().activateWindow();  // no window manager gives the keyboard back to the window here
+    ASSERT_TRUE(WaitFor([this] { return PictureList()->hasFocus(); }));
+  }
 }
 
 }  // namespace
