@@ -318,7 +318,7 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
                                               const PrepareOptions& options,
                                               WorkBuffers& buffers, UserMessages& messages,
                                               ProgressBar& progress,
-                                              const std::function<void()>& afterDecode,
+                                              const std::function<void(int)>& afterDecode,
                                               PrepareRefusal* refusal) {
   PictureBuffer& source = buffers.sourcePicture;
   SourceMetadata metadata = ReadSourceMetadata(sourcePath, options);
@@ -389,7 +389,7 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
   prepared.sourceWidth = swapped ? source.height() : source.width();
   prepared.sourceHeight = swapped ? source.width() : source.height();
   prepared.metadata = std::move(metadata.kept);
-  if (afterDecode) afterDecode();
+  if (afterDecode) afterDecode(turnAfter ? metadata.orientation : 1);
   if (!CorrectAndReduce(options, buffers, progress, streamed, info, metadata.orientation, turnAfter,
                         prepared)) {
     return std::nullopt;

@@ -11,12 +11,17 @@ std::int64_t PixelsToDecode(const JpegReadInfo& info) {
   return scaled(info.storedWidth) * scaled(info.storedHeight);
 }
 
+std::string TooLargeDetail(UserMessages& messages, const std::string& path, std::int32_t width,
+                           std::int32_t height, std::int64_t pixelsNeeded) {
+  return FormatText(messages.TranslateText(kTooLargeDetail).c_str(), path.c_str(),
+                    static_cast<int>(width), static_cast<int>(height),
+                    static_cast<long long>(pixelsNeeded));
+}
+
 void ShowTooLargeMessage(UserMessages& messages, const std::string& path, const JpegReadInfo& info) {
-  const std::string detail = FormatText(messages.TranslateText(kTooLargeDetail).c_str(),
-                                        path.c_str(), static_cast<int>(info.storedWidth),
-                                        static_cast<int>(info.storedHeight),
-                                        static_cast<long long>(PixelsToDecode(info)));
-  messages.ShowMessage(messages.TranslateText(kTooLargeMessage) + '\n' + detail);
+  messages.ShowMessage(messages.TranslateText(kTooLargeMessage) + '\n' +
+                       TooLargeDetail(messages, path, info.storedWidth, info.storedHeight,
+                                      PixelsToDecode(info)));
 }
 
 }  // namespace kob

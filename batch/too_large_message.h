@@ -18,8 +18,12 @@ inline constexpr char kTooLargeDetail[] = "【%s】は %d x %d 画素で、MaxPi
 // computes it.
 std::int64_t PixelsToDecode(const JpegReadInfo& info);
 
-// The message of a picture larger than the buffers, with the line that says which file, how large
-// and what MaxPixel would take it, each line in the user's language.
+// The second line, in the user's language: which file, how large as stored (width x height) and
+// the MaxPixel its decode needs.
+std::string TooLargeDetail(UserMessages& messages, const std::string& path, std::int32_t width,
+                           std::int32_t height, std::int64_t pixelsNeeded);
+
+// The message of a picture larger than the buffers, with its second line.
 void ShowTooLargeMessage(UserMessages& messages, const std::string& path, const JpegReadInfo& info);
 
 }  // namespace kob

@@ -308,6 +308,7 @@ TEST_F(FormTest, TheFirstTickFillsTheListAndShowsLineZero) {
   ASSERT_TRUE(WaitFor([this] { return PictureList()->count() == 3; }));
   EXPECT_GE(sinceInitialisation.elapsed(), 80);  // one period of the 100 ms timer
   EXPECT_EQ(view().windowSystem().PictureSelection(), 0);
+  ASSERT_TRUE(WaitFor([this] { return !view().previewPending(); }));
   EXPECT_FALSE(view().previewPane()->image().isNull());
   EXPECT_EQ(frame().focusWidget(), PictureList());
   EXPECT_EQ(ListLines().size(), 3u);
@@ -521,7 +522,7 @@ TEST_F(FormTest, AnOutputFolderThatIsTheInputFolderIsRefusedOnce) {
   EXPECT_EQ(modals.messages,
             std::vector<std::string>{"変換ファイルの格納フォルダが、画像のあるフォルダと同じです。"
                                      "別のフォルダを選んでください"});
-  EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "変換開始");
+  EXPECT_EQ(ToStd(WithoutMnemonic(Button(ControlId::StartAbort)->text())), "変換開始");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(card), {}), 2);
 }
 
@@ -541,7 +542,7 @@ TEST_F(FormTest, AFullDiskEndsTheRunAfterOneMessageThatSaysWhy) {
   EXPECT_TRUE(message.ends_with("】を作成できませんでした\n" + std::string(std::strerror(ENOSPC)) +
                                 "\n変換を中止しました。残りの3個の画像は変換されていません"))
       << message;
-  EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "変換開始");
+  EXPECT_EQ(ToStd(WithoutMnemonic(Button(ControlId::StartAbort)->text())), "変換開始");
 }
 
 }  // namespace
