@@ -131,6 +131,11 @@ TEST_F(WaylandSmokeTest, TheFormIsDrawnUnderWestonAndTheProgramEndsWithItsPositi
   environment.insert("WAYLAND_DISPLAY", socket);
   environment.insert("QT_QPA_PLATFORM", "wayland");
   environment.insert("XDG_CONFIG_HOME", QString::fromStdString(config.string()));
+  // Under the sanitizers the memory errors are still caught; the leak check is left to the tests
+  // that run the form in their own process: here it would report what Debian's Wayland client
+  // library and Qt's Wayland plugins (unloaded at exit, so unnamed) keep until the end.
+  const QString asan = environment.value("ASAN_OPTIONS");
+  environment.insert("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "detect_leaks=0");
   Child kob;
   kob.process.setProcessEnvironment(environment);
   kob.process.setProcessChannelMode(QProcess::ForwardedChannels);
