@@ -10,7 +10,7 @@
 #include <QMouseEvent>
 #include <QString>
 
-#include "picture/embedded_preview.h"
+#include "batch/preview_decode.h"
 #include "picture/format_text.h"
 #include "picture/jpeg_reader.h"
 #include "picture/jpeg_segments.h"
@@ -268,24 +268,13 @@ void CKobView::RefreshPreview(bool redrawOnly) {
   }
 }
 
-// The fast decode, upright as the conversion would turn it. A picture wider than the ladder's
-// start is decoded at the smallest DCT scale that still fills the preview, from the large
-// preview its file carries where that can stand for it. The head is read once for both.
+// The fast decode, upright as the conversion would turn it (DecodePreviewPicture), remembering
+// which file it showed.
 JpegReadResult CKobView::DecodeForPreview(const std::string& path) {
-  const std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(path);
-  previewOrientation_ = settings_.autoRotate != 0 ? OrientationOf(head) : 1;
-  JpegReadOptions options;
-  options.fast = true;
-  options.minimumWidth = PreviewRenderer::kWidth;
-  options.minimumHeight = PreviewRenderer::kHeight;
-  options.axesSwapped = SwapsAxes(previewOrientation_);
-  options.fullSizeUpToWidth = kLadderSourceWidth;
   shownPath_ = path;
   shownIdentity_ = files_.IdentifyFile(path);
-  const JpegReadResult result =
-      head && ReadEmbeddedPreview(path, *head, buffers_.sourcePicture, options, *window_)
-          ? JpegReadResult::Loaded
-          : ReadJpegFile(path, buffers_.sourcePicture, options, *window_);
+  const JpegReadResult result = DecodePreviewPicture(
+      path, settings_.autoRotate != 0, buffers_.sourcePicture, *window_, previewOrientation_);
   // A file replaced while it was read shows no one file: it is deleted by no answer.
   if (files_.IdentifyFile(path) != shownIdentity_) shownIdentity_.reset();
   return result;
