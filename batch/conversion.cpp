@@ -165,17 +165,18 @@ void NoteRefusal(PrepareRefusal* refusal, const JpegReadInfo& info) {
 
 // The gamma, and the first reduction step's row pass where the ladder reduces the picture straight
 // away, made on each piece of rows as it is decoded, while it is in the cache, rather than in
-// passes over a whole picture that no longer fits it: for a picture that is not turned and
-// whose decoded pixels nobody looks at before they are corrected.
+// passes over a whole picture that no longer fits it: for a picture whose decoded pixels nobody
+// looks at before they are corrected. The gamma, a lookup per byte, is the same before a turn
+// as after it; the reduction of a picture to be turned is left to the steps after the decode.
 class CorrectWhileDecoding final : public DecodedRows {
  public:
-  CorrectWhileDecoding(const PrepareOptions& options, WorkBuffers& buffers)
-      : options_(options), buffers_(buffers), scaler_(buffers.scaler) {}
+  CorrectWhileDecoding(const PrepareOptions& options, WorkBuffers& buffers, bool turned)
+      : options_(options), buffers_(buffers), scaler_(buffers.scaler), turned_(turned) {}
 
   bool Begin(std::int32_t width, std::int32_t height, int scaleEighths) override {
     // Only a picture decoded whole goes straight into the ladder: a reduced decode goes through
     // the antialiasing step first.
-    rowsBegun_ = options_.doResize && options_.targetWidth > 0 && scaleEighths == 8 &&
+    rowsBegun_ = !turned_ && options_.doResize && options_.targetWidth > 0 && scaleEighths == 8 &&
                  LongSide({width, height}) <= kLadderSourceWidth &&
                  scaler_.BeginReduceToWidth(buffers_.sourcePicture, buffers_.outputPicture, width,
                                             height, options_.targetWidth);
@@ -207,6 +208,7 @@ class CorrectWhileDecoding final : public DecodedRows {
   const PrepareOptions& options_;
   WorkBuffers& buffers_;
   PictureScaler& scaler_;
+  const bool turned_;
   GammaTables tables_{};
   std::size_t rowBytes_ = 0;
   bool gammaDone_ = false;
@@ -238,18 +240,30 @@ int FrameOf(const PrepareOptions& options, PictureSize upright) {
   return reduced ? options.targetWidth : 0;
 }
 
+// Whether a picture that is to be turned upright is reduced on its stored axes and turned once
+// small: a picture larger than the ladder's start that is reduced, whose antialiasing step then
+// works on the rows as stored and leaves far fewer pixels to turn.
+bool TurnsAfterReduction(const PrepareOptions& options, const JpegReadInfo& info,
+                         int orientation) {
+  const PictureSize upright = UprightStoredSize(info, orientation);
+  return orientation != 1 && FrameOf(options, upright) > 0 &&
+         LongSide(upright) > kLadderSourceWidth;
+}
+
 // The reduction of a decoded picture to the frame. A picture larger than the ladder's start is
 // brought by the antialiasing step to the frame itself (for a frame of today's sizes) or to the
 // ladder's start (for the ladder's), as the stored picture's proportion gives, weighting a
-// partial last column or row of a DCT-scaled decode by what it holds.
+// partial last column or row of a DCT-scaled decode by what it holds. With turnAfter the decoded
+// picture is still as stored: the step works on its stored axes and the result is turned.
 PictureSize ReduceToFrame(WorkBuffers& buffers, int frame, const JpegReadInfo& info,
-                          int orientation, ProgressBar& progress) {
+                          int orientation, bool turnAfter, ProgressBar& progress) {
   PictureBuffer& source = buffers.sourcePicture;
   const PictureSize upright = UprightStoredSize(info, orientation);
   if (LongSide(upright) > kLadderSourceWidth) {
-    const PartialEdges edges =
-        ScaledDecodeEdges(info.storedWidth, info.storedHeight, info.scaleEighths, orientation);
+    const PartialEdges edges = ScaledDecodeEdges(info.storedWidth, info.storedHeight,
+                                                 info.scaleEighths, turnAfter ? 1 : orientation);
     PictureSize start = FittedSize(upright, std::max(frame, kLadderSourceWidth));
+    if (turnAfter && SwapsAxes(orientation)) std::swap(start.width, start.height);
     // The decode's sides are rounded up from the stored ones: never below the proportion's by
     // more than a rounding, which the start then takes.
     start.width = std::min(start.width, source.width());
@@ -259,6 +273,8 @@ PictureSize ReduceToFrame(WorkBuffers& buffers, int frame, const JpegReadInfo& i
         !buffers.scaler.ReduceAntialiased(source, start, edges)) {
       return {};
     }
+    // The output's area is free until the ladder fills it.
+    if (turnAfter && !TurnUpright(source, orientation, buffers.outputPicture)) return {};
   }
   return buffers.scaler.ReduceToWidth(source, buffers.outputPicture, frame, progress, upright);
 }
@@ -267,7 +283,7 @@ PictureSize ReduceToFrame(WorkBuffers& buffers, int frame, const JpegReadInfo& i
 // False when the picture is beyond the scaler.
 bool CorrectAndReduce(const PrepareOptions& options, WorkBuffers& buffers, ProgressBar& progress,
                       const CorrectWhileDecoding& decoded, const JpegReadInfo& info,
-                      int orientation, PreparedPicture& prepared) {
+                      int orientation, bool turnAfter, PreparedPicture& prepared) {
   PictureBuffer& source = buffers.sourcePicture;
   PictureBuffer& output = buffers.outputPicture;
   if (decoded.rowsBegun()) {
@@ -280,7 +296,8 @@ bool CorrectAndReduce(const PrepareOptions& options, WorkBuffers& buffers, Progr
                         BuildGammaTables(options.gammaRed, options.gammaGreen, options.gammaBlue));
   }
   if (const int frame = FrameOf(options, UprightStoredSize(info, orientation)); frame > 0) {
-    return TakeReduction(ReduceToFrame(buffers, frame, info, orientation, progress), prepared);
+    return TakeReduction(ReduceToFrame(buffers, frame, info, orientation, turnAfter, progress),
+                         prepared);
   }
   // A write half that only copies the file's bytes never reads the output's pixels.
   if (options.willReencode) {
@@ -302,7 +319,7 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
                                               const PrepareOptions& options,
                                               WorkBuffers& buffers, UserMessages& messages,
                                               ProgressBar& progress,
-                                              const std::function<void()>& afterDecode,
+                                              const std::function<void(int)>& afterDecode,
                                               PrepareRefusal* refusal) {
   PictureBuffer& source = buffers.sourcePicture;
   SourceMetadata metadata = ReadSourceMetadata(sourcePath, options);
@@ -317,8 +334,8 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
     read.smallestScaleUpToLongSide =
         options.doResize && options.targetWidth > 0 ? options.targetWidth : INT_MAX;
   }
-  CorrectWhileDecoding streamed(options, buffers);
-  if (!afterDecode && !options.decodeOnly && metadata.orientation == 1) read.rows = &streamed;
+  CorrectWhileDecoding streamed(options, buffers, metadata.orientation != 1);
+  if (!afterDecode && !options.decodeOnly) read.rows = &streamed;
   JpegReadInfo info;
   switch (ReadJpegFile(sourcePath, source, read, messages, &info)) {
     case JpegReadResult::Loaded:
@@ -355,16 +372,20 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
     prepared.sourceHeight = prepared.outputHeight = source.height();
     return prepared;
   }
+  const bool turnAfter = TurnsAfterReduction(options, info, metadata.orientation);
   if (metadata.orientation != 1) {
     // The output's area is free until the reduction or the copy fills it.
-    if (!TurnUpright(source, metadata.orientation, buffers.outputPicture)) return std::nullopt;
+    if (!turnAfter && !TurnUpright(source, metadata.orientation, buffers.outputPicture)) {
+      return std::nullopt;
+    }
     prepared.uprighted = true;
   }
-  prepared.sourceWidth = source.width();
-  prepared.sourceHeight = source.height();
+  const bool swapped = turnAfter && SwapsAxes(metadata.orientation);
+  prepared.sourceWidth = swapped ? source.height() : source.width();
+  prepared.sourceHeight = swapped ? source.width() : source.height();
   prepared.metadata = std::move(metadata.kept);
-  if (afterDecode) afterDecode();
-  if (!CorrectAndReduce(options, buffers, progress, streamed, info, metadata.orientation,
+  if (afterDecode) afterDecode(turnAfter ? metadata.orientation : 1);
+  if (!CorrectAndReduce(options, buffers, progress, streamed, info, metadata.orientation, turnAfter,
                         prepared)) {
     return std::nullopt;
   }

@@ -131,7 +131,8 @@ struct PreparedPicture {
 // off), is decoded at the smallest DCT scale to prove it readable and left at that, not turned,
 // without afterDecode; the output area is left as it was. afterDecode (may be empty)
 // runs right after a successful decode and turn, before the gamma, so the window can show the
-// picture. nullopt when the picture cannot be converted: the message has been shown (for a
+// picture: it is given the EXIF orientation the pixels still need (1 once turned; a large
+// picture that is reduced is turned only after its first reduction). nullopt when the picture cannot be converted: the message has been shown (for a
 // picture larger than the buffers, "このサイズの画像ファイルはサポートしていません" here, and
 // refusal, when given, says so) and nothing is to be written.
 std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
@@ -139,7 +140,7 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
                                               const PrepareOptions& options,
                                               WorkBuffers& buffers, UserMessages& messages,
                                               ProgressBar& progress,
-                                              const std::function<void()>& afterDecode,
+                                              const std::function<void(int)>& afterDecode,
                                               PrepareRefusal* refusal = nullptr);
 
 struct WriteOptions {

@@ -208,20 +208,21 @@ void ConversionRun::PrepareStep(int i) {
   }
   const PrepareOptions options = MakeBatchSettings(settings_, window_).prepare;
 
-  const auto showPicture = [this](bool decodedForThePane) {
-    host_.SetNeedReload(!decodedForThePane);
+  const auto showPicture = [this](bool decodedForThePane, int orientation) {
+    host_.SetNeedReload(!decodedForThePane, orientation);
     host_.RefreshPreview(false);
     window_.SetPointer(PointerShape::AppStarting);
   };
   preparedPicture_ = PreparePicture(list_.path(i), list_.date(i), options, buffers_, window_,
-                                    window_, [&showPicture] { showPicture(true); });
+                                    window_,
+                                    [&showPicture](int orientation) { showPicture(true, orientation); });
   // A picture that is only copied was decoded at the smallest scale, to prove it readable: the
   // pane decodes it again as the preview does.
-  if (preparedPicture_ && !preparedPicture_->outputFilled) showPicture(false);
+  if (preparedPicture_ && !preparedPicture_->outputFilled) showPicture(false, 1);
 
   window_.SetPointer(PointerShape::Arrow);
   busy_ = false;
-  host_.SetNeedReload(true);  // the step changed sourcePicture in place
+  host_.SetNeedReload(true, 1);  // the step changed sourcePicture in place
 }
 
 bool ConversionRun::WriteStep(int i) {
@@ -262,7 +263,7 @@ bool ConversionRun::WriteStep(int i) {
   window_.ShowControl(ControlId::StatusOverlay, false);
   window_.SetPointer(PointerShape::Arrow);
   window_.SetProgressPosition(0);
-  host_.SetNeedReload(true);
+  host_.SetNeedReload(true, 1);
   busy_ = false;
   return goOn;
 }

@@ -25,7 +25,9 @@ class RunHost {
   virtual void RefreshPreview(bool redrawOnly) = 0;
   virtual void OnBrowseInput() = 0;                    // the input folder button
   virtual void SaveSettings() = 0;                     // pulls the form's texts, writes the profile
-  virtual void SetNeedReload(bool needReload) = 0;     // the preview's flag
+  // The preview's flag. Without a reload the pane shows the picture being converted, which
+  // sourcePicture holds as stored when orientation (its EXIF one) says it is still to be turned.
+  virtual void SetNeedReload(bool needReload, int orientation) = 0;
 };
 
 // The conversion run of the form, driven by its 100 ms timer: one step per tick.

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/utf8.h"
+
 namespace kob {
 
 namespace {
@@ -22,35 +24,6 @@ void AppendHexEscape(std::string& shown, unsigned char byte) {
 
 // The second byte of a two-byte UTF-8 character from U+0080 to U+009F (after 0xC2).
 bool IsC1SecondByte(unsigned char byte) { return (byte & 0xE0) == 0x80; }
-
-// The length of the well-formed UTF-8 character of two to four bytes at text[i], or 0 where the
-// bytes there are none (a Latin-1 name of an old camera, a name cut in the middle of a
-// character): no overlong form, no surrogate, nothing above U+10FFFF.
-std::size_t Utf8CharacterLength(std::string_view text, std::size_t i) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() - i < length) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[i + k]);
-    if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return 0;
-  }
-  return length;
-}
 
 int TerminalColumns(std::FILE* stream) {
   winsize size{};

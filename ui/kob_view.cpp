@@ -224,11 +224,11 @@ void CKobView::BuildGammaTablesFromForm() {
   gammaTables_ = BuildGammaTables(values.gammaRed, values.gammaGreen, values.gammaBlue);
 }
 
-void CKobView::SetNeedReload(bool needReload) {
+void CKobView::SetNeedReload(bool needReload, int orientation) {
   needReload_ = needReload;
   if (needReload) return;
   previewShowsSelection_ = true;
-  previewOrientation_ = 1;  // the conversion has turned the picture upright already
+  previewOrientation_ = orientation;  // what the conversion has left of the turn
   const int selected = window_->PictureSelection();
   shownPath_ = selected >= 0 && selected < sourceList_.count() ? sourceList_.path(selected) : "";
   shownIdentity_ = files_.IdentifyFile(shownPath_);

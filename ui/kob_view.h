@@ -44,7 +44,7 @@ class CKobView final : public QWidget, public RunHost {
   void SelectPicture(int index) override;
   void RefreshPreview(bool redrawOnly) override;
   // Cleared by whoever has just decoded the selected picture, so the pane then shows it.
-  void SetNeedReload(bool needReload) override;
+  void SetNeedReload(bool needReload, int orientation) override;
   void SaveSettings() override;
 
   // The folders and the deletion.

@@ -58,7 +58,11 @@ class RecordingHost final : public RunHost {
     settings_.prefix = texts.prefix;
     ++saveCount;
   }
-  void SetNeedReload(bool needReload) override { needReloadHistory.push_back(needReload); }
+  void SetNeedReload(bool needReload, int orientation) override {
+    needReloadHistory.push_back(needReload);
+    orientations.push_back(orientation);
+  }
+  std::vector<int> orientations;  // of every SetNeedReload
 
   ConversionRun* run = nullptr;
   std::function<void()> onRefresh;  // runs inside RefreshPreview

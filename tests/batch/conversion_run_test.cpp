@@ -15,6 +15,9 @@
 #include "picture/jpeg_reader.h"
 #include "picture/jpeg_writer.h"
 #include "tests/batch/batch_test_support.h"
+#include "tests/support/exif_fixtures.h"
+#include "tests/support/jpeg_fixtures.h"
+#include "tests/support/jpeg_segment_fixtures.h"
 #include "tests/support/read_only_mount.h"
 #include "tests/support/recording_window_system.h"
 #include "tests/support/small_disk.h"
@@ -207,6 +210,31 @@ TEST_F(RunTest, AllOptionsOffGivesByteCopiesWithTheSourceTimes) {
   EXPECT_EQ(window.pointer, PointerShape::Arrow);
   EXPECT_EQ(window.progressPosition, 0);
   EXPECT_TRUE(window.messages.empty());
+}
+
+// The pane shows the picture being converted as it is decoded: a large turned picture that is
+// reduced is still as stored then (it is turned after its first reduction), so the pane is told
+// to turn it; a small one is turned already.
+TEST_F(RunTest, ThePaneIsToldWhatIsLeftOfTheTurn) {
+  settings.doResize = 1;
+  window.SelectListText(ControlId::SizeList, "320x240");
+  test::ExifBlockContent exif;
+  exif.ifd0.push_back(test::ShortField(exif.order, test::tiff_tag::kOrientation, 6));
+  const Bytes segment = test::JpegSegment(
+      0xE1, test::SegmentPayload(std::string("Exif\0\0", 6), test::MakeExifBlock(exif)));
+  for (const auto& [name, width] : {std::pair{"/PIC00001.JPG", 2048}, {"/PIC00002.JPG", 640}}) {
+    ASSERT_TRUE(test::WriteBytes(
+        input + name,
+        test::WithHeadSegments(test::EncodeTestJpeg(width, width * 3 / 4, test::GradientPixel),
+                               {segment})));
+  }
+  Begin();
+  StartAt(0);
+  RunToEnd();
+  // Per picture: shown as decoded, then a reload after the prepare half and the write half.
+  EXPECT_EQ(host.needReloadHistory, (std::vector<bool>{false, true, true, false, true, true}));
+  EXPECT_EQ(host.orientations, (std::vector<int>{6, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(JpegSize(ReadBytes(Out("001.jpg"))), std::make_pair(240, 320));
 }
 
 TEST_F(RunTest, EachStepLeavesThePreviewToDecodeAgain) {

@@ -6,8 +6,11 @@
 #include <string>
 
 #include "batch/conversion.h"
+#include "picture/resample_kernels.h"
 #include "platform/file_system.h"
+#include "tests/support/exif_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
+#include "tests/support/jpeg_segment_fixtures.h"
 #include "tests/support/recording_window_system.h"
 #include "tests/support/temp_folder.h"
 
@@ -446,6 +449,78 @@ class NoProgress final : public ProgressBar {
   void SetProgressRange(int) override {}
   void SetProgressPosition(int) override {}
 };
+
+// What KOB writes for a large picture stored turned, reduced with gamma, saturation and
+// quality on: recorded when such a picture came to be reduced on its stored axes and turned once
+// small (before, it was turned whole and then reduced). The same bytes with every kernel set of
+// the ladder: the antialiasing step is exact in integers and every set gives the plain formula.
+struct RecordedTurnedFile {
+  int orientation;
+  int width, height;  // as stored: 2049 x 1537 decodes at 4/8 with a partial last column and row
+  int targetWidth;
+  std::uint64_t hash;
+};
+
+constexpr RecordedTurnedFile kRecordedTurned[] = {
+    {6, 2049, 1537, 800, 0x455bd7879d8343bfull}, {6, 2049, 1537, 320, 0x999c914ba52f5ec4ull},
+    {8, 2049, 1537, 800, 0x164c4fcc855d2c93ull}, {8, 2049, 1537, 320, 0x0a909a3355f0a43dull},
+    {3, 2049, 1537, 800, 0x3c6e45da046f1c9bull}, {5, 2049, 1537, 640, 0x62303d3acc6969ffull},
+    {6, 2048, 1536, 640, 0xd69899ddaf25d5c6ull},
+};
+
+TEST(OutputOfTurnedPictures, EveryByteAsRecordedWithEveryKernelSet) {
+  test::TempFolder folder;
+  WorkBuffers buffers;
+  ASSERT_TRUE(buffers.Allocate(2049 * 1537));
+  test::RecordingWindowSystem messages;
+  NoProgress progress;
+  LinuxFileSystem files;
+  const PictureDate date{97, 8, 13, 13, 5, 9};
+  int n = 0;
+  for (const RecordedTurnedFile& recorded : kRecordedTurned) {
+    test::ExifBlockContent exif;
+    exif.ifd0.push_back(test::ShortField(exif.order, test::tiff_tag::kOrientation,
+                                         static_cast<std::uint16_t>(recorded.orientation)));
+    const std::string source = folder / ("source" + std::to_string(n) + ".jpg");
+    ASSERT_TRUE(test::WriteBytes(
+        source, test::WithHeadSegments(
+                    test::EncodeTestJpeg(recorded.width, recorded.height, test::GradientPixel),
+                    {test::JpegSegment(0xE1, test::SegmentPayload(std::string("Exif\0\0", 6),
+                                                                  test::MakeExifBlock(exif)))})));
+    PrepareOptions prepare;
+    prepare.doGamma = true;
+    prepare.gammaRed = 1.2;
+    prepare.gammaGreen = 1.0;
+    prepare.gammaBlue = 0.95;
+    prepare.doResize = true;
+    prepare.targetWidth = recorded.targetWidth;
+    prepare.autoRotate = true;
+    WriteOptions write;
+    write.doGamma = write.doSaido = write.doQuality = true;
+    ListTexts texts;
+    texts.red = "1.20";
+    texts.blue = "0.95";
+    texts.saturation = "1.50";
+    texts.quality = "95";
+    write.texts = CommentTexts(texts, true, true, true);
+    for (const ResampleKernels& kernels : RunnableResampleKernels()) {
+      buffers.scaler.UseKernels(kernels);
+      const std::optional<PreparedPicture> prepared =
+          PreparePicture(source, date, prepare, buffers, messages, progress, {});
+      ASSERT_TRUE(prepared);
+      EXPECT_TRUE(prepared->uprighted);
+      const std::string output = folder / (std::to_string(n) + kernels.name + ".jpg");
+      ASSERT_NE(WritePicture(*prepared, output, write, buffers, files, messages, {}),
+                WriteResult::Failed);
+      EXPECT_EQ(Fnv1a(test::ReadBytes(output)), recorded.hash)
+          << kernels.name << ": orientation " << recorded.orientation << ", " << recorded.width
+          << " x " << recorded.height << " to " << recorded.targetWidth;
+    }
+    ++n;
+  }
+  buffers.scaler.UseKernels(BestResampleKernels());
+  EXPECT_TRUE(messages.messages.empty());
+}
 
 TEST(OutputOfTheFirstCameras, EveryByteAsRecordedWithTheNewOptionsOn) {
   test::TempFolder folder;

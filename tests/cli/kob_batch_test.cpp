@@ -886,7 +886,7 @@ class SilentHost final : public RunHost {
   void RefreshPreview(bool) override {}
   void OnBrowseInput() override {}
   void SaveSettings() override {}
-  void SetNeedReload(bool) override {}
+  void SetNeedReload(bool, int) override {}
 };
 
 class TestClock final : public Clock {
