@@ -17,22 +17,6 @@ namespace {
 
 const char kCreateMessage[] = "J６iファイル【%s】を作成できませんでした";
 
-// The messages of one picture, kept until its report is handed on in list order.
-class PictureMessages final : public UserMessages {
- public:
-  PictureMessages(std::vector<std::string>& messages, const Translation& translate)
-      : messages_(messages), translate_(translate) {}
-  void ShowMessage(const std::string& text) override { messages_.push_back(text); }
-  void SetPointer(PointerShape) override {}
-  std::string TranslateText(const char* source) override {
-    return translate_ ? translate_(source) : std::string(source);
-  }
-
- private:
-  std::vector<std::string>& messages_;
-  const Translation& translate_;
-};
-
 // The run shows pictures done; the steps of one reduction are not shown.
 class NoProgress final : public ProgressBar {
  public:
@@ -71,7 +55,7 @@ void NoteFailedWrite(PictureReport& report, int cause, const Translation& transl
 bool WriteNamed(const PreparedPicture& prepared, const Name& name, const BatchSettings& settings,
                 WorkBuffers& buffers, FileSystem& files, const Translation& translate,
                 const StatusCallback& status, PictureReport& report) {
-  PictureMessages messages(report.messages, translate);
+  KeptMessages messages(report.messages, translate);
   // The writer never replaces a file, so a name that exists (a fallback name) would fail.
   if (name.handedOutBefore || (settings.dryRun && files.Exists(name.path))) {
     ShowFormattedMessage(messages, kCreateMessage, name.path.c_str());
@@ -141,14 +125,12 @@ class RunState {
     reports_[k] = std::move(report);
     done_[k] = true;
     ++doneCount_;
-    ++changes_;
     changed_.notify_all();
   }
 
   void WorkerEnded() {
     const std::lock_guard lock(mutex_);
     --workersLeft_;
-    ++changes_;
     changed_.notify_all();
   }
 
@@ -181,17 +163,19 @@ class RunState {
     return status_;
   }
 
+  // Waits until TakeReports has something to hand on, or doneCount has moved since it last ran.
   bool WaitForChange(std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
-    const bool changed =
-        changed_.wait_for(lock, timeout, [&] { return changes_ != seenChanges_; });
-    seenChanges_ = changes_;
-    return changed;
+    return changed_.wait_for(lock, timeout, [&] {
+      return (nextReport_ < done_.size() && done_[nextReport_]) || (workersLeft_ == 0 && !ended_) ||
+             doneCount_ != doneAtLastTake_;
+    });
   }
 
   std::vector<PictureReport> TakeReports() {
     std::vector<PictureReport> ready;
     const std::lock_guard lock(mutex_);
+    doneAtLastTake_ = doneCount_;
     while (nextReport_ < pictures_.size() && done_[nextReport_]) {
       PictureReport& report = reports_[nextReport_++];
       // After the first picture that found the folder gone, the others under way that failed for
@@ -216,6 +200,10 @@ class RunState {
     return ready;
   }
 
+  int startedCount() const {
+    const std::lock_guard lock(mutex_);
+    return static_cast<int>(nextPicture_);
+  }
   int doneCount() const {
     const std::lock_guard lock(mutex_);
     return doneCount_;
@@ -263,8 +251,7 @@ class RunState {
   std::size_t nextReport_ = 0;
   int doneCount_ = 0;
   int workersLeft_;
-  unsigned changes_ = 0;
-  unsigned seenChanges_ = 0;
+  int doneAtLastTake_ = 0;
   bool stopped_ = false;
   bool held_ = false;
   // A picture could not be read and its folder is gone: no further picture is started.
@@ -324,6 +311,7 @@ bool BatchRun::WaitForChange(std::chrono::milliseconds timeout) {
   return state_->WaitForChange(timeout);
 }
 int BatchRun::total() const { return static_cast<int>(pictures_.size()); }
+int BatchRun::startedCount() const { return state_->startedCount(); }
 int BatchRun::doneCount() const { return state_->doneCount(); }
 std::string BatchRun::status() const { return state_->status(); }
 bool BatchRun::Ended() const { return state_->ended(); }
@@ -337,7 +325,7 @@ void BatchRun::Convert(WorkBuffers& buffers) {
     PictureReport report;
     report.index = static_cast<int>(k);
     report.sourcePath = picture.sourcePath;
-    PictureMessages messages(report.messages, translate_);
+    KeptMessages messages(report.messages, translate_);
     // Only the decode can refuse a picture, so a dry run does no more than decode it, at the
     // scale the run would.
     PrepareOptions prepare = settings_.prepare;

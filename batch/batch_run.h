@@ -16,6 +16,7 @@
 #include "batch/run_options.h"
 #include "batch/source_list.h"
 #include "platform/file_system.h"
+#include "platform/user_messages.h"
 
 namespace kob {
 
@@ -64,7 +65,7 @@ struct BatchSummary {
 bool EndsTheRun(int writeError);
 
 // A program text (its Japanese source) in the language of the messages; called on any thread.
-using Translation = std::function<std::string(const char*)>;
+using Translation = KeptMessages::Translation;
 
 class RunState;
 
@@ -97,11 +98,12 @@ class BatchRun {
 
   // The reports finished since the last call that come next in list order.
   std::vector<PictureReport> TakeReports();
-  // Waits until a picture has finished or the last thread has ended since the last wait, or
-  // timeout has passed; true when something changed.
+  // Waits until TakeReports has a report or the end to hand on, or a picture has finished since
+  // it last ran, or timeout has passed; false after the timeout.
   bool WaitForChange(std::chrono::milliseconds timeout);
 
   int total() const;
+  int startedCount() const;
   int doneCount() const;  // finished, in any order
   // What the picture last started is doing: "画像出力中", "彩度変換中" or "コピー中"; empty
   // before any picture is written.

@@ -2,12 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The KOB authors
 #include "batch/conversion_run.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
-#include <string>
-#include <vector>
 
-#include "batch/batch_run.h"
+#include "batch/buffer_sets.h"
 #include "batch/run_options.h"
 #include "picture/format_text.h"
 
@@ -17,6 +15,7 @@ namespace {
 
 constexpr const char* kStartText = "変換開始";
 constexpr const char* kAbortText = "中断";
+constexpr const char* kWritingText = "画像出力中";
 constexpr std::int64_t kRestartGuardSeconds = 2;
 constexpr const char* kCreateMessage = "J６iファイル【%s】を作成できませんでした";
 constexpr const char* kNamesUsedUpReason = "この日付のファイル名はすべて使われています";
@@ -24,39 +23,21 @@ constexpr const char* kRunEndedMessage = "変換を中止しました。残り�
 constexpr const char* kSameFolderMessage =
     "変換ファイルの格納フォルダが、画像のあるフォルダと同じです。別のフォルダを選んでください";
 
-std::string ParentFolder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The messages of a write, held until it is known why it failed; then shown.
-class HeldMessages final : public UserMessages {
- public:
-  explicit HeldMessages(UserMessages& shown) : shown_(shown) {}
-  void ShowMessage(const std::string& text) override { texts.push_back(text); }
-  void SetPointer(PointerShape shape) override { shown_.SetPointer(shape); }
-  std::string TranslateText(const char* source) override { return shown_.TranslateText(source); }
-
-  std::vector<std::string> texts;
-
- private:
-  UserMessages& shown_;
-};
-
 }  // namespace
 
 ConversionRun::ConversionRun(WindowSystem& window, FileSystem& files, Clock& clock,
                              ConversionSettings& settings, SourceList& list,
-                             OutputNaming& naming, WorkBuffers& buffers, RunHost& host)
+                             OutputNaming& naming, RunHost& host)
     : window_(window),
       files_(files),
       clock_(clock),
       settings_(settings),
       list_(list),
       naming_(naming),
-      buffers_(buffers),
-      host_(host) {}
+      host_(host),
+      workers_(ProcessorCount()) {}
+
+ConversionRun::~ConversionRun() { EndAndWait(); }
 
 void ConversionRun::OnTimer() {
   if (!firstTickDone_) {
@@ -77,43 +58,117 @@ void ConversionRun::OnTimer() {
     selectionChanged_ = false;
   }
   if (selectionChanged_) OnPictureSelChange();
-  if (!running_ || busy_) return;
+  if (engine_ && !showingMessages_) ShowRunProgress();
+}
 
-  if (prepared_) {
-    const bool goOn = WriteStep(preparedIndex_);
-    prepared_ = false;
-    preparedPicture_.reset();
-    if (!goOn || nextIndex_ >= list_.count()) EndRun();
-    return;
+int ConversionRun::LineOf(const PictureReport& report) const {
+  const int line = firstLine_ + report.index;
+  if (line < 0 || line >= list_.count() || list_.path(line) != report.sourcePath) return -1;
+  return line;
+}
+
+std::vector<std::string> ConversionRun::MessagesOf(const PictureReport& report) const {
+  std::vector<std::string> messages = report.messages;
+  if (report.writeError == 0) return messages;
+  // After the message of a failed write, the system's reason on a line of its own.
+  const std::string created =
+      FormatText(window_.TranslateText(kCreateMessage).c_str(), report.outputPath.c_str());
+  for (std::string& text : messages) {
+    if (text != created) continue;
+    text += '\n';
+    text += report.namesUsedUp ? window_.TranslateText(kNamesUsedUpReason)
+                               : std::string(std::strerror(report.writeError));
   }
-  if (nextIndex_ >= list_.count()) {
-    // A rescan emptied the list, or shortened it, under the run: nothing is left to prepare.
-    EndRun();
-    return;
+  return messages;
+}
+
+void ConversionRun::ShowMessages(const std::vector<std::string>& messages) {
+  if (messages.empty()) return;
+  // One at a time, in list order; while one is open no picture is started, and the ticks
+  // inside its message loop leave the run alone.
+  showingMessages_ = true;
+  engine_->Hold(true);
+  for (const std::string& message : messages) {
+    window_.ShowMessage(message);
+    if (!engine_) break;  // the window closed inside the message: the run ended with it
   }
-  const int index = nextIndex_;
-  PrepareStep(index);
-  if (!running_) {
-    // Aborted while a message of the step was open: the picture is dropped with the run.
-    preparedPicture_.reset();
-    return;
+  showingMessages_ = false;
+  if (engine_) engine_->Hold(false);
+}
+
+void ConversionRun::ShowRunProgress() {
+  int lastWritten = -1;
+  for (const PictureReport& report : engine_->TakeReports()) {
+    const int line = LineOf(report);
+    if (line >= 0) lastReportedLine_ = line;
+    if (report.written && line >= 0) lastWritten = line;
+    std::vector<std::string> messages = MessagesOf(report);
+    if (ending_) {
+      // After a write that ends the run: counted, and told after its message.
+      if (report.written) ++ending_->writtenAfter;
+      ending_->later.insert(ending_->later.end(), messages.begin(), messages.end());
+    } else if (EndsTheRun(report.writeError)) {
+      // A full or read-only output folder: its message also says how many pictures were left,
+      // known once the pictures under way are done.
+      ending_ = EndingWrite{report.index, std::move(messages), {}, 0};
+    } else {
+      ShowMessages(messages);
+      if (!engine_) return;
+    }
   }
-  if (!preparedPicture_ && !files_.IsFolder(ParentFolder(list_.path(index)))) {
-    // The card was taken out: its one read message said so, and every later picture would only
-    // bring another one.
-    EndRun();
-    return;
+  // At most once a tick: the list and the preview follow the picture last written.
+  if (lastWritten >= 0) {
+    lastWriteDone_ = clock_.NowSeconds();
+    window_.SetPictureSelection(lastWritten);
+    host_.SelectPicture(lastWritten);
   }
-  prepared_ = true;
-  preparedIndex_ = index;
-  nextIndex_ = index + 1;
+  window_.SetProgressPosition(engine_->doneCount());
+  const std::string status = engine_->status();
+  if (!status.empty()) window_.SetControlText(ControlId::StatusOverlay, status);
+  if (!engine_->Ended()) return;
+  if (ending_) {
+    EndingWrite ending = std::move(*ending_);
+    ending_.reset();
+    const int left = engine_->total() - ending.index - 1 - ending.writtenAfter;
+    if (!ending.messages.empty()) {
+      ending.messages.back() += '\n';
+      ending.messages.back() += FormatText(window_.TranslateText(kRunEndedMessage).c_str(), left);
+    }
+    ending.messages.insert(ending.messages.end(), ending.later.begin(), ending.later.end());
+    ShowMessages(ending.messages);
+    if (!engine_) return;
+  }
+  EndRun();
 }
 
 void ConversionRun::EndRun() {
-  nextIndex_ = 0;
-  running_ = false;
+  engine_.reset();
+  stopping_ = false;
+  lastWriteDone_ = clock_.NowSeconds();
+  // The line of the last picture done, as the list showed the run's last step.
+  if (lastReportedLine_ >= 0 && lastReportedLine_ != window_.PictureSelection()) {
+    window_.SetPictureSelection(lastReportedLine_);
+    host_.SelectPicture(lastReportedLine_);
+  }
+  window_.ShowControl(ControlId::StatusOverlay, false);
+  window_.SetPointer(PointerShape::Arrow);
+  window_.SetProgressPosition(0);
   window_.SetControlText(ControlId::StartAbort, kStartText);
 }
+
+void ConversionRun::EndAndWait() {
+  if (!engine_) return;
+  engine_->Stop();
+  engine_.reset();  // joins: the pictures under way are written whole or not at all
+  stopping_ = false;
+}
+
+bool ConversionRun::WaitForRunProgress(std::chrono::milliseconds timeout) {
+  return engine_ && engine_->WaitForChange(timeout);
+}
+
+int ConversionRun::startedCount() const { return engine_ ? engine_->startedCount() : 0; }
+int ConversionRun::doneCount() const { return engine_ ? engine_->doneCount() : 0; }
 
 void ConversionRun::OnPictureSelChange() {
   const int sel = window_.PictureSelection();
@@ -132,12 +187,10 @@ void ConversionRun::OnPictureSelChange() {
 void ConversionRun::OnStartAbort() {
   window_.SetFocus(ControlId::PictureList);
   host_.SaveSettings();
-  if (running_) {
-    running_ = false;
-    prepared_ = false;
-    preparedPicture_.reset();
-    window_.SetProgressPosition(0);
-    window_.SetControlText(ControlId::StartAbort, kStartText);
+  if (engine_) {
+    // No picture is started after the press; the button comes back when the last is done.
+    stopping_ = true;
+    engine_->Stop();
     return;
   }
   if (!FolderExists(settings_.outputFolder) && !files_.MakeFolder(settings_.outputFolder)) {
@@ -156,7 +209,6 @@ void ConversionRun::OnStartAbort() {
   }
   const int sel = window_.PictureSelection();
   if (sel < 0 || sel >= list_.count()) return;
-  nextIndex_ = sel;
   // A click just after a run ended (its last line selected) must not convert that picture again.
   // A clock set back since the last write is no such click: the button would stay dead for as
   // long as the clock was set back.
@@ -165,14 +217,30 @@ void ConversionRun::OnStartAbort() {
       now < *lastWriteDone_ + kRestartGuardSeconds) {
     return;
   }
-  running_ = true;
-  prepared_ = false;
-  preparedPicture_.reset();
+  // Taken at the first run and kept; more only for a run of more pictures than there are sets.
+  const int wanted = std::min(workers_, list_.count() - sel);
+  if (buffers_.size() < static_cast<std::size_t>(wanted)) {
+    buffers_.clear();  // the old sets go before the new ones are taken
+    buffers_ = AllocateBufferSets(wanted, wanted, settings_.maxPixel);
+    if (buffers_.empty()) return;
+  }
+  // The run takes its folders and options now: a change in the form applies to the next run.
+  firstLine_ = sel;
+  lastReportedLine_ = -1;
+  ending_.reset();
+  stopping_ = false;
+  engine_ = std::make_unique<BatchRun>(
+      PicturesOf(list_, sel), MakeBatchSettings(settings_, window_), buffers_, naming_, files_,
+      [this](const char* source) { return window_.TranslateText(source); });
+  window_.SetProgressRange(list_.count() - sel);
+  window_.SetProgressPosition(0);
+  window_.SetControlText(ControlId::StatusOverlay, kWritingText);
+  window_.ShowControl(ControlId::StatusOverlay, true);
+  window_.SetPointer(PointerShape::AppStarting);
   window_.SetControlText(ControlId::StartAbort, kAbortText);
 }
 
 void ConversionRun::ScanPictures() {
-  nextIndex_ = 0;
   ::kob::ScanPictures(list_, settings_.inputFolder, files_, window_,
                       settings_.dateSource == 1 ? DateSource::ExifDateTaken
                                                 : DateSource::FileCreation);
@@ -191,81 +259,7 @@ bool ConversionRun::FolderExists(const std::string& path) const {
 }
 
 bool ConversionRun::IsListIdle() const {
-  return list_.count() > 0 && !running_ && !prepared_ && !busy_;
-}
-
-void ConversionRun::PrepareStep(int i) {
-  busy_ = true;
-  preparedPicture_.reset();
-  window_.SetPictureSelection(i);
-
-  if (settings_.doGamma) {
-    // The gamma tables are built after the form's data exchange, which takes the typed texts.
-    const FormTexts texts = window_.PullTexts();
-    settings_.inputFolder = texts.inputFolder;
-    settings_.outputFolder = texts.outputFolder;
-    settings_.prefix = texts.prefix;
-  }
-  const PrepareOptions options = MakeBatchSettings(settings_, window_).prepare;
-
-  const auto showPicture = [this](bool decodedForThePane, int orientation) {
-    host_.SetNeedReload(!decodedForThePane, orientation);
-    host_.RefreshPreview(false);
-    window_.SetPointer(PointerShape::AppStarting);
-  };
-  preparedPicture_ = PreparePicture(list_.path(i), list_.date(i), options, buffers_, window_,
-                                    window_,
-                                    [&showPicture](int orientation) { showPicture(true, orientation); });
-  // A picture that is only copied was decoded at the smallest scale, to prove it readable: the
-  // pane decodes it again as the preview does.
-  if (preparedPicture_ && !preparedPicture_->outputFilled) showPicture(false, 1);
-
-  window_.SetPointer(PointerShape::Arrow);
-  busy_ = false;
-  host_.SetNeedReload(true, 1);  // the step changed sourcePicture in place
-}
-
-bool ConversionRun::WriteStep(int i) {
-  busy_ = true;
-  window_.SetPointer(PointerShape::AppStarting);
-
-  bool goOn = true;
-  if (preparedPicture_) {
-    const PreparedPicture& picture = *preparedPicture_;
-    const std::string name = naming_.MakeOutputName(picture.date, settings_.outputFolder,
-                                                    settings_.prefix, files_);
-    window_.ShowControl(ControlId::StatusOverlay, true);
-    const WriteOptions options = MakeBatchSettings(settings_, window_).write;
-    HeldMessages held(window_);
-    errno = 0;
-    const WriteResult result = WritePicture(picture, name, options, buffers_, files_, held,
-                                            [this](const std::string& text) {
-                                              window_.SetControlText(ControlId::StatusOverlay, text);
-                                            });
-    const int cause = result == WriteResult::Failed ? errno : 0;
-    // After the message of a failed write, the system's reason on a line of its own.
-    const std::string created = FormatText(window_.TranslateText(kCreateMessage).c_str(), name.c_str());
-    for (std::string& text : held.texts) {
-      if (cause == 0 || text != created) continue;
-      text += '\n';
-      text += naming_.namesUsedUp && cause == EEXIST ? window_.TranslateText(kNamesUsedUpReason)
-                                                     : std::string(std::strerror(cause));
-      if (EndsTheRun(cause)) {
-        goOn = false;
-        text += '\n';
-        text += FormatText(window_.TranslateText(kRunEndedMessage).c_str(), list_.count() - i - 1);
-      }
-    }
-    for (const std::string& text : held.texts) window_.ShowMessage(text);
-  }
-
-  lastWriteDone_ = clock_.NowSeconds();
-  window_.ShowControl(ControlId::StatusOverlay, false);
-  window_.SetPointer(PointerShape::Arrow);
-  window_.SetProgressPosition(0);
-  host_.SetNeedReload(true, 1);
-  busy_ = false;
-  return goOn;
+  return list_.count() > 0 && !engine_;
 }
 
 }  // namespace kob

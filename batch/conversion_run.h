@@ -2,10 +2,14 @@
 // SPDX-FileCopyrightText: 2026 The KOB authors
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "batch/batch_run.h"
 #include "batch/conversion.h"
 #include "batch/output_naming.h"
 #include "batch/source_list.h"
@@ -21,56 +25,68 @@ namespace kob {
 class RunHost {
  public:
   virtual ~RunHost() = default;
-  virtual void SelectPicture(int index) = 0;           // decode entry index and show it
-  virtual void RefreshPreview(bool redrawOnly) = 0;
+  virtual void SelectPicture(int index) = 0;           // show entry index in the preview
   virtual void OnBrowseInput() = 0;                    // the input folder button
   virtual void SaveSettings() = 0;                     // pulls the form's texts, writes the profile
-  // The preview's flag. Without a reload the pane shows the picture being converted, which
-  // sourcePicture holds as stored when orientation (its EXIF one) says it is still to be turned.
-  virtual void SetNeedReload(bool needReload, int orientation) = 0;
 };
 
-// The conversion run of the form, driven by its 100 ms timer: one step per tick.
+// The conversion run of the form. The button starts the run of many pictures on worker threads
+// with the settings of that moment; the 100 ms timer only shows what it has done: the pictures
+// done on the progress bar, the picture last written in the list and the preview, and the
+// messages one at a time in list order, during which no picture is started.
 class ConversionRun {
  public:
   ConversionRun(WindowSystem& window, FileSystem& files, Clock& clock,
                 ConversionSettings& settings, SourceList& list, OutputNaming& naming,
-                WorkBuffers& buffers, RunHost& host);
+                RunHost& host);
+  // Ends a run as the window's exit does: the pictures under way finish.
+  ~ConversionRun();
+  ConversionRun(const ConversionRun&) = delete;
+  ConversionRun& operator=(const ConversionRun&) = delete;
 
   void OnTimer();
   void OnStartAbort();
   void OnPictureSelChange();
 
-  // Rescans settings.inputFolder into the list and list 1018, and sets nextIndex to 0.
+  // Rescans settings.inputFolder into the list and list 1018. A run under way keeps the
+  // pictures it started with.
   void ScanPictures();
   bool IsFolderUnchanged() const;
   // A folder exists at path; a trailing "/" is accepted, "/" itself is a folder.
   bool FolderExists(const std::string& path) const;
 
-  // The list has pictures and no run is active, waiting or busy (deletion is allowed).
+  // The list has pictures and no run is active (deletion is allowed).
   bool IsListIdle() const;
   // Asks the next tick to handle a changed selection of 1018 (after a deletion).
   void RequestSelectionChange() { selectionChanged_ = true; }
 
-  // The steps, called by OnTimer only; public for the tests.
-  void PrepareStep(int i);
-  // False when the write found the output folder full or read-only: the run ends after its one
-  // message, which says how many pictures were not converted.
-  bool WriteStep(int i);
+  // The pictures converted at once; kob-batch's default unless told otherwise.
+  void SetWorkers(int workers) { workers_ = workers; }
+  int workers() const { return workers_; }
+  // No picture is started any more, and those under way are waited for: the window's exit.
+  void EndAndWait();
+  // Waits until the next tick has something of the run to show, or timeout has passed; for
+  // whoever drives the ticks (the tests).
+  bool WaitForRunProgress(std::chrono::milliseconds timeout);
 
-  bool running() const { return running_; }
-  bool prepared() const { return prepared_; }
-  bool busy() const { return busy_; }
-  int nextIndex() const { return nextIndex_; }
-  int preparedIndex() const { return preparedIndex_; }
+  bool running() const { return engine_ != nullptr; }
+  // "中断" was pressed: the pictures under way finish, then the run ends.
+  bool stopping() const { return stopping_; }
+  // Pictures started and done by the run under way; 0 without one.
+  int startedCount() const;
+  int doneCount() const;
   bool firstTickDone() const { return firstTickDone_; }
   bool selectionChanged() const { return selectionChanged_; }
   std::optional<std::int64_t> lastWriteDone() const { return lastWriteDone_; }
-  // The picture the last prepare step left, nullopt when it was skipped.
-  const std::optional<PreparedPicture>& preparedPicture() const { return preparedPicture_; }
 
  private:
-  void EndRun();  // the last picture done, or nothing left to convert: the button reads "変換開始"
+  void ShowRunProgress();
+  // The report's messages as the window shows them: a failed write with its reason.
+  std::vector<std::string> MessagesOf(const PictureReport& report) const;
+  void ShowMessages(const std::vector<std::string>& messages);
+  void EndRun();  // every picture done or dropped: the button reads "変換開始"
+  // The line of the run's picture k, while the list still holds it; -1 after a rescan moved it.
+  int LineOf(const PictureReport& report) const;
 
   WindowSystem& window_;
   FileSystem& files_;
@@ -78,15 +94,24 @@ class ConversionRun {
   ConversionSettings& settings_;
   SourceList& list_;
   OutputNaming& naming_;
-  WorkBuffers& buffers_;
   RunHost& host_;
 
-  bool running_ = false;
-  int nextIndex_ = 0;
-  bool prepared_ = false;
-  int preparedIndex_ = 0;
-  bool busy_ = false;
-  std::optional<PreparedPicture> preparedPicture_;
+  int workers_ = 1;
+  std::vector<std::unique_ptr<WorkBuffers>> buffers_;  // one set per worker, taken at the first run
+  std::unique_ptr<BatchRun> engine_;
+  int firstLine_ = 0;        // the list's line of the run's first picture
+  int lastReportedLine_ = -1;
+  bool stopping_ = false;
+  // A write found the output folder full or read-only: its message waits for the pictures under
+  // way, to say how many were left.
+  struct EndingWrite {
+    int index = 0;
+    std::vector<std::string> messages;
+    std::vector<std::string> later;  // of the pictures after it, in list order
+    int writtenAfter = 0;
+  };
+  std::optional<EndingWrite> ending_;
+  bool showingMessages_ = false;  // a message of the run is open: its nested ticks wait
   std::optional<std::int64_t> lastWriteDone_;  // whole seconds since 1970 UTC
   bool firstTickDone_ = false;
   bool selectionChanged_ = false;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "batch/batch_run.h"
+#include "batch/buffer_sets.h"
 #include "batch/run_options.h"
 #include "batch/source_list.h"
 #include "cli/batch_language.h"
@@ -106,41 +107,6 @@ bool ReportLeftOut(const std::vector<FoundPicture>& found, Console& console) {
   return true;
 }
 
-// Buffer sets that fit in half the machine's memory: two pixel areas of 3 bytes a pixel and the
-// scaler's six planes of one byte, so 12 bytes a pixel.
-int SetsThatFit(std::int32_t maxPixel) {
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return 1;
-  const double half = static_cast<double>(pages) * static_cast<double>(pageSize) / 2;
-  const double perSet = static_cast<double>(maxPixel) * 12;
-  return std::max(1, static_cast<int>(std::min(half / perSet, 1e6)));
-}
-
-std::vector<std::unique_ptr<WorkBuffers>> AllocateBuffers(int jobs, int pictures,
-                                                          std::int32_t maxPixel) {
-  std::vector<std::unique_ptr<WorkBuffers>> buffers;
-  // Fewer threads when memory runs short; the names and bytes do not depend on their number.
-  const int sets = std::min({jobs, pictures, SetsThatFit(maxPixel)});
-  for (int i = 0; i < sets; ++i) {
-    auto set = std::make_unique<WorkBuffers>();
-    if (!set->Allocate(maxPixel)) break;
-    buffers.push_back(std::move(set));
-  }
-  return buffers;
-}
-
-// As the window does, a MaxPixel the machine cannot give falls back to the default capacity, and
-// that to the first cameras' one.
-std::vector<std::unique_ptr<WorkBuffers>> AllocateBuffersOrDefault(int jobs, int pictures,
-                                                                   std::int32_t maxPixel) {
-  std::vector<std::unique_ptr<WorkBuffers>> buffers;
-  for (const std::int32_t capacity : {maxPixel, kDefaultMaxPixel, kFallbackMaxPixel}) {
-    if (buffers.empty()) buffers = AllocateBuffers(jobs, pictures, capacity);
-  }
-  return buffers;
-}
-
 // The English line after the system's text: what the picture needs and how to give it.
 std::string ExplainTooLarge(const PrepareRefusal& refusal, std::int32_t capacity) {
   return "kob-batch: the picture is " + std::to_string(refusal.storedWidth) + " x " +
@@ -190,7 +156,7 @@ int Convert(const std::vector<BatchPicture>& pictures, const BatchSettings& batc
             std::int32_t maxPixel, const std::string& inputFolder, Console& console) {
   if (pictures.empty()) return kExitAllWritten;
   const std::vector<std::unique_ptr<WorkBuffers>> buffers =
-      AllocateBuffersOrDefault(jobs, static_cast<int>(pictures.size()), maxPixel);
+      AllocateBufferSets(jobs, static_cast<int>(pictures.size()), maxPixel);
   if (buffers.empty()) {
     console.PrintMessage("kob-batch: not enough memory for pictures of " +
                          std::to_string(kFallbackMaxPixel) + " pixels");

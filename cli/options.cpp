@@ -2,18 +2,16 @@
 // SPDX-FileCopyrightText: 2026 The KOB authors
 #include "cli/options.h"
 
-#include <sched.h>
-
 #include <cstdint>
 #include <memory>
 #include <ostream>
 #include <span>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "batch/buffer_sets.h"
 #include "cli/list_values.h"
 #include "ui/settings/profile_store.h"
 #include "ui/settings/settings_store.h"
@@ -267,17 +265,6 @@ ParseResult ParseBatchOptions(int argc, const char* const* argv, std::ostream& o
   }
   parser.Collect();
   return ParseResult{parser.options, 0};
-}
-
-int ProcessorCount() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
-    const int count = CPU_COUNT(&set);
-    if (count > 0) return count;
-  }
-  const unsigned int hardware = std::thread::hardware_concurrency();
-  return hardware > 0 ? static_cast<int>(hardware) : 1;
 }
 
 void ApplyOptions(const BatchOptions& options, ConversionSettings& settings,

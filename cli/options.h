@@ -48,8 +48,6 @@ struct ParseResult {
 ParseResult ParseBatchOptions(int argc, const char* const* argv, std::ostream& out,
                               std::ostream& err);
 
-// The processors this process may run on (its affinity), at least 1.
-int ProcessorCount();
 
 // Overrides the loaded settings with the options, in the fields and in the lists of window, which
 // the conversion reads its texts from.

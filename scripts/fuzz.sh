@@ -8,15 +8,16 @@
 # 2 GB or broken promise, and leaves the input that caused it; the end says which ran clean and
 # the status is 1 if any did not.
 #
-# Only the project's own code is instrumented: its branches alone guide the search, and a fault
-# inside Debian's libjpeg-turbo or Exiv2 shows only if it crashes them. Building libjpeg-turbo
-# from Debian's source package with the fuzzer's instrumentation was left out: it is not cheap
-# (the source package, its build dependencies and a second build of the library to keep in step).
+# libjpeg-turbo and Exiv2 are built from Debian's own source packages, at the installed versions,
+# with the same instrumentation (scripts/build-fuzz-libraries.sh, into KOB_FUZZ_LIBRARIES, kept
+# from one run to the next and shared by every clone), so the decoders' branches guide the search
+# too and a fault inside them is caught where it happens.
 #
 # Usage: scripts/fuzz.sh SECONDS
 #   KOB_FUZZ_BUILD_DIR  the build folder (default build-fuzz)
 #   KOB_FUZZ_WORK_DIR   the folder for the working corpora, findings and logs (default: a new
 #                       folder under /tmp)
+#   KOB_FUZZ_LIBRARIES  the instrumented libraries (default ~/.cache/kob/fuzz-libraries)
 # A finding is replayed with: build-fuzz/fuzz/NAME_fuzzer FILE
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,8 +31,19 @@ fi
 scripts/install-deps.sh clang libclang-rt-14-dev
 
 build_dir=${KOB_FUZZ_BUILD_DIR:-build-fuzz}
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKOB_BUILD_FUZZERS=ON >/dev/null
+libraries=${KOB_FUZZ_LIBRARIES:-${XDG_CACHE_HOME:-$HOME/.cache}/kob/fuzz-libraries}
+scripts/build-fuzz-libraries.sh "$libraries"
+libraries=$(realpath "$libraries")
+PKG_CONFIG_PATH="$libraries/lib/pkgconfig" cmake -S . -B "$build_dir" -G Ninja \
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOB_BUILD_FUZZERS=ON \
+  -DCMAKE_PREFIX_PATH="$libraries" >/dev/null
+# The harnesses must link the instrumented libraries, not the machine's.
+for library in libjpeg libexiv2; do
+  grep -q "$libraries/lib/$library" "$build_dir/CMakeCache.txt" || {
+    echo "fuzz.sh: $library of $libraries was not found by CMake" >&2
+    exit 1
+  }
+done
 mapfile -t harnesses < <(
   sed -n 's/^[[:space:]]*kob_add_fuzzer(\([A-Za-z0-9_]*\).*/\1/p' fuzz/CMakeLists.txt)
 if [ ${#harnesses[@]} -eq 0 ]; then

@@ -10,10 +10,9 @@
 #include <QMouseEvent>
 #include <QString>
 
-#include "batch/preview_decode.h"
+#include "batch/run_options.h"
 #include "picture/format_text.h"
 #include "picture/jpeg_reader.h"
-#include "picture/jpeg_segments.h"
 #include "picture/orientation.h"
 #include "ui/control_factory.h"
 #include "ui/enter_presses_button.h"
@@ -62,8 +61,14 @@ CKobView::CKobView(SettingsStore& store, FileSystem& files, Clock& clock, QWidge
   pane_ = findChild<PreviewPane*>(QString::number(ToInt(ControlId::PreviewPane)));
 
   window_ = std::make_unique<QtWindowSystem>(this);
+  loader_ = std::make_unique<PreviewLoader>(
+      files_,
+      [this] {
+        QMetaObject::invokeMethod(this, [this] { OnPreviewDecoded(); }, Qt::QueuedConnection);
+      },
+      [this](const char* source) { return window_->TranslateText(source); });
   run_ = std::make_unique<ConversionRun>(*window_, files_, clock_, settings_, sourceList_, naming_,
-                                         buffers_, *this);
+                                         *this);
   g_view = this;
 
   FillLists();
@@ -73,6 +78,8 @@ CKobView::CKobView(SettingsStore& store, FileSystem& files, Clock& clock, QWidge
 }
 
 CKobView::~CKobView() {
+  run_.reset();     // the pictures under way finish before the form's state goes
+  loader_.reset();  // and the preview's decode
   if (g_view == this) g_view = nullptr;
 }
 
@@ -102,7 +109,10 @@ void CKobView::ConnectEvents() {
   };
   const auto list = [this](ControlId id) { return qobject_cast<QComboBox*>(window_->Control(id)); };
 
-  connect(&timer_, &QTimer::timeout, this, [this] { run_->OnTimer(); });
+  connect(&timer_, &QTimer::timeout, this, [this] {
+    ++timerTicks_;
+    run_->OnTimer();
+  });
   connect(button(ControlId::Exit), &QAbstractButton::clicked, this, [this] { OnExit(); });
   connect(button(ControlId::StartAbort), &QAbstractButton::clicked, this,
           [this] { run_->OnStartAbort(); });
@@ -178,8 +188,9 @@ void CKobView::AllocateBuffers() {
   // back to the default capacity, and that to the first cameras' one, instead of leaving the
   // program without buffers.
   for (const std::int32_t capacity : {settings_.maxPixel, kDefaultMaxPixel, kFallbackMaxPixel}) {
-    if (buffers_.Allocate(capacity)) return;
+    if (buffers_.Allocate(capacity)) break;
   }
+  loader_->Allocate(buffers_.sourcePicture.capacity());
 }
 
 // ---- The data exchange and the options ----
@@ -224,42 +235,39 @@ void CKobView::BuildGammaTablesFromForm() {
   gammaTables_ = BuildGammaTables(values.gammaRed, values.gammaGreen, values.gammaBlue);
 }
 
-void CKobView::SetNeedReload(bool needReload, int orientation) {
-  needReload_ = needReload;
-  if (needReload) return;
-  previewShowsSelection_ = true;
-  previewOrientation_ = orientation;  // what the conversion has left of the turn
-  const int selected = window_->PictureSelection();
-  shownPath_ = selected >= 0 && selected < sourceList_.count() ? sourceList_.path(selected) : "";
-  shownIdentity_ = files_.IdentifyFile(shownPath_);
-}
-
 void CKobView::SaveSettings() { store_.SaveSettings(settings_, *window_); }
 
 // ---- The preview ----
 
 void CKobView::SelectPicture(int index) {
   if (index < 0 || index >= sourceList_.count()) return;
-  const JpegReadResult result = DecodeForPreview(sourceList_.path(index));
+  // Decoded off the window's thread; a later selection replaces this one if it comes first.
+  // Until it is shown, the pane shows another picture than the selected one.
+  previewShowsSelection_ = false;
+  loader_->Load({sourceList_.path(index), MakeBatchSettings(settings_, *window_).prepare.autoRotate});
+}
+
+void CKobView::OnPreviewDecoded() {
+  std::optional<PreviewLoader::Result> result = loader_->Take(buffers_.sourcePicture);
+  if (!result) return;
+  if (result->replaced) previewOrientation_ = result->orientation;
+  shownPath_ = result->path;
+  shownIdentity_ = result->identity;
+  const int selected = window_->PictureSelection();
+  previewShowsSelection_ = result->read == JpegReadResult::Loaded && selected >= 0 &&
+                           selected < sourceList_.count() &&
+                           sourceList_.path(selected) == result->path;
+  for (const std::string& message : result->messages) window_->ShowMessage(message);
   // A picture that does not fit is refused here and the pane keeps what it showed, like one
   // that cannot be read: a card whose first picture is large must still open.
-  if (result == JpegReadResult::TooLarge) {
+  if (result->read == JpegReadResult::TooLarge) {
     ShowFormattedMessage(*window_, "このサイズの画像ファイルはサポートしていません");
   }
-  previewShowsSelection_ = result == JpegReadResult::Loaded;
-  needReload_ = false;
   RefreshPreview(false);
 }
 
 void CKobView::RefreshPreview(bool redrawOnly) {
   if (sourceList_.count() <= 0) return;
-  if (needReload_) {
-    const int selected = window_->PictureSelection();
-    previewShowsSelection_ =
-        selected >= 0 && selected < sourceList_.count() &&
-        DecodeForPreview(sourceList_.path(selected)) == JpegReadResult::Loaded;
-    needReload_ = false;
-  }
   if (!redrawOnly) ComputePreview();
   if (previewEmpty_) {
     window_->DrawPicture(renderer_.header(), nullptr);
@@ -268,25 +276,14 @@ void CKobView::RefreshPreview(bool redrawOnly) {
   }
 }
 
-// The fast decode, upright as the conversion would turn it (DecodePreviewPicture), remembering
-// which file it showed.
-JpegReadResult CKobView::DecodeForPreview(const std::string& path) {
-  shownPath_ = path;
-  shownIdentity_ = files_.IdentifyFile(path);
-  const JpegReadResult result = DecodePreviewPicture(
-      path, settings_.autoRotate != 0, buffers_.sourcePicture, *window_, previewOrientation_);
-  // A file replaced while it was read shows no one file: it is deleted by no answer.
-  if (files_.IdentifyFile(path) != shownIdentity_) shownIdentity_.reset();
-  return result;
-}
-
 void CKobView::ComputePreview() {
   ++previewComputations_;
   const double saturation = ReadFormValues(*window_).saturation;  // read whether on or not
-  if (settings_.doGamma != 0) BuildGammaTablesFromForm();
+  const BatchSettings options = MakeBatchSettings(settings_, *window_);
+  if (options.prepare.doGamma) BuildGammaTablesFromForm();
   const bool sampled =
-      renderer_.Render(buffers_.sourcePicture, settings_.doGamma != 0 ? &gammaTables_ : nullptr,
-                       settings_.doSaido != 0 ? &saturation : nullptr, previewOrientation_);
+      renderer_.Render(buffers_.sourcePicture, options.prepare.doGamma ? &gammaTables_ : nullptr,
+                       options.write.doSaido ? &saturation : nullptr, previewOrientation_);
   // A buffer emptied by a damaged picture has nothing to sample: the pane shows nothing.
   previewEmpty_ = !sampled;
 }
@@ -359,7 +356,7 @@ void CKobView::mousePressEvent(QMouseEvent* event) {
 
 void CKobView::OnMoreSettings() {
   // A run and a prepared picture go on with the options and the buffers they started with.
-  if (run_->running() || run_->prepared() || run_->busy()) return;
+  if (run_->running()) return;
   MoreSettingsDialog dialog(settings_, this);
   if (dialog.exec() != QDialog::Accepted) return;
   const ConversionSettings before = settings_;
@@ -370,8 +367,7 @@ void CKobView::OnMoreSettings() {
     return;
   }
   if (settings_.maxPixel != before.maxPixel || settings_.autoRotate != before.autoRotate) {
-    needReload_ = true;
-    RefreshPreview(false);
+    SelectPicture(window_->PictureSelection());  // decoded again as the new options say
   }
 }
 
@@ -419,8 +415,10 @@ void CKobView::DestroyTimeRoutine() {
   if (destroyed_) return;
   destroyed_ = true;
   ++destroyRoutineRuns_;
-  // No tick may start a step after the settings are written.
+  // No tick may show a picture after the settings are written, and no picture is left
+  // half-written: those under way finish.
   timer_.stop();
+  run_->EndAndWait();
   SaveSettings();
   const QRect outer = window()->frameGeometry();
   store_.SaveFramePlacement(FramePlacement{outer.x(), outer.y(), outer.width(), outer.height()});

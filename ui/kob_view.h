@@ -19,6 +19,7 @@
 #include "picture/preview_renderer.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "ui/preview_loader.h"
 #include "ui/qt_window_system.h"
 #include "ui/settings/conversion_settings.h"
 #include "ui/settings/settings_store.h"
@@ -42,9 +43,7 @@ class CKobView final : public QWidget, public RunHost {
 
   // The preview pane, as the run's host.
   void SelectPicture(int index) override;
-  void RefreshPreview(bool redrawOnly) override;
-  // Cleared by whoever has just decoded the selected picture, so the pane then shows it.
-  void SetNeedReload(bool needReload, int orientation) override;
+  void RefreshPreview(bool redrawOnly);
   void SaveSettings() override;
 
   // The folders and the deletion.
@@ -71,9 +70,11 @@ class CKobView final : public QWidget, public RunHost {
   PreviewPane* previewPane() const { return pane_; }
   QRect previewRectangle() const { return previewRectangle_; }
   bool initialised() const { return initialised_; }
-  bool needReload() const { return needReload_; }
+  // The preview's decode of the latest selection is still under way.
+  bool previewPending() const { return loader_->busy(); }
   int previewComputations() const { return previewComputations_; }
   int destroyRoutineRuns() const { return destroyRoutineRuns_; }
+  int timerTicks() const { return timerTicks_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -95,7 +96,7 @@ class CKobView final : public QWidget, public RunHost {
   void OnGammaListChange();
   void BuildGammaTablesFromForm();
   void ComputePreview();
-  JpegReadResult DecodeForPreview(const std::string& path);
+  void OnPreviewDecoded();  // on the window's thread, after the loader's decode
   std::string BrowseFolder(bool isInput);
   void Rescan();
 
@@ -112,13 +113,13 @@ class CKobView final : public QWidget, public RunHost {
 
   PreviewPane* pane_ = nullptr;
   std::unique_ptr<QtWindowSystem> window_;
+  std::unique_ptr<PreviewLoader> loader_;
   std::unique_ptr<ConversionRun> run_;
   QTimer timer_;
 
   QRect previewRectangle_;
   bool initialised_ = false;
   bool initialising_ = false;
-  bool needReload_ = false;
   bool previewEmpty_ = true;  // the last computation had no picture to sample
   // The EXIF orientation of the picture in sourcePicture, as the preview samples it.
   int previewOrientation_ = 1;
@@ -131,6 +132,7 @@ class CKobView final : public QWidget, public RunHost {
   bool destroyed_ = false;
   int previewComputations_ = 0;
   int destroyRoutineRuns_ = 0;
+  int timerTicks_ = 0;
 };
 
 }  // namespace kob

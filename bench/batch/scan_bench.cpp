@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The KOB authors
 // The scan of a full card of 999 pictures, dated by their file times and by their EXIF date
 // taken, side by side in one run: reading the date taken must not make the scan noticeably slower.
+// The same pictures in four camera folders of a card, scanned from its root, and the test of the
+// input folder button on both: a whole card must cost about what one folder of it costs.
 #include <stdlib.h>
 
 #include <benchmark/benchmark.h>
@@ -59,22 +61,30 @@ Bytes ExifSegment(int picture) {
   return segment;
 }
 
-// A card folder of 999 pictures: the 1024 x 768 photograph with a camera's EXIF segment.
+constexpr int kCameraFolders = 4;
+
+// A card folder of 999 pictures: the 1024 x 768 photograph with a camera's EXIF segment. In one
+// folder, or spread over the camera folders DCIM/100KOBCA to DCIM/103KOBCA of a card's root.
 class Card {
  public:
-  Card() {
+  explicit Card(bool inCameraFolders) {
     char pattern[] = "/tmp/kob-scan-bench-XXXXXX";
     folder_ = mkdtemp(pattern);
     std::ifstream in(std::string(KOB_BENCH_DATA) + "/photos/photo-1024x768.jpg", std::ios::binary);
     const Bytes photo((std::istreambuf_iterator<char>(in)), {});
     for (int i = 0; i < kPictures; ++i) {
+      std::string subfolder;
+      if (inCameraFolders) {
+        subfolder = "/DCIM/" + std::to_string(100 + i % kCameraFolders) + "KOBCA";
+        std::filesystem::create_directories(folder_ + subfolder);
+      }
       char name[32];
       std::snprintf(name, sizeof name, "/IMG_%04d.JPG", i);
       Bytes file(photo.begin(), photo.begin() + 2);
       const Bytes exif = ExifSegment(i);
       file.insert(file.end(), exif.begin(), exif.end());
       file.insert(file.end(), photo.begin() + 2, photo.end());
-      std::ofstream(folder_ + name, std::ios::binary)
+      std::ofstream(folder_ + subfolder + name, std::ios::binary)
           .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     }
   }
@@ -86,12 +96,16 @@ class Card {
 };
 
 const Card& TheCard() {
-  static const Card card;
+  static const Card card(false);
   return card;
 }
 
-void Scan(benchmark::State& state, kob::DateSource dates) {
-  const Card& card = TheCard();
+const Card& TheWholeCard() {
+  static const Card card(true);
+  return card;
+}
+
+void Scan(benchmark::State& state, const Card& card, kob::DateSource dates) {
   kob::Console console(stdout, stderr, false);
   kob::ConsoleWindowSystem window(console);
   kob::LinuxFileSystem files;
@@ -106,11 +120,34 @@ void Scan(benchmark::State& state, kob::DateSource dates) {
                                         benchmark::Counter::kInvert);
 }
 
-void BM_ScanByFileTime(benchmark::State& state) { Scan(state, kob::DateSource::FileCreation); }
-void BM_ScanByDateTaken(benchmark::State& state) { Scan(state, kob::DateSource::ExifDateTaken); }
+void FolderUnchanged(benchmark::State& state, const Card& card) {
+  kob::Console console(stdout, stderr, false);
+  kob::ConsoleWindowSystem window(console);
+  kob::LinuxFileSystem files;
+  kob::SourceList list;
+  kob::ScanPictures(list, card.folder(), files, window);
+  for (auto _ : state) {
+    if (!kob::IsFolderUnchanged(list, card.folder(), files)) state.SkipWithError("changed");
+  }
+}
+
+void BM_ScanByFileTime(benchmark::State& state) {
+  Scan(state, TheCard(), kob::DateSource::FileCreation);
+}
+void BM_ScanByDateTaken(benchmark::State& state) {
+  Scan(state, TheCard(), kob::DateSource::ExifDateTaken);
+}
+void BM_ScanCardRootByFileTime(benchmark::State& state) {
+  Scan(state, TheWholeCard(), kob::DateSource::FileCreation);
+}
+void BM_FolderUnchanged(benchmark::State& state) { FolderUnchanged(state, TheCard()); }
+void BM_CardRootUnchanged(benchmark::State& state) { FolderUnchanged(state, TheWholeCard()); }
 
 BENCHMARK(BM_ScanByFileTime)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanByDateTaken)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanCardRootByFileTime)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FolderUnchanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardRootUnchanged)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

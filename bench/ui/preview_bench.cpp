@@ -17,6 +17,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -56,6 +57,13 @@ class SilentMessages final : public kob::UserMessages {
 };
 
 kob::CKobView* g_view = nullptr;
+
+// A selection as the window makes it: the decode on the preview's thread, then the
+// recomputation on the window's once the decode is in.
+void Select(int index) {
+  g_view->SelectPicture(index);
+  while (g_view->previewPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+}
 int g_photoIndex = -1;  // the lines of the two pictures in the picture list
 int g_largeIndex = -1;
 std::string g_largePath;
@@ -76,14 +84,14 @@ BENCHMARK(BM_FastDecode)->Unit(benchmark::kMillisecond);
 // A correction change: the form reads its lists, rebuilds the gamma tables, samples 320 x 240
 // with gamma and saturation and hands the picture to the pane.
 void BM_PreviewRecomputation(benchmark::State& state) {
-  g_view->SelectPicture(g_photoIndex);
+  Select(g_photoIndex);
   for (auto _ : state) g_view->RefreshPreview(false);
 }
 BENCHMARK(BM_PreviewRecomputation)->Unit(benchmark::kMillisecond);
 
 // A click on a line of the picture list: the fast decode, then the same recomputation.
 void BM_PreviewSelection(benchmark::State& state) {
-  for (auto _ : state) g_view->SelectPicture(g_photoIndex);
+  for (auto _ : state) Select(g_photoIndex);
 }
 BENCHMARK(BM_PreviewSelection)->Unit(benchmark::kMillisecond);
 
@@ -111,14 +119,14 @@ BENCHMARK(BM_FastDecodeLarge6000x4000)->Unit(benchmark::kMillisecond);
 // A correction change while the large picture is shown: the same work as for the photograph,
 // sampled from its reduced decode.
 void BM_PreviewRecomputationLarge6000x4000(benchmark::State& state) {
-  g_view->SelectPicture(g_largeIndex);
+  Select(g_largeIndex);
   for (auto _ : state) g_view->RefreshPreview(false);
 }
 BENCHMARK(BM_PreviewRecomputationLarge6000x4000)->Unit(benchmark::kMillisecond);
 
 // A click on the large picture's line: its reduced-scale fast decode, then the recomputation.
 void BM_PreviewSelectionLarge6000x4000(benchmark::State& state) {
-  for (auto _ : state) g_view->SelectPicture(g_largeIndex);
+  for (auto _ : state) Select(g_largeIndex);
 }
 BENCHMARK(BM_PreviewSelectionLarge6000x4000)->Unit(benchmark::kMillisecond);
 
@@ -200,7 +208,7 @@ int main(int argc, char** argv) {
     }
     // Each picture must reach the preview's buffer at the size its decode is meant to give.
     auto shows = [](int index, int width) {
-      g_view->SelectPicture(index);
+      Select(index);
       return g_view->buffers().sourcePicture.width() == width;
     };
     // A carried preview is decoded at 2 / 8, the smallest scale still filling the pane.

@@ -38,10 +38,6 @@ class RecordingHost final : public RunHost {
       : window_(window), settings_(settings) {}
 
   void SelectPicture(int index) override { selected.push_back(index); }
-  void RefreshPreview(bool redrawOnly) override {
-    refreshes.push_back(redrawOnly);
-    if (onRefresh) onRefresh();
-  }
   void OnBrowseInput() override {
     ++browseInputCount;
     if (run == nullptr || run->IsFolderUnchanged()) return;
@@ -58,17 +54,9 @@ class RecordingHost final : public RunHost {
     settings_.prefix = texts.prefix;
     ++saveCount;
   }
-  void SetNeedReload(bool needReload, int orientation) override {
-    needReloadHistory.push_back(needReload);
-    orientations.push_back(orientation);
-  }
-  std::vector<int> orientations;  // of every SetNeedReload
 
   ConversionRun* run = nullptr;
-  std::function<void()> onRefresh;  // runs inside RefreshPreview
   std::vector<int> selected;
-  std::vector<bool> refreshes;
-  std::vector<bool> needReloadHistory;
   int browseInputCount = 0;
   int saveCount = 0;
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "picture/colour.h"
@@ -63,6 +64,7 @@ class RunTest : public ::testing::Test {
     window.SelectListEntry(ControlId::SizeList, SizeLineOfResize(kDefaultSizeIndex));
     window.SelectListEntry(ControlId::QualityList, kDefaultQualityIndex);
     host.run = &run;
+    run.SetWorkers(3);  // more than one, whatever the machine
   }
 
   // Pictures PIC00001.JPG ... in the card folder, copies of the corpus files given.
@@ -79,7 +81,7 @@ class RunTest : public ::testing::Test {
 
   // The form's first paint and first tick.
   void Begin() {
-    ASSERT_TRUE(buffers.Allocate(maxPixel));
+    settings.maxPixel = maxPixel;
     run.OnTimer();
   }
   void Tick() {
@@ -87,9 +89,19 @@ class RunTest : public ::testing::Test {
     run.OnTimer();
     ++ticks;
   }
+  // Ticks until the run has ended, each tick after the workers have news for it.
   void RunToEnd() {
-    for (int guard = 0; run.running() && guard < 10000; ++guard) Tick();
+    for (int guard = 0; run.running() && guard < 10000; ++guard) {
+      run.WaitForRunProgress(std::chrono::seconds(10));
+      Tick();
+    }
     ASSERT_FALSE(run.running());
+  }
+  // Waits until every picture started has finished (inside a message, where none is started).
+  void WaitForPicturesUnderWay() {
+    for (int guard = 0; run.doneCount() < run.startedCount() && guard < 10000; ++guard) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
   void StartAt(int line) {
     window.SetPictureSelection(line);
@@ -112,9 +124,8 @@ class RunTest : public ::testing::Test {
   ConversionSettings settings;
   SourceList list;
   OutputNaming naming;
-  WorkBuffers buffers;
   test::RecordingHost host{window, settings};
-  ConversionRun run{window, files, clock, settings, list, naming, buffers, host};
+  ConversionRun run{window, files, clock, settings, list, naming, host};
 };
 
 TEST_F(RunTest, FirstTickScansSelectsLineZeroAndShowsIt) {
@@ -200,23 +211,21 @@ TEST_F(RunTest, AllOptionsOffGivesByteCopiesWithTheSourceTimes) {
     EXPECT_EQ(ReadBytes(out), Source(i)) << out;
     EXPECT_EQ(test::LastWriteSeconds(out), test::LastWriteSeconds(list.path(i)));
   }
-  EXPECT_EQ(ticks, 6);  // two ticks a picture
-  EXPECT_TRUE(clock.pauses.empty());  // a copy no longer holds the window
-  EXPECT_EQ(window.overlayTexts, (std::vector<std::string>(3, "コピー中")));
+  EXPECT_TRUE(clock.pauses.empty());  // a copy does not hold the window
+  EXPECT_EQ(window.overlayTexts.back(), "コピー中");
   EXPECT_FALSE(window.controlVisible[ControlId::StatusOverlay]);
   EXPECT_EQ(window.controlTexts[ControlId::StartAbort], kStart);
   EXPECT_EQ(window.pictureSelection, 2);
-  EXPECT_EQ(run.nextIndex(), 0);
   EXPECT_EQ(window.pointer, PointerShape::Arrow);
   EXPECT_EQ(window.progressPosition, 0);
   EXPECT_TRUE(window.messages.empty());
 }
 
-// The pane shows the picture being converted as it is decoded: a large turned picture that is
-// reduced is still as stored then (it is turned after its first reduction), so the pane is told
-// to turn it; a small one is turned already.
-TEST_F(RunTest, ThePaneIsToldWhatIsLeftOfTheTurn) {
+// A large turned picture that is reduced is reduced on its stored axes and turned once small; a
+// small one is turned first. Both come out upright.
+TEST_F(RunTest, TurnedPicturesAreWrittenUpright) {
   settings.doResize = 1;
+  settings.autoRotate = 1;
   window.SelectListText(ControlId::SizeList, "320x240");
   test::ExifBlockContent exif;
   exif.ifd0.push_back(test::ShortField(exif.order, test::tiff_tag::kOrientation, 6));
@@ -231,29 +240,8 @@ TEST_F(RunTest, ThePaneIsToldWhatIsLeftOfTheTurn) {
   Begin();
   StartAt(0);
   RunToEnd();
-  // Per picture: shown as decoded, then a reload after the prepare half and the write half.
-  EXPECT_EQ(host.needReloadHistory, (std::vector<bool>{false, true, true, false, true, true}));
-  EXPECT_EQ(host.orientations, (std::vector<int>{6, 1, 1, 1, 1, 1}));
   EXPECT_EQ(JpegSize(ReadBytes(Out("001.jpg"))), std::make_pair(240, 320));
-}
-
-TEST_F(RunTest, EachStepLeavesThePreviewToDecodeAgain) {
-  settings.doQuality = 1;  // re-encoded: the pane shows the picture the conversion decoded
-  AddPictures(1);
-  Begin();
-  window.pointerHistory.clear();
-  StartAt(0);
-  Tick();
-  EXPECT_TRUE(run.prepared());
-  EXPECT_EQ(host.refreshes, std::vector<bool>{false});
-  EXPECT_EQ(host.needReloadHistory, (std::vector<bool>{false, true}));
-  Tick();
-  EXPECT_EQ(host.needReloadHistory, (std::vector<bool>{false, true, true}));
-  EXPECT_FALSE(run.running());
-  // The decode shows the wait pointer; each step then the small hourglass until it is done.
-  using enum PointerShape;
-  EXPECT_EQ(window.pointerHistory,
-            (std::vector<PointerShape>{Wait, Arrow, AppStarting, Arrow, AppStarting, Arrow}));
+  EXPECT_EQ(JpegSize(ReadBytes(Out("002.jpg"))), std::make_pair(240, 320));
 }
 
 struct SizeCase {
@@ -261,7 +249,6 @@ struct SizeCase {
   bool copied;
   int width;
   int height;
-  int progressRange;
 };
 
 void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.sizeLine; }
@@ -275,9 +262,8 @@ TEST_P(ReductionTest, OnlyResizeOnA640x480Picture) {
   AddPictures(1);
   Begin();
   StartAt(0);
-  Tick();
-  EXPECT_EQ(window.progressMaximum, c.progressRange);
-  Tick();
+  EXPECT_EQ(window.progressMaximum, 1);  // the pictures of the run, not the steps of one
+  RunToEnd();
   EXPECT_EQ(window.progressPosition, 0);
   ASSERT_EQ(Outputs(), std::vector<std::string>{"001.jpg"});
   const Bytes written = ReadBytes(Out("001.jpg"));
@@ -291,15 +277,14 @@ TEST_P(ReductionTest, OnlyResizeOnA640x480Picture) {
     ASSERT_TRUE(comment);
     EXPECT_TRUE(comment->ends_with("\r\nR=1.00 G=1.00 B=1.00 S=1.00 Q=75  ")) << *comment;
     EXPECT_EQ(*comment, MakeComment(list.date(0), ListTexts{}));
-    EXPECT_EQ(window.overlayTexts, std::vector<std::string>{"画像出力中"});
+    EXPECT_EQ(window.overlayTexts.back(), "画像出力中");
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(SizeLadder, ReductionTest,
-                         ::testing::Values(SizeCase{"800x600", true, 640, 480, 0},
-                                           SizeCase{"640x480", true, 640, 480, 0},
-                                           // three steps: 640 to 480, 400, 320
-                                           SizeCase{"320x240", false, 320, 240, 18}),
+                         ::testing::Values(SizeCase{"800x600", true, 640, 480},
+                                           SizeCase{"640x480", true, 640, 480},
+                                           SizeCase{"320x240", false, 320, 240}),
                          [](const auto& param) { return std::string(param.param.sizeLine); });
 
 TEST_F(RunTest, TheCommentCarriesThePictureDateAndTheCentury) {
@@ -334,9 +319,7 @@ TEST_F(RunTest, ConversionAppliesGammaThenSaturationAndRecordsTheLists) {
   const Bytes written = ReadBytes(Out("001.jpg"));
   ASSERT_TRUE(JpegComment(written));
   EXPECT_TRUE(JpegComment(written)->ends_with(comment));
-  EXPECT_EQ(window.overlayTexts, (std::vector<std::string>{"彩度変換中", "画像出力中"}));
-  EXPECT_GE(window.pullCount, 2);  // the gamma tables are built after the form's data exchange
-  EXPECT_TRUE(clock.pauses.empty());  // only a copy pauses the window
+  EXPECT_EQ(window.overlayTexts.back(), "画像出力中");
 
   // The same parts in the same order, by hand, give the same file.
   PictureBuffer picture;
@@ -350,29 +333,6 @@ TEST_F(RunTest, ConversionAppliesGammaThenSaturationAndRecordsTheLists) {
   EXPECT_EQ(written, ReadBytes(expected));
 }
 
-TEST_F(RunTest, ThePreviewSeesTheFullQualityDecodeBeforeTheGamma) {
-  settings.doGamma = 1;
-  window.SelectListText(ControlId::GammaRedList, "1.80");
-  AddPictures(1);
-  Begin();
-  PictureBuffer decoded;
-  ASSERT_TRUE(decoded.Allocate(kDefaultMaxPixel));
-  ASSERT_EQ(ReadJpegFile(list.path(0), decoded, false, window), JpegReadResult::Loaded);
-  const std::size_t bytes = static_cast<std::size_t>(decoded.width()) * decoded.height() * 3;
-  bool sameAsDecode = false;
-  host.onRefresh = [&] {
-    sameAsDecode = buffers.sourcePicture.width() == decoded.width() &&
-                   std::equal(decoded.pixels(), decoded.pixels() + bytes,
-                              buffers.sourcePicture.pixels());
-  };
-  StartAt(0);
-  Tick();
-  EXPECT_EQ(host.refreshes, std::vector<bool>{false});
-  EXPECT_TRUE(sameAsDecode);
-  EXPECT_FALSE(std::equal(decoded.pixels(), decoded.pixels() + bytes,
-                          buffers.sourcePicture.pixels()));  // corrected in place afterwards
-}
-
 TEST_F(RunTest, StartingAtLine3Of10ConvertsLines3To9) {
   AddPictures({k640, k1024, k640, k1024, k640, "valid_greyscale.jpg", k640, k1024, k640, k1024});
   Begin();
@@ -382,50 +342,8 @@ TEST_F(RunTest, StartingAtLine3Of10ConvertsLines3To9) {
   for (int i = 3; i < 10; ++i) {
     EXPECT_EQ(ReadBytes(Out(Outputs()[static_cast<std::size_t>(i - 3)])), Source(i)) << i;
   }
-  EXPECT_EQ(ticks, 14);
   EXPECT_EQ(window.pictureSelection, 9);
   EXPECT_EQ(window.controlTexts[ControlId::StartAbort], kStart);
-}
-
-TEST_F(RunTest, AbortBetweenTheStepsDropsThePreparedPicture) {
-  AddPictures({k640, k640, k1024, k640, k1024});
-  Begin();
-  StartAt(2);
-  Tick();
-  ASSERT_TRUE(run.prepared());
-  window.focus.reset();
-  run.OnStartAbort();
-  EXPECT_EQ(host.saveCount, 2);  // an abort saves the settings too
-  EXPECT_EQ(window.focus, ControlId::PictureList);
-  EXPECT_FALSE(run.running());
-  EXPECT_FALSE(run.prepared());
-  EXPECT_EQ(window.controlTexts[ControlId::StartAbort], kStart);
-  EXPECT_EQ(window.progressPosition, 0);
-  EXPECT_EQ(window.pictureSelection, 2);
-  Tick();
-  EXPECT_TRUE(Outputs().empty());
-
-  run.OnStartAbort();  // starts again from the selected picture
-  RunToEnd();
-  ASSERT_EQ(Outputs().size(), 3u);
-  EXPECT_EQ(ReadBytes(Out("001.jpg")), Source(2));
-  EXPECT_EQ(ReadBytes(Out("003.jpg")), Source(4));
-}
-
-TEST_F(RunTest, AbortRightAfterAWriteConvertsThatPictureAgain) {
-  AddPictures({k640, k1024, k640});
-  Begin();
-  StartAt(1);
-  Tick();
-  Tick();
-  run.OnStartAbort();
-  EXPECT_EQ(Outputs(), std::vector<std::string>{"001.jpg"});
-  EXPECT_EQ(window.pictureSelection, 1);
-  run.OnStartAbort();
-  RunToEnd();
-  ASSERT_EQ(Outputs().size(), 3u);
-  EXPECT_EQ(ReadBytes(Out("002.jpg")), Source(1));
-  EXPECT_EQ(ReadBytes(Out("003.jpg")), Source(2));
 }
 
 TEST_F(RunTest, AClickWithinTwoSecondsOfTheEndDoesNotRestart) {
@@ -467,55 +385,6 @@ TEST_F(RunTest, TheTwoSecondRuleHoldsOnlyForTheLastLine) {
   RunToEnd();
   StartAt(0);
   EXPECT_TRUE(run.running());
-}
-
-TEST_F(RunTest, ASizeChosenBetweenTheStepsAppliesFromTheNextPicture) {
-  settings.doResize = 1;
-  window.SelectListText(ControlId::SizeList, "320x240");
-  AddPictures({k640, k1024});
-  Begin();
-  StartAt(0);
-  Tick();
-  // The user picks another size and clicks a larger picture, which the preview decodes.
-  window.SelectListText(ControlId::SizeList, "160x120");
-  window.SetPictureSelection(1);
-  ASSERT_EQ(ReadJpegFile(list.path(1), buffers.sourcePicture, true, window),
-            JpegReadResult::Loaded);
-  run.OnPictureSelChange();
-  RunToEnd();
-  ASSERT_EQ(Outputs().size(), 2u);
-  EXPECT_EQ(JpegSize(ReadBytes(Out("001.jpg"))), std::make_pair(320, 240));
-  EXPECT_EQ(JpegSize(ReadBytes(Out("002.jpg"))), std::make_pair(160, 120));
-}
-
-TEST_F(RunTest, TheResizeButtonBetweenTheStepsAppliesFromTheNextPicture) {
-  settings.doResize = 1;
-  window.SelectListText(ControlId::SizeList, "320x240");
-  AddPictures(2);
-  Begin();
-  StartAt(0);
-  Tick();
-  settings.doResize = 0;
-  RunToEnd();
-  ASSERT_EQ(Outputs().size(), 2u);
-  EXPECT_EQ(JpegSize(ReadBytes(Out("001.jpg"))), std::make_pair(320, 240));
-  EXPECT_EQ(ReadBytes(Out("002.jpg")), Source(1));
-}
-
-TEST_F(RunTest, TheListsAndThePatternAreReadAgainByTheWriteStep) {
-  AddPictures(1);
-  Begin();
-  StartAt(0);
-  Tick();
-  // Between the two steps the user turns the quality on and another pattern is taken in.
-  settings.doQuality = 1;
-  window.SelectListText(ControlId::QualityList, "95");
-  settings.prefix = "trip";
-  Tick();
-  ASSERT_EQ(Outputs(), std::vector<std::string>{"trip001.jpg"});
-  const std::optional<std::string> comment = JpegComment(ReadBytes(Out("trip001.jpg")));
-  ASSERT_TRUE(comment);
-  EXPECT_TRUE(comment->ends_with(" S=1.00 Q=95  ")) << *comment;
 }
 
 TEST_F(RunTest, ASelectionChangeWithoutASelectedLineOnlyClearsTheRequest) {
@@ -611,21 +480,6 @@ TEST_F(RunTest, APictureVanishedBeforeItsPrepareStepIsSkipped) {
   EXPECT_EQ(JpegSize(ReadBytes(Out("002.jpg"))), std::make_pair(640, 480));
 }
 
-TEST_F(RunTest, ACardTakenOutDuringARunEndsItAfterOneMessage) {
-  settings.doQuality = 1;
-  AddPictures({k640, k640, k640, k640});
-  Begin();
-  StartAt(0);
-  Tick();  // prepare 0
-  Tick();  // write 0
-  const std::string next = list.path(1);
-  std::filesystem::remove_all(input);
-  RunToEnd();
-  EXPECT_EQ(window.messages, std::vector<std::string>{ReadMessage(next)});
-  EXPECT_EQ(window.controlTexts[ControlId::StartAbort], "変換開始");
-  EXPECT_EQ(Outputs(), std::vector<std::string>{"001.jpg"});
-}
-
 TEST_F(RunTest, APictureTooLargeForTheBuffersIsSkippedAndTheRunGoesOn) {
   maxPixel = 640 * 480;
   settings.doQuality = 1;
@@ -638,7 +492,7 @@ TEST_F(RunTest, APictureTooLargeForTheBuffersIsSkippedAndTheRunGoesOn) {
   EXPECT_EQ(JpegSize(ReadBytes(Out("002.jpg"))), std::make_pair(640, 480));
 }
 
-TEST_F(RunTest, ACopyChecksThePictureAtTheSmallestScaleAndShowsItAsThePreviewDoes) {
+TEST_F(RunTest, ACopyChecksThePictureAtTheSmallestScale) {
   // 1024 x 768 is decoded at 1/8 to prove it readable: 128 x 96 fit where 1024 x 768 would not.
   maxPixel = 640 * 480;
   AddPictures({k640, k1024});
@@ -648,8 +502,6 @@ TEST_F(RunTest, ACopyChecksThePictureAtTheSmallestScaleAndShowsItAsThePreviewDoe
   EXPECT_TRUE(window.messages.empty());
   ASSERT_EQ(Outputs(), (std::vector<std::string>{"001.jpg", "002.jpg"}));
   EXPECT_EQ(ReadBytes(Out("002.jpg")), Source(1));
-  // Each copied picture is shown by the pane's own decode, not from the small one.
-  EXPECT_EQ(host.needReloadHistory, (std::vector<bool>{true, true, true, true, true, true}));
 }
 
 TEST_F(RunTest, DamagedPicturesAreSkipped) {
@@ -669,21 +521,6 @@ TEST_F(RunTest, DamagedPicturesAreSkipped) {
   EXPECT_EQ(JpegSize(ReadBytes(Out("002.jpg"))), std::make_pair(640, 480));
 }
 
-TEST_F(RunTest, ACopyWhoseSourceVanishedBetweenTheStepsIsReported) {
-  AddPictures(2);
-  Begin();
-  StartAt(0);
-  Tick();
-  const std::string vanished = list.path(0);
-  std::filesystem::remove(vanished);
-  Tick();
-  EXPECT_EQ(window.messages, std::vector<std::string>{ReadMessage(vanished)});
-  EXPECT_TRUE(Outputs().empty());
-  RunToEnd();
-  ASSERT_EQ(Outputs(), std::vector<std::string>{"002.jpg"});
-  EXPECT_EQ(ReadBytes(Out("002.jpg")), Source(1));
-}
-
 class WriteFailureTest : public RunTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
@@ -691,21 +528,6 @@ class WriteFailureTest : public RunTest, public ::testing::WithParamInterface<bo
     settings.doQuality = GetParam() ? 1 : 0;  // the conversion path, or the copy
   }
 };
-
-TEST_P(WriteFailureTest, AMissingOutputFolderIsReportedAndTheRunGoesOn) {
-  AddPictures(2);
-  Begin();
-  StartAt(0);
-  Tick();
-  std::filesystem::remove_all(output);
-  Tick();
-  // The system's reason on a second line.
-  EXPECT_EQ(window.messages, std::vector<std::string>{CreateMessage(Out("001.jpg")) + "\n" +
-                                                      std::strerror(ENOENT)});
-  std::filesystem::create_directory(output);
-  RunToEnd();
-  EXPECT_EQ(Outputs(), std::vector<std::string>{"002.jpg"});
-}
 
 TEST_P(WriteFailureTest, ATakenFallbackNameIsNeverWrittenOver) {
   std::filesystem::create_directory(output);
@@ -735,6 +557,8 @@ TEST_P(WriteFailureTest, AFullOutputDiskEndsTheRunAfterOneMessage) {
   // A 1024 x 768 picture of 212 KB, too large for the disk as a copy or at quality 75, then two
   // of 640 x 480 that would fit.
   AddPictures({"../photos/photo-1024x768.jpg", k640, k640});
+  // One at a time: with several, the pictures after it may be written before it fails.
+  run.SetWorkers(1);
   Begin();
   StartAt(0);
   RunToEnd();
@@ -762,93 +586,10 @@ TEST_P(WriteFailureTest, AReadOnlyOutputFolderEndsTheRunAfterOneMessage) {
   EXPECT_TRUE(Outputs().empty());
 }
 
-// The card taken out after a picture was prepared: the conversion still has the picture in memory
-// and writes it, the copy finds no file and says so; the next picture finds no folder, says so
-// and ends the run.
-TEST_P(WriteFailureTest, ACardTakenOutBetweenTheHalvesEndsTheRun) {
-  AddPictures(4);
-  Begin();
-  StartAt(0);
-  Tick();  // prepare 0
-  const std::string first = list.path(0);
-  const std::string next = list.path(1);
-  std::filesystem::remove_all(input);
-  RunToEnd();
-  if (GetParam()) {
-    EXPECT_EQ(window.messages, std::vector<std::string>{ReadMessage(next)});
-    EXPECT_EQ(Outputs(), std::vector<std::string>{"001.jpg"});
-  } else {
-    EXPECT_EQ(window.messages, (std::vector<std::string>{ReadMessage(first), ReadMessage(next)}));
-    EXPECT_TRUE(Outputs().empty());
-  }
-  EXPECT_EQ(window.controlTexts[ControlId::StartAbort], kStart);
-}
-
 INSTANTIATE_TEST_SUITE_P(CopyAndConversion, WriteFailureTest, ::testing::Bool(),
                          [](const auto& param) {
                            return std::string(param.param ? "Conversion" : "Copy");
                          });
-
-// The window reads the options again for the write half, and the prepare half of a picture that
-// was to be copied left the output area alone: an option turned on in between must still encode
-// that picture, exactly as when it was on from the start.
-TEST_F(RunTest, AnOptionTurnedOnBetweenTheStepsEncodesThePreparedPicture) {
-  AddPictures({k1024});
-  Begin();
-  int ConversionSettings::*const options[] = {&ConversionSettings::doQuality,
-                                              &ConversionSettings::doSaido};
-  for (int ConversionSettings::*const option : options) {
-    std::vector<Bytes> written;
-    for (const bool turnedOnBetween : {false, true}) {
-      std::filesystem::remove_all(output);
-      settings.doQuality = settings.doSaido = 0;
-      settings.*option = turnedOnBetween ? 0 : 1;
-      StartAt(0);
-      Tick();  // prepare 0
-      settings.*option = 1;
-      RunToEnd();
-      ASSERT_EQ(Outputs(), std::vector<std::string>{"001.jpg"});
-      written.push_back(ReadBytes(Out("001.jpg")));
-      naming = OutputNaming{};
-      clock.AdvanceSeconds(10);  // past the two seconds in which a click does not restart
-    }
-    EXPECT_NE(written[0], Source(0));
-    EXPECT_EQ(written[1], written[0]);
-  }
-  EXPECT_TRUE(window.messages.empty());
-}
-
-TEST_F(RunTest, ThePreparedPictureKeepsItsOwnPathThroughARescan) {
-  AddPictures({k640, k1024});
-  Begin();
-  const Bytes first = Source(0);
-  StartAt(0);
-  Tick();
-  // A new picture sorting first arrives, and the input button rescans between the steps.
-  test::PlacePicture("valid_greyscale.jpg", input + "/0NEW.JPG", kSourceTime);
-  host.OnBrowseInput();
-  ASSERT_EQ(list.count(), 3);
-  EXPECT_EQ(run.nextIndex(), 0);
-  Tick();
-  EXPECT_EQ(ReadBytes(Out("001.jpg")), first);
-  RunToEnd();  // and goes on from line 0 of the new list
-  ASSERT_EQ(Outputs().size(), 4u);
-  EXPECT_EQ(ReadBytes(Out("002.jpg")), Source(0));
-  EXPECT_EQ(ReadBytes(Out("004.jpg")), Source(2));
-}
-
-TEST_F(RunTest, ARescanThatEmptiesTheListEndsTheRun) {
-  AddPictures(2);
-  Begin();
-  StartAt(0);
-  for (int i = 0; i < list.count(); ++i) std::filesystem::remove(list.path(i));
-  host.OnBrowseInput();
-  ASSERT_EQ(list.count(), 0);
-  Tick();
-  EXPECT_FALSE(run.running());
-  EXPECT_EQ(window.controlTexts[ControlId::StartAbort], kStart);
-  EXPECT_TRUE(Outputs().empty());
-}
 
 TEST_F(RunTest, APictureWiderThan4To3KeepsItsProportionsWhenReduced) {
   maxPixel = 1280 * 960;
@@ -863,52 +604,166 @@ TEST_F(RunTest, APictureWiderThan4To3KeepsItsProportionsWhenReduced) {
             std::make_pair(320, 180));
 }
 
-TEST_F(RunTest, TicksDuringAStepMessageLeaveTheRunAlone) {
-  AddPictures({k640, k640});
-  Begin();
-  std::filesystem::remove(list.path(0));
-  bool idleDuringMessage = true;
-  bool busyDuringMessage = false;
-  window.onMessage = [&](const std::string&) {
-    busyDuringMessage = run.busy();
-    idleDuringMessage = run.IsListIdle();
-    run.OnTimer();  // the nested loop's tick
-    run.OnTimer();
-  };
-  StartAt(0);
-  Tick();
-  EXPECT_TRUE(busyDuringMessage);
-  EXPECT_FALSE(idleDuringMessage);
-  EXPECT_TRUE(run.prepared());
-  EXPECT_EQ(run.preparedIndex(), 0);
-  EXPECT_EQ(run.nextIndex(), 1);
-  window.onMessage = nullptr;
-  RunToEnd();
-  EXPECT_EQ(Outputs(), std::vector<std::string>{"001.jpg"});
-}
-
-TEST_F(RunTest, AnAbortDuringAStepMessageDropsThatPicture) {
-  AddPictures({k640, k640});
-  Begin();
-  std::filesystem::remove(list.path(0));
-  window.onMessage = [&](const std::string&) { run.OnStartAbort(); };
-  StartAt(0);
-  Tick();
-  EXPECT_FALSE(run.running());
-  EXPECT_FALSE(run.prepared());
-  EXPECT_TRUE(run.IsListIdle());  // a deletion is possible again
-}
-
 TEST_F(RunTest, IsListIdleFollowsTheRunStates) {
   AddPictures(2);
   Begin();
   EXPECT_TRUE(run.IsListIdle());
   StartAt(0);
-  EXPECT_FALSE(run.IsListIdle());  // waiting to prepare
-  Tick();
-  EXPECT_FALSE(run.IsListIdle());  // waiting to write
+  EXPECT_FALSE(run.IsListIdle());
   RunToEnd();
   EXPECT_TRUE(run.IsListIdle());
+}
+
+TEST_F(RunTest, TheProgressBarCountsThePicturesDone) {
+  AddPictures(12, k1024);
+  Begin();
+  StartAt(2);
+  EXPECT_EQ(window.progressMaximum, 10);
+  window.progressPositions.clear();
+  RunToEnd();
+  // Up to every picture of the run, never back, then empty once the run is over.
+  ASSERT_GE(window.progressPositions.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(window.progressPositions.begin(), window.progressPositions.end() - 1));
+  EXPECT_EQ(window.progressPositions.end()[-2], 10);
+  EXPECT_EQ(window.progressPositions.back(), 0);
+  EXPECT_EQ(Outputs().size(), 10u);
+}
+
+// The run takes the folders and options when it starts: a change in the form applies to the
+// next run, not to the pictures left in this one.
+TEST_F(RunTest, TheRunKeepsTheFoldersAndOptionsItStartedWith) {
+  settings.doResize = 1;
+  window.SelectListText(ControlId::SizeList, "320x240");
+  AddPictures(20, k1024);
+  Begin();
+  StartAt(0);
+  const std::string other = folder / "other";
+  window.texts.outputFolder = settings.outputFolder = other;
+  settings.prefix = window.texts.prefix = "new";
+  settings.doResize = 0;
+  settings.doQuality = 1;
+  window.SelectListText(ControlId::QualityList, "95");
+  RunToEnd();
+  EXPECT_FALSE(std::filesystem::exists(other));
+  ASSERT_EQ(Outputs().size(), 20u);
+  for (const std::string& name : Outputs()) {
+    const Bytes written = ReadBytes(Out(name));
+    EXPECT_EQ(JpegSize(written), std::make_pair(320, 240)) << name;
+    EXPECT_TRUE(JpegComment(written)->ends_with(" Q=75  ")) << name;
+  }
+  EXPECT_TRUE(window.messages.empty());
+}
+
+TEST_F(RunTest, AnAbortStartsNoFurtherPictureAndFinishesThoseUnderWay) {
+  settings.doGamma = settings.doResize = 1;
+  window.SelectListText(ControlId::SizeList, "640x480");
+  AddPictures(30, k1024);
+  Begin();
+  StartAt(0);
+  run.OnStartAbort();
+  const int started = run.startedCount();
+  EXPECT_EQ(host.saveCount, 2);  // an abort saves the settings too
+  // The button comes back when the last picture under way is done, not at the press.
+  EXPECT_TRUE(run.running());
+  EXPECT_TRUE(run.stopping());
+  EXPECT_EQ(window.controlTexts[ControlId::StartAbort], kAbort);
+  RunToEnd();
+  EXPECT_EQ(window.controlTexts[ControlId::StartAbort], kStart);
+  EXPECT_EQ(window.progressPosition, 0);
+  EXPECT_LT(started, 30);
+  // Each picture under way was written whole, and nothing else is in the folder.
+  ASSERT_EQ(Outputs().size(), static_cast<std::size_t>(started));
+  for (const std::string& name : Outputs()) {
+    EXPECT_EQ(JpegSize(ReadBytes(Out(name))), std::make_pair(640, 480)) << name;
+  }
+  EXPECT_TRUE(run.IsListIdle());
+}
+
+// Messages one at a time in list order whatever the number of workers; while one is open no
+// picture is started and the ticks inside its loop leave the run alone; after OK the run goes on.
+TEST_F(RunTest, MessagesComeInListOrderAndNoPictureStartsWhileOneIsOpen) {
+  settings.doQuality = 1;
+  AddPictures({k1024, k1024, "random_bytes.jpg", k1024, k1024, k1024, "soi_only.jpg", k1024,
+               k1024, k1024, k1024, k1024});
+  Begin();
+  std::vector<int> startedInside;
+  std::vector<int> startedAfterTicks;
+  window.onMessage = [&](const std::string&) {
+    WaitForPicturesUnderWay();
+    startedInside.push_back(run.startedCount());
+    run.OnTimer();  // the nested loop's ticks
+    run.OnTimer();
+    WaitForPicturesUnderWay();
+    startedAfterTicks.push_back(run.startedCount());
+    EXPECT_FALSE(run.IsListIdle());
+  };
+  StartAt(0);
+  RunToEnd();
+  EXPECT_EQ(window.messages,
+            (std::vector<std::string>{ReadMessage(list.path(2)), ReadMessage(list.path(6))}));
+  EXPECT_EQ(startedAfterTicks, startedInside);
+  EXPECT_EQ(Outputs().size(), 10u);
+}
+
+// The card taken out while a message is open: the next picture finds no folder, says so once
+// and ends the run; the pictures under way were written.
+TEST_F(RunTest, ACardTakenOutDuringARunEndsItAfterOneMessage) {
+  settings.doQuality = 1;
+  std::vector<std::string> pictures(30, k640);
+  pictures[0] = "random_bytes.jpg";
+  AddPictures(pictures);
+  Begin();
+  const std::vector<std::string> paths = [&] {
+    std::vector<std::string> all;
+    for (int i = 0; i < list.count(); ++i) all.push_back(list.path(i));
+    return all;
+  }();
+  int startedAtRemoval = -1;
+  window.onMessage = [&](const std::string&) {
+    if (startedAtRemoval >= 0) return;
+    WaitForPicturesUnderWay();
+    startedAtRemoval = run.startedCount();
+    std::filesystem::remove_all(input);
+  };
+  StartAt(0);
+  RunToEnd();
+  std::vector<std::string> expected{ReadMessage(paths[0])};
+  if (startedAtRemoval < 30) expected.push_back(ReadMessage(paths[startedAtRemoval]));
+  EXPECT_EQ(window.messages, expected);
+  EXPECT_EQ(Outputs().size(), static_cast<std::size_t>(startedAtRemoval - 1));
+  EXPECT_EQ(window.controlTexts[ControlId::StartAbort], kStart);
+  EXPECT_FALSE(window.controlVisible[ControlId::StatusOverlay]);
+}
+
+TEST_F(RunTest, ARescanDuringARunLeavesTheRunsPicturesAlone) {
+  AddPictures({k640, k1024});
+  Begin();
+  const Bytes first = Source(0);
+  const Bytes second = Source(1);
+  StartAt(0);
+  // A new picture sorting first arrives, and the input button rescans during the run.
+  test::PlacePicture("valid_greyscale.jpg", input + "/0NEW.JPG", kSourceTime);
+  host.OnBrowseInput();
+  ASSERT_EQ(list.count(), 3);
+  RunToEnd();
+  ASSERT_EQ(Outputs().size(), 2u);
+  EXPECT_EQ(ReadBytes(Out("001.jpg")), first);
+  EXPECT_EQ(ReadBytes(Out("002.jpg")), second);
+}
+
+// The window's exit during a run: the pictures under way finish, nothing half-written stays.
+TEST_F(RunTest, EndingDuringARunLeavesOnlyWholeFiles) {
+  settings.doQuality = 1;
+  AddPictures(30, k1024);
+  Begin();
+  StartAt(0);
+  run.EndAndWait();
+  EXPECT_FALSE(run.running());
+  const int started = static_cast<int>(Outputs().size());
+  EXPECT_LT(started, 30);
+  for (const std::string& name : Outputs()) {
+    EXPECT_EQ(JpegSize(ReadBytes(Out(name))), std::make_pair(1024, 768)) << name;
+  }
 }
 
 }  // namespace

@@ -883,10 +883,8 @@ TEST_F(KobBatchTest, AFallbackNameGoesToTheFirstPictureOnlyForEveryNumberOfThrea
 class SilentHost final : public RunHost {
  public:
   void SelectPicture(int) override {}
-  void RefreshPreview(bool) override {}
   void OnBrowseInput() override {}
   void SaveSettings() override {}
-  void SetNeedReload(bool, int) override {}
 };
 
 class TestClock final : public Clock {
@@ -913,8 +911,9 @@ void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
 
 class SameAsWindowTest : public KobBatchTest, public ::testing::WithParamInterface<WindowCase> {
  protected:
-  // Converts the card as the window does: a run started on line 0 and driven tick by tick.
-  void RunWindow(const std::string& output) {
+  // Converts the card as the window does: a run started on line 0 with workers pictures at once
+  // (0: as many as the window takes), its ticks driven as the workers finish.
+  void RunWindow(const std::string& output, int workers) {
     const WindowCase& c = GetParam();
     RecordingWindowSystem window;
     window.SelectListText(ControlId::GammaRedList, c.red);
@@ -933,19 +932,21 @@ class SameAsWindowTest : public KobBatchTest, public ::testing::WithParamInterfa
     settings.doResize = c.doResize;
     settings.doQuality = c.doQuality;
     settings.maxPixel = kDefaultMaxPixel;
-    WorkBuffers buffers;
-    ASSERT_TRUE(buffers.Allocate(settings.maxPixel));
     LinuxFileSystem files;
     TestClock clock;
     SourceList list;
     OutputNaming naming;
     SilentHost host;
-    ConversionRun run(window, files, clock, settings, list, naming, buffers, host);
+    ConversionRun run(window, files, clock, settings, list, naming, host);
+    if (workers > 0) run.SetWorkers(workers);
     run.OnTimer();
     ASSERT_EQ(window.PictureSelection(), 0);
     run.OnStartAbort();
     ASSERT_TRUE(run.running());
-    for (int tick = 0; tick < 100 && run.running(); ++tick) run.OnTimer();
+    for (int tick = 0; tick < 1000 && run.running(); ++tick) {
+      run.WaitForRunProgress(std::chrono::seconds(10));
+      run.OnTimer();
+    }
     EXPECT_FALSE(run.running());
   }
 };
@@ -961,18 +962,21 @@ TEST_P(SameAsWindowTest, WritesTheFilesOfTheWindowsRunByteForByte) {
   PlaceCorpus("valid_greyscale.jpg", "P5.jpg");
   const bool reduced = GetParam().doResize != 0;
 
-  const std::string windowOut = root / "window";
-  RunWindow(windowOut);
   const ProcessResult batch = Run(With(Folders(out), GetParam().args));
   EXPECT_EQ(batch.exitStatus, reduced ? 0 : 1) << batch.err;
-
-  const std::vector<std::string> names = FolderNames(windowOut);
+  const std::vector<std::string> names = FolderNames(out);
   EXPECT_EQ(names.size(), reduced ? 8u : 7u);
-  EXPECT_EQ(FolderNames(out), names);
-  for (const std::string& name : names) {
-    EXPECT_EQ(ReadBytes(out + "/" + name), ReadBytes(windowOut + "/" + name)) << name;
-    EXPECT_EQ(LastWriteSeconds(out + "/" + name), LastWriteSeconds(windowOut + "/" + name))
-        << name;
+
+  for (const int workers : {1, 2, 0}) {
+    const std::string windowOut = root / ("window-" + std::to_string(workers));
+    RunWindow(windowOut, workers);
+    EXPECT_EQ(FolderNames(windowOut), names) << workers << " workers";
+    for (const std::string& name : names) {
+      EXPECT_EQ(ReadBytes(out + "/" + name), ReadBytes(windowOut + "/" + name))
+          << name << ", " << workers << " workers";
+      EXPECT_EQ(LastWriteSeconds(out + "/" + name), LastWriteSeconds(windowOut + "/" + name))
+          << name << ", " << workers << " workers";
+    }
   }
 }
 

@@ -175,6 +175,7 @@ TEST_F(FolderTest, ANewInputFolderIsShownScannedAndItsFirstPictureSelected) {
   EXPECT_EQ(Text(ControlId::InputFolder), other);
   EXPECT_EQ(PictureList()->count(), 2);
   EXPECT_EQ(view().windowSystem().PictureSelection(), 0);
+  ASSERT_TRUE(WaitFor([this] { return !view().previewPending(); }));
   EXPECT_NE(view().previewPane()->image(), before);
   EXPECT_GT(qRed(view().previewPane()->image().pixel(160, 120)), 150);
 }
@@ -310,6 +311,7 @@ TEST_P(DeleteTest, TheConfirmedPictureLeavesTheCardAndTheList) {
 
   // The pane follows at the next tick; with nothing left it keeps the deleted picture.
   ASSERT_TRUE(WaitFor([this] { return !view().run().selectionChanged(); }));
+  ASSERT_TRUE(WaitFor([this] { return !view().previewPending(); }));
   if (c.selectedAfter < 0) {
     EXPECT_EQ(view().previewPane()->image(), shownBefore);
   } else {

@@ -284,6 +284,7 @@ TEST_F(FormTest, TheFirstTickFillsTheListAndShowsLineZero) {
   ASSERT_TRUE(WaitFor([this] { return PictureList()->count() == 3; }));
   EXPECT_GE(sinceInitialisation.elapsed(), 80);  // one period of the 100 ms timer
   EXPECT_EQ(view().windowSystem().PictureSelection(), 0);
+  ASSERT_TRUE(WaitFor([this] { return !view().previewPending(); }));
   EXPECT_FALSE(view().previewPane()->image().isNull());
   EXPECT_EQ(frame().focusWidget(), PictureList());
   EXPECT_EQ(ListLines().size(), 3u);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
@@ -234,6 +235,7 @@ TEST_F(UiTest, ALargePictureIsPreviewedFromThePreviewItsFileCarries) {
   EXPECT_EQ(view().buffers().sourcePicture.height(), 360);
   EXPECT_GT(view().previewPane()->image().pixelColor(160, 120).green(), 180);
   view().SelectPicture(1);
+  ASSERT_TRUE(WaitFor([this] { return !view().previewPending(); }));
   EXPECT_EQ(view().buffers().sourcePicture.width(), 500);  // the picture's 1/8
   EXPECT_GT(view().previewPane()->image().pixelColor(160, 120).red(), 180);
 }
@@ -247,6 +249,7 @@ TEST_F(UiTest, AfterARunThePreviewIsComputedFromAFreshDecode) {
   StartAndScan();
   Click(ControlId::StartAbort);
   ASSERT_TRUE(WaitFor([this] { return !view().run().running(); }));
+  ASSERT_TRUE(WaitFor([this] { return !view().previewPending(); }));
   ASSERT_EQ(view().windowSystem().PictureSelection(), 1);
   Click(ControlId::SaturationButton);
   Click(ControlId::SaturationButton);
@@ -338,6 +341,29 @@ TEST_F(UiTest, ARaisedMaxPixelShowsTheLargerPicture) {
   EXPECT_TRUE(modals.messages.empty());
 }
 
+// Holding an arrow key on 24-megapixel pictures: the selection follows each key at once, the
+// decodes happen off the window's thread, and the pane ends on the latest selection's picture.
+TEST_F(UiTest, TheSelectionKeepsUpWithTheKeyAndThePaneEndsOnTheLatestPicture) {
+  WriteProfile();
+  // Told apart by their widths, 500 to 505 at the preview's 1/8.
+  for (int i = 0; i < 6; ++i) {
+    std::string name = "p";
+    name += std::to_string(i);
+    name += ".jpg";
+    AddPicture(name, 4000 + 8 * i, 3000);
+  }
+  StartAndScan();
+  frame().activateWindow();
+  ASSERT_TRUE(WaitFor([this] { return QApplication::focusWidget() == PictureList(); }));
+  for (int line = 1; line < 6; ++line) {
+    QTest::keyClick(frame().windowHandle(), Qt::Key_Down);
+    EXPECT_EQ(view().windowSystem().PictureSelection(), line);
+  }
+  ASSERT_TRUE(WaitFor([this] { return !view().previewPending(); }));
+  EXPECT_EQ(view().buffers().sourcePicture.width(), 505);
+  EXPECT_TRUE(modals.messages.empty());
+}
+
 // The address space in use now, in bytes.
 rlim_t AddressSpaceInUse() {
   std::ifstream status("/proc/self/status");
@@ -361,6 +387,7 @@ TEST_F(UiTest, AMaxPixelThatCannotBeAllocatedFallsBackToWhatFits) {
   Start();
   setrlimit(RLIMIT_AS, &saved);
   ASSERT_TRUE(WaitFor([this] { return view().run().firstTickDone(); }));
+  ASSERT_TRUE(WaitFor([this] { return !view().previewPending(); }));
   EXPECT_EQ(view().buffers().sourcePicture.capacity(), kFallbackMaxPixel);
   EXPECT_EQ(view().buffers().outputPicture.capacity(), kFallbackMaxPixel);
   EXPECT_FALSE(view().previewPane()->image().isNull());

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The KOB authors
+#include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/jpeg_fixtures.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/ui/window_pixels.h"
 #include "ui/preview_pane.h"
@@ -23,61 +26,43 @@
 namespace kob::test {
 namespace {
 
-// Runs a function when a widget receives an event of one type, before the widget handles it.
-class EventSpy final : public QObject {
- public:
-  EventSpy(QObject* watched, QEvent::Type type, std::function<void()> onEvent)
-      : type_(type), onEvent_(std::move(onEvent)) {
-    watched->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-    if (event->type() == type_) onEvent_();
-    return false;
-  }
-
- private:
-  QEvent::Type type_;
-  std::function<void()> onEvent_;
-};
-
 QImage Opaque(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
 
-// The write step shows the status overlay, writes and hides it again without the event loop
-// running between: what the screen holds when the step hides the overlay is what the step itself
-// painted. The overlay must be in it with its text, where the preview was when it was shown.
-TEST_F(UiTest, TheStatusOverlayIsOnTheScreenWhileTheStepWrites) {
-  WriteProfile();  // every option off: a byte copy, with its pause
-  AddPicture("a.jpg", 320, 240);
+// The status overlay is shown over the preview for the whole run with what the run does, and
+// hidden at its end. Seen while a message of the run is open, when the run is held.
+TEST_F(UiTest, TheStatusOverlayIsOnTheScreenDuringARun) {
+  WriteProfile();  // every option off: byte copies
+  test::WriteBytes(card + "/a.jpg", {0xFF, 0xD8, 0x00});  // cannot be read: its message opens
+  AddPicture("b.jpg", 320, 240);
+  AddPicture("c.jpg", 320, 240);
   StartAndScan();
   QWidget* overlay = Control(ControlId::StatusOverlay);
   const QRect area = DeviceRect(*overlay);
 
-  QImage beneath;  // the screen as the step shows the overlay
-  QImage during;   // the screen as the step hides it
-  QImage drawn;    // the overlay as it paints itself
+  QImage during;  // the screen while the message is open
+  QImage drawn;   // the overlay as it paints itself
   std::string text;
-  EventSpy shown(overlay, QEvent::Show, [&] {
-    if (view().run().running()) beneath = WindowPixels(frame()).copy(area);
-  });
-  EventSpy hidden(overlay, QEvent::Hide, [&] {
-    if (!view().run().running()) return;
+  bool visible = false;
+  modals.onMessage = [&](const std::string&) {
+    visible = overlay->isVisible();
     during = WindowPixels(frame()).copy(area);
     drawn = Opaque(overlay->grab().toImage());
     text = ToStd(qobject_cast<QAbstractButton*>(overlay)->text());
-  });
+  };
   Click(ControlId::StartAbort);
   ASSERT_TRUE(WaitFor([this] { return !view().run().running(); }));
 
-  ASSERT_FALSE(beneath.isNull()) << "no write step showed the overlay";
-  ASSERT_FALSE(during.isNull()) << "no write step hid the overlay";
-  EXPECT_EQ(text, "コピー中");
-  EXPECT_TRUE(during != beneath) << "the screen still showed the preview";
+  ASSERT_FALSE(during.isNull()) << "no message of the run";
+  EXPECT_TRUE(visible);
+  EXPECT_TRUE(text == "画像出力中" || text == "コピー中") << text;
   // Inside its rounded border the overlay covers its whole rectangle.
   const QRect inside = QRect(QPoint(0, 0), area.size()).adjusted(3, 3, -3, -3);
   EXPECT_TRUE(during.copy(inside) == drawn.copy(inside))
       << "the overlay's text is not on the screen";
+  EXPECT_FALSE(overlay->isVisible());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out),
+                          std::filesystem::directory_iterator()),
+            2);
 }
 
 // Fusion frames the focused line on its top and bottom rows. The underscore of "IMG_0100" lies

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QImage>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -32,6 +35,14 @@
 
 namespace kob::test {
 namespace {
+
+// "p" and the number and ".jpg", as "p100.jpg".
+std::string Numbered(int number) {
+  std::string name = "p";
+  name += std::to_string(number);
+  name += ".jpg";
+  return name;
+}
 
 std::vector<std::string> Names(const std::string& folder) {
   std::vector<std::string> names;
@@ -155,32 +166,40 @@ TEST_F(UiTest, F1OpensTheAboutBox) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), "ver.0.1"), texts.end());
 }
 
+// "中断" in the middle of large pictures starts no further picture; those under way finish whole,
+// and the button comes back when the last of them is done.
 TEST_F(UiTest, ARunStartsAndIsAbortedThroughTheButton) {
-  WriteProfile({"DoResize=1", "Resize=6"});  // "160x120": every picture is converted
-  for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) AddPicture(name, 640, 480);
+  WriteProfile({"DoGamma=1", "DoResize=1", "Resize=0", "MaxPixel=2000000"});  // "800x600"
+  for (int i = 0; i < 8; ++i) AddPicture(Numbered(100 + i), 4000, 3000);
   StartAndScan();
+  view().run().SetWorkers(2);
   Click(ControlId::StartAbort);
   EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "中断");
-  ASSERT_TRUE(WaitFor([this] { return !Names(out).empty(); }));
+  ASSERT_TRUE(WaitFor([this] { return view().run().doneCount() > 0; }, 20000));
   Click(ControlId::StartAbort);
-  const std::size_t written = Names(out).size();
+  const int started = view().run().startedCount();
+  EXPECT_TRUE(view().run().running());
+  EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "中断");
+  ASSERT_TRUE(WaitFor([this] { return !view().run().running(); }, 20000));
   EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "変換開始");
-  EXPECT_FALSE(view().run().running());
-  QTest::qWait(400);  // four ticks: nothing more is written
-  EXPECT_EQ(Names(out).size(), written);
-  EXPECT_LT(written, 4u);
+  EXPECT_LT(started, 8);
+  const std::vector<std::string> written = Names(out);
+  EXPECT_EQ(written.size(), static_cast<std::size_t>(started));
+  for (const std::string& name : written) {
+    EXPECT_EQ(QImage(QString::fromStdString(out + "/" + name)).size(), QSize(800, 600)) << name;
+  }
   EXPECT_FALSE(Control(ControlId::StatusOverlay)->isVisible());
+  EXPECT_EQ(qobject_cast<QProgressBar*>(Control(ControlId::ProgressBar))->value(), 0);
   EXPECT_TRUE(modals.messages.empty());
 }
 
 // No control is disabled during a run: an option still toggles its lists, and the exit button
-// ends the program at once, with what was written kept and nothing written afterwards.
+// ends the program at once, the pictures under way finished and nothing started afterwards.
 TEST_F(UiTest, DuringARunTheOptionsStillToggleAndExitEndsAtOnce) {
   WriteProfile({"DoResize=1", "Resize=6"});
-  for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}) AddPicture(name, 640, 480);
+  for (int i = 0; i < 40; ++i) AddPicture(Numbered(100 + i), 1024, 768);
   StartAndScan();
   Click(ControlId::StartAbort);
-  ASSERT_TRUE(WaitFor([this] { return !Names(out).empty(); }));
   ASSERT_TRUE(view().run().running());
   Click(ControlId::GammaButton);
   EXPECT_EQ(view().settings().doGamma, 1);
@@ -191,10 +210,12 @@ TEST_F(UiTest, DuringARunTheOptionsStillToggleAndExitEndsAtOnce) {
 
   QTimer::singleShot(0, [this] { Click(ControlId::Exit); });
   EXPECT_EQ(QApplication::exec(), 0);
-  const std::size_t written = Names(out).size();
-  EXPECT_LT(written, 5u);
-  QTest::qWait(400);  // four periods of the timer
-  EXPECT_EQ(Names(out).size(), written);
+  EXPECT_FALSE(view().run().running());
+  const std::vector<std::string> written = Names(out);
+  EXPECT_LT(written.size(), 40u);
+  for (const std::string& name : written) {
+    EXPECT_EQ(QImage(QString::fromStdString(out + "/" + name)).size(), QSize(160, 120)) << name;
+  }
   EXPECT_EQ(Count(ProfileText(), "DoGamma=1\n"), 1) << ProfileText();
   EXPECT_EQ(Count(ProfileText(), "DoResize=0\n"), 1) << ProfileText();
 }
@@ -214,6 +235,39 @@ TEST_F(UiTest, ARunFromTheSelectedLineConvertsToTheEnd) {
   for (const std::string& name : written) copies.push_back(ReadBytes(out + "/" + name));
   EXPECT_EQ(copies[0], ReadBytes(card + "/b.jpg"));
   EXPECT_EQ(copies[1], ReadBytes(card + "/c.jpg"));
+}
+
+// The window's event loop goes on while large pictures convert: its timer ticks, it paints, and
+// the progress bar counts the pictures done, up to all of them.
+TEST_F(UiTest, TicksAndPaintsGetThroughWhileLargePicturesConvert) {
+  WriteProfile({"DoGamma=1", "DoSaido=1", "DoResize=1", "Resize=0", "MaxPixel=2000000"});
+  for (int i = 0; i < 6; ++i) AddPicture(Numbered(i), 4000, 3000);
+  StartAndScan();
+  view().run().SetWorkers(1);  // a long run on any machine
+  auto* bar = qobject_cast<QProgressBar*>(Control(ControlId::ProgressBar));
+  std::vector<int> positions;
+  QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) { positions.push_back(value); });
+  int paintsDuringRun = 0;
+  EventSpy painted(&view(), QEvent::Paint, [&] {
+    if (view().run().running()) ++paintsDuringRun;
+  });
+  Click(ControlId::StartAbort);
+  EXPECT_EQ(bar->maximum(), 6);
+  const int ticksAtStart = view().timerTicks();
+  view().update();
+  ASSERT_TRUE(WaitFor([&] {
+    return !view().run().running() || (view().timerTicks() >= ticksAtStart + 3 && paintsDuringRun > 0);
+  }, 20000));
+  EXPECT_TRUE(view().run().running()) << "the run ended before three ticks and a paint";
+  EXPECT_GE(view().timerTicks(), ticksAtStart + 3);
+  EXPECT_GT(paintsDuringRun, 0);
+  ASSERT_TRUE(WaitFor([this] { return !view().run().running(); }, 60000));
+  ASSERT_GE(positions.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end() - 1));
+  EXPECT_EQ(positions.end()[-2], 6);
+  EXPECT_EQ(positions.back(), 0);
+  EXPECT_EQ(Names(out).size(), 6u);
+  EXPECT_TRUE(modals.messages.empty()) << modals.messages.front();
 }
 
 struct TodaysCardCase {

@@ -107,6 +107,7 @@ void UiTest::Start(Language language) {
 void UiTest::StartAndScan(Language language) {
   Start(language);
   ASSERT_TRUE(WaitFor([this] { return view().run().firstTickDone(); }));
+  ASSERT_TRUE(WaitFor([this] { return !view().previewPending(); }));
   QTest::qWait(1);
 }
 
@@ -143,6 +144,8 @@ void UiTest::ClickLine(int line) {
   QListWidget* list = PictureList();
   const QRect rect = list->visualItemRect(list->item(line));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+  // The preview is decoded off the window's thread: what the click shows is there after it.
+  EXPECT_TRUE(WaitFor([this] { return !view().previewPending(); }));
 }
 
 }  // namespace kob::test

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <QEvent>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -28,6 +30,25 @@ class DeleteConfirmDialog;
 }
 
 namespace kob::test {
+
+// Runs a function when an object receives an event of one type, before it handles it.
+class EventSpy final : public QObject {
+ public:
+  EventSpy(QObject* watched, QEvent::Type type, std::function<void()> onEvent)
+      : type_(type), onEvent_(std::move(onEvent)) {
+    watched->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == type_) onEvent_();
+    return false;
+  }
+
+ private:
+  QEvent::Type type_;
+  std::function<void()> onEvent_;
+};
 
 // Runs the event loop until done() holds; false after timeoutMs.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000);

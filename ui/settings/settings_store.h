@@ -47,7 +47,7 @@ class SettingsStore {
   bool saveFailureShown_ = false;
 };
 
-// The defaults of a first start on Linux: the first picture folder of a card under
+// The defaults of a first start on Linux: the DCIM folder of the first card with pictures under
 // /media/<user name> (FirstCardPictureFolder), else /media/<user name>; and the user's home folder.
 std::string DefaultInputFolder();
 std::string DefaultOutputFolder();
