@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -259,6 +260,31 @@ TEST_F(KobBatchTest, HelpAndVersionEndWithStatus0) {
   const ProcessResult version = Run({"--version"});
   EXPECT_EQ(version.exitStatus, 0);
   EXPECT_TRUE(Contains(version.out, "kob-batch " KOB_VERSION)) << version.out;
+  EXPECT_TRUE(Contains(version.out, "kernels: ")) << version.out;
+}
+
+// A kernel set named by hand runs, and is said; one the processor cannot run (or no set at all)
+// ends the run before a folder is made.
+TEST_F(KobBatchTest, KobKernelsPicksTheSetOrRefusesOneThatCannotRun) {
+  PlaceCorpus("valid_baseline_420_640x480.jpg", "a.jpg");
+  const char* saved = std::getenv("KOB_KERNELS");
+  const std::string before = saved == nullptr ? "" : saved;
+  setenv("KOB_KERNELS", "portable", 1);
+  const ProcessResult version = Run({"--version"});
+  EXPECT_TRUE(Contains(version.out, "kernels: portable (runnable: portable")) << version.out;
+  const ProcessResult portable = Run(Folders(out));
+  EXPECT_EQ(portable.exitStatus, 0) << portable.err;
+  EXPECT_TRUE(fs::exists(out));
+  setenv("KOB_KERNELS", "avx3", 1);
+  const ProcessResult refused = Run(Folders(root / "refused"));
+  if (saved == nullptr) {
+    unsetenv("KOB_KERNELS");
+  } else {
+    setenv("KOB_KERNELS", before.c_str(), 1);
+  }
+  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_TRUE(Contains(refused.err, "kob-batch: KOB_KERNELS=avx3: no such kernel set")) << refused.err;
+  EXPECT_FALSE(fs::exists(root / "refused"));
 }
 
 TEST_F(KobBatchTest, AMissingInputFolderEndsWithStatus2) {
