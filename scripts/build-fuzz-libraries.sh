@@ -6,10 +6,12 @@
 # UndefinedBehaviorSanitizer, and installs them into PREFIX: the harnesses of fuzz/ built against
 # them see the decoders' branches, and a fault inside a library is caught where it happens. The
 # sources come through apt with a deb-src list and package lists of this script's own (the
-# machine's apt configuration is not touched); a PREFIX already built for these versions is kept.
+# machine's apt configuration is not touched); a PREFIX already built for these versions by this
+# script is kept.
 # Usage: scripts/build-fuzz-libraries.sh PREFIX
 set -euo pipefail
-cd "$(dirname "$0")/.."
+self=$(realpath "$0")
+cd "$(dirname "$self")/.."
 prefix=${1:?usage: scripts/build-fuzz-libraries.sh PREFIX}
 mkdir -p "$prefix"
 prefix=$(realpath "$prefix")
@@ -19,7 +21,8 @@ scripts/install-deps.sh clang libclang-rt-14-dev dpkg-dev libexpat1-dev zlib1g-d
 version_of() { dpkg-query -W -f='${source:Version}' "$1"; }
 jpeg_version=$(version_of libjpeg62-turbo-dev)
 exiv2_version=$(version_of libexiv2-dev)
-stamp="libjpeg-turbo=$jpeg_version exiv2=$exiv2_version"
+# The versions and this script's own text: a change of either builds them again.
+stamp="libjpeg-turbo=$jpeg_version exiv2=$exiv2_version $(sha256sum <"$self" | cut -c1-16)"
 if [ -f "$prefix/built" ] && [ "$(cat "$prefix/built")" = "$stamp" ]; then
   echo "build-fuzz-libraries: $stamp already in $prefix"
   exit 0

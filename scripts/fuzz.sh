@@ -9,14 +9,15 @@
 # the status is 1 if any did not.
 #
 # libjpeg-turbo and Exiv2 are built from Debian's own source packages, at the installed versions,
-# with the same instrumentation (scripts/build-fuzz-libraries.sh, into BUILD/libraries, kept from
-# one run to the next), so the decoders' branches guide the search too and a fault inside them is
-# caught where it happens.
+# with the same instrumentation (scripts/build-fuzz-libraries.sh, into KOB_FUZZ_LIBRARIES, kept
+# from one run to the next and shared by every clone), so the decoders' branches guide the search
+# too and a fault inside them is caught where it happens.
 #
 # Usage: scripts/fuzz.sh SECONDS
 #   KOB_FUZZ_BUILD_DIR  the build folder (default build-fuzz)
 #   KOB_FUZZ_WORK_DIR   the folder for the working corpora, findings and logs (default: a new
 #                       folder under /tmp)
+#   KOB_FUZZ_LIBRARIES  the instrumented libraries (default ~/.cache/kob/fuzz-libraries)
 # A finding is replayed with: build-fuzz/fuzz/NAME_fuzzer FILE
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,7 +31,7 @@ fi
 scripts/install-deps.sh clang libclang-rt-14-dev
 
 build_dir=${KOB_FUZZ_BUILD_DIR:-build-fuzz}
-libraries="$build_dir/libraries"
+libraries=${KOB_FUZZ_LIBRARIES:-${XDG_CACHE_HOME:-$HOME/.cache}/kob/fuzz-libraries}
 scripts/build-fuzz-libraries.sh "$libraries"
 libraries=$(realpath "$libraries")
 PKG_CONFIG_PATH="$libraries/lib/pkgconfig" cmake -S . -B "$build_dir" -G Ninja \

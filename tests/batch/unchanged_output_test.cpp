@@ -22,7 +22,9 @@ namespace {
 // before KOB learnt of EXIF and of large pictures. The options added since (upright turning,
 // kept EXIF) must not change one byte of them: these pictures carry nothing for them to act on.
 // The portrait picture's reductions were recorded again when a portrait's height came to fit
-// the frame's long side (240 x 320 at 320x240, where it was 320 x 426).
+// the frame's long side (240 x 320 at 320x240, where it was 320 x 426). The 3:2 crop of the
+// photograph was recorded then too, with each height rounded once from the picture's (640 x 427 at
+// 640x480, where each rung of the ladder once cut a row: 640 x 426).
 struct RecordedFile {
   const char* picture;  // under tests/data: photos/ for the photograph, corpus/ for the rest
   int gamma;            // 1.20, 1.00, 0.95
@@ -433,6 +435,46 @@ constexpr RecordedFile kRecorded[] = {
     {"valid_1x1.jpg", 1, 1, 320, 1, 0xa1fb7797034fed60ull},
     {"valid_1x1.jpg", 1, 1, 160, 0, 0x319a6dc82857ff43ull},
     {"valid_1x1.jpg", 1, 1, 160, 1, 0xa1fb7797034fed60ull},
+    {"photo-960x640.jpg", 0, 0, 0, 0, 0x05487a9e2643f808ull},
+    {"photo-960x640.jpg", 0, 0, 0, 1, 0x6586d271a2050b6dull},
+    {"photo-960x640.jpg", 0, 0, 800, 0, 0x09344ddd53a69b6eull},
+    {"photo-960x640.jpg", 0, 0, 800, 1, 0xead252d2d8bd75d6ull},
+    {"photo-960x640.jpg", 0, 0, 640, 0, 0xaa6d434fc8e8578eull},
+    {"photo-960x640.jpg", 0, 0, 640, 1, 0x308bf42129dcb89aull},
+    {"photo-960x640.jpg", 0, 0, 320, 0, 0xfbefc904326f1609ull},
+    {"photo-960x640.jpg", 0, 0, 320, 1, 0x311db06a37d1d948ull},
+    {"photo-960x640.jpg", 0, 0, 160, 0, 0xe3ae5748f009542eull},
+    {"photo-960x640.jpg", 0, 0, 160, 1, 0xb8a9af80d81f345dull},
+    {"photo-960x640.jpg", 0, 1, 0, 0, 0xd065a708a5b8e9fcull},
+    {"photo-960x640.jpg", 0, 1, 0, 1, 0xfd75ee47b8a5bffbull},
+    {"photo-960x640.jpg", 0, 1, 800, 0, 0xdbdba3b0da85e3ceull},
+    {"photo-960x640.jpg", 0, 1, 800, 1, 0xf9b8aecf82a37b03ull},
+    {"photo-960x640.jpg", 0, 1, 640, 0, 0xea4e401fbe686e21ull},
+    {"photo-960x640.jpg", 0, 1, 640, 1, 0x795e4acae07d4e17ull},
+    {"photo-960x640.jpg", 0, 1, 320, 0, 0x7f8f475299ec3499ull},
+    {"photo-960x640.jpg", 0, 1, 320, 1, 0x3e3502090c216cdbull},
+    {"photo-960x640.jpg", 0, 1, 160, 0, 0xbcf4e715b30bd057ull},
+    {"photo-960x640.jpg", 0, 1, 160, 1, 0x61f2e39e035c9b4bull},
+    {"photo-960x640.jpg", 1, 0, 0, 0, 0xa200519f08fba821ull},
+    {"photo-960x640.jpg", 1, 0, 0, 1, 0xe038e45a71e6a6c7ull},
+    {"photo-960x640.jpg", 1, 0, 800, 0, 0x92490e4a509247e1ull},
+    {"photo-960x640.jpg", 1, 0, 800, 1, 0xde471112474ba804ull},
+    {"photo-960x640.jpg", 1, 0, 640, 0, 0x2f2a20782c8b6c86ull},
+    {"photo-960x640.jpg", 1, 0, 640, 1, 0x70f3c6b66e75c3c4ull},
+    {"photo-960x640.jpg", 1, 0, 320, 0, 0x92500651c50af5bfull},
+    {"photo-960x640.jpg", 1, 0, 320, 1, 0x796bf2807b07361full},
+    {"photo-960x640.jpg", 1, 0, 160, 0, 0xe7d5461336e29c74ull},
+    {"photo-960x640.jpg", 1, 0, 160, 1, 0x97701a6f184d552eull},
+    {"photo-960x640.jpg", 1, 1, 0, 0, 0xcf0104db9f7f7326ull},
+    {"photo-960x640.jpg", 1, 1, 0, 1, 0xd4c763b8fd3c83c7ull},
+    {"photo-960x640.jpg", 1, 1, 800, 0, 0x5200de9d05e773a8ull},
+    {"photo-960x640.jpg", 1, 1, 800, 1, 0x86f26a49abe213b9ull},
+    {"photo-960x640.jpg", 1, 1, 640, 0, 0x6cbe74c5b03c863cull},
+    {"photo-960x640.jpg", 1, 1, 640, 1, 0x7933a91fcfaa3ce4ull},
+    {"photo-960x640.jpg", 1, 1, 320, 0, 0xf19091ecf7da26c6ull},
+    {"photo-960x640.jpg", 1, 1, 320, 1, 0x3938cd320d136216ull},
+    {"photo-960x640.jpg", 1, 1, 160, 0, 0x33627ecd4efd5de2ull},
+    {"photo-960x640.jpg", 1, 1, 160, 1, 0x05e9463c8487995dull},
 };
 
 std::uint64_t Fnv1a(const std::vector<std::uint8_t>& bytes) {

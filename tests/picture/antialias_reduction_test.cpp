@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "picture/orientation.h"
 #include "picture/picture_buffer.h"
 #include "picture/scaler.h"
 
@@ -91,6 +92,98 @@ TEST(AntialiasTapsTest, IntegerWeightsAreTheStretchedLanczosKernelSummingToOne) 
       }
       ASSERT_EQ(sum, 16384) << "sample " << j;
     }
+  }
+}
+
+// A DCT-scaled decode whose side is not whole ends in a sample of which only part is picture:
+// that sample weighs less, by the part it holds, and at the other end of the axis (a picture
+// turned upright) the taps are the same read backwards. A whole end sample changes nothing.
+TEST(AntialiasTapsTest, APartialEndSampleWeighsByThePartItHolds) {
+  const struct {
+    int input, output, eighths;
+  } cases[] = {{1024, 1024, 4}, {769, 769, 4}, {1265, 1024, 1}, {1000, 640, 3}, {40, 7, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.input << " -> " << c.output << ", " << c.eighths << "/8");
+    AntialiasTaps whole, wholeByDefault, end, start;
+    MakeAntialiasTaps(c.input, c.output, whole, {8, true});
+    MakeAntialiasTaps(c.input, c.output, wholeByDefault);
+    EXPECT_EQ(whole.first, wholeByDefault.first);
+    EXPECT_EQ(whole.weights, wholeByDefault.weights);
+    MakeAntialiasTaps(c.input, c.output, end, {c.eighths, false});
+    MakeAntialiasTaps(c.input, c.output, start, {c.eighths, true});
+    ASSERT_EQ(end.count, start.count);
+    const std::size_t count = static_cast<std::size_t>(end.count);
+    for (int j = 0; j < c.output; ++j) {
+      const std::size_t mirrored = static_cast<std::size_t>(c.output - 1 - j);
+      ASSERT_EQ(start.first[j], c.input - end.count - end.first[mirrored]) << j;
+      int sum = 0;
+      for (std::size_t k = 0; k < count; ++k) {
+        ASSERT_EQ(start.weights[j * count + k], end.weights[mirrored * count + count - 1 - k]);
+        sum += end.weights[j * count + k];
+      }
+      ASSERT_EQ(sum, 16384) << j;
+    }
+    // The last output sample leans less on the partial input sample than on a whole one.
+    const auto lastWeight = [&](const AntialiasTaps& taps) {
+      const std::size_t last = static_cast<std::size_t>(c.output - 1);
+      const int k = c.input - 1 - taps.first[last];
+      return taps.weights[last * static_cast<std::size_t>(taps.count) + k];
+    };
+    EXPECT_LT(lastWeight(end), lastWeight(whole));
+  }
+}
+
+// The partial samples follow the stored picture's right column and bottom row wherever turning it
+// upright puts them: found here by turning a picture whose right column and bottom row are marked.
+TEST(ScaledDecodeEdgesTest, FollowTheStoredRightColumnAndBottomRowUpright) {
+  // 1001 x 1003 at 2/8: the right column holds 2/8 of a pixel, the bottom row 6/8.
+  constexpr int kRight = 2;
+  constexpr int kBottom = 6;
+  EXPECT_EQ(ScaledDecodeEdges(1001, 1003, 2, 1).x.eighths, kRight);
+  EXPECT_EQ(ScaledDecodeEdges(1000, 1003, 2, 1).x.eighths, 8);
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    SCOPED_TRACE(orientation);
+    constexpr int kWidth = 5;
+    constexpr int kHeight = 4;
+    PictureBuffer picture, work;
+    ASSERT_TRUE(picture.Allocate(kWidth * kHeight));
+    ASSERT_TRUE(work.Allocate(kWidth * kHeight));
+    InitPictureHeader(picture.header, kWidth, kHeight, 24);
+    // Byte 0 of a pixel marks the right column, byte 1 the bottom row (memory row 0).
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        std::uint8_t* pixel = picture.pixels() + (static_cast<std::size_t>(y) * kWidth + x) * 3;
+        pixel[0] = x == kWidth - 1 ? 1 : 0;
+        pixel[1] = y == 0 ? 1 : 0;
+        pixel[2] = 0;
+      }
+    }
+    ASSERT_TRUE(TurnUpright(picture, orientation, work));
+    const int width = picture.width();
+    const int height = picture.height();
+    // Memory row 0 is the bottom; an upright axis's start is its left column or its top row.
+    const auto at = [&](int x, int yFromTop, int byte) {
+      return picture.pixels()[(static_cast<std::size_t>(height - 1 - yFromTop) * width + x) * 3 +
+                              byte];
+    };
+    const auto columnMarked = [&](int x, int byte) {
+      for (int y = 0; y < height; ++y) {
+        if (at(x, y, byte) != 1) return false;
+      }
+      return true;
+    };
+    const auto rowMarked = [&](int y, int byte) {
+      for (int x = 0; x < width; ++x) {
+        if (at(x, y, byte) != 1) return false;
+      }
+      return true;
+    };
+    const PartialEdges edges = ScaledDecodeEdges(1001, 1003, 2, orientation);
+    const int xColumn = edges.x.atStart ? 0 : width - 1;
+    const int yRow = edges.y.atStart ? 0 : height - 1;
+    EXPECT_TRUE(columnMarked(xColumn, edges.x.eighths == kRight ? 0 : 1));
+    EXPECT_TRUE(rowMarked(yRow, edges.y.eighths == kBottom ? 1 : 0));
+    EXPECT_NE(edges.x.eighths, edges.y.eighths);
   }
 }
 

@@ -690,9 +690,10 @@ TEST_F(ScalerTest, AReductionFedPieceByPieceGivesReduceToWidthsBytes) {
     int width, height, target;
     bool begins;
   };
-  const Case cases[] = {{1024, 768, 320, true}, {1000, 601, 480, true}, {641, 100, 160, true},
-                        {900, 37, 800, true},   {1024, 768, 1024, false}, {150, 100, 100, false},
-                        {300, 15, 160, false}};
+  const Case cases[] = {{1024, 768, 320, true},  {1000, 601, 480, true},  {641, 100, 160, true},
+                        {900, 37, 800, true},    {768, 1024, 320, true},  {600, 900, 160, true},
+                        {1024, 768, 1024, false}, {150, 100, 100, false}, {300, 15, 160, false},
+                        {600, 700, 800, false}};  // portraits by their height
   for (const ResampleKernels& kernels : RunnableResampleKernels()) {
     scaler.UseKernels(kernels);
     for (const Case& c : cases) {
