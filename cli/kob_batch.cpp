@@ -25,6 +25,7 @@
 #include "cli/console_window_system.h"
 #include "cli/folder_probe.h"
 #include "cli/options.h"
+#include "picture/kernel_sets.h"
 #include "platform/file_system.h"
 #include "ui/settings/card_folder.h"
 #include "ui/settings/profile_store.h"
@@ -285,6 +286,12 @@ int RunKobBatch(int argc, const char* const* argv) {
   if (!parsed.options) return parsed.exitStatus;
   const BatchOptions& options = *parsed.options;
 
+  // A set named by hand that cannot run would leave a benchmark or a test claiming kernels that
+  // never ran, so the run ends before it reads or writes anything.
+  if (!ChosenKernelSet().error.empty()) {
+    std::cerr << "kob-batch: " << ChosenKernelSet().error << '\n';
+    return kExitUsage;
+  }
   // A script reading the lines gets each one as its picture is written, not at the end.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   UseBatchLanguage(UserLanguage());  // before the profile's message and the conversion's threads

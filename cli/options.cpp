@@ -13,6 +13,7 @@
 
 #include "batch/buffer_sets.h"
 #include "cli/list_values.h"
+#include "picture/kernel_sets.h"
 #include "ui/settings/profile_store.h"
 #include "ui/settings/settings_store.h"
 
@@ -101,7 +102,8 @@ struct Parser {
     options.jobs = ProcessorCount();
     app.formatter(std::make_shared<BatchFormatter>());
     app.get_formatter()->column_width(26);
-    app.set_version_flag("--version", std::string("kob-batch ") + KOB_VERSION);
+    app.set_version_flag("--version", std::string("kob-batch ") + KOB_VERSION + "\nkernels: " +
+                                          DescribeKernelSets());
     app.footer(
         "Exit status: 0 when every picture was written from sound data; 1 when any picture was\n"
         "not written (an input folder gone during the run ends it), was written from damaged\n"

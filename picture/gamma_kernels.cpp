@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The KOB authors
 #include "picture/gamma_kernels.h"
 
+#include "picture/kernel_sets.h"
+
 namespace kob {
 
 void ApplyGammaPortable(std::uint8_t* bytes, std::size_t count, const GammaTables& tables) {
@@ -18,13 +20,13 @@ void ApplyGammaPortable(std::uint8_t* bytes, std::size_t count, const GammaTable
 namespace {
 
 std::vector<GammaKernels> Runnable() {
-  std::vector<GammaKernels> sets{{ApplyGammaPortable, "portable"}};
+  std::vector<GammaKernels> sets{{ApplyGammaPortable, "portable", KernelSet::kPortable}};
 #if KOB_X86_GAMMA_KERNELS
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) sets.push_back({ApplyGammaAvx2, "avx2"});
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-      __builtin_cpu_supports("avx512vbmi")) {
-    sets.push_back({ApplyGammaAvx512Vbmi, "avx512vbmi"});
+  if (ProcessorRuns(KernelSet::kAvx2)) {
+    sets.push_back({ApplyGammaAvx2, "avx2", KernelSet::kAvx2});
+  }
+  if (ProcessorRuns(KernelSet::kAvx512Vbmi)) {
+    sets.push_back({ApplyGammaAvx512Vbmi, "avx512vbmi", KernelSet::kAvx512Vbmi});
   }
 #endif
   return sets;
@@ -37,6 +39,9 @@ const std::vector<GammaKernels>& RunnableGammaKernels() {
   return sets;
 }
 
-const GammaKernels& BestGammaKernels() { return RunnableGammaKernels().back(); }
+const GammaKernels& BestGammaKernels() {
+  static const GammaKernels& chosen = ChosenKernels(RunnableGammaKernels());
+  return chosen;
+}
 
 }  // namespace kob

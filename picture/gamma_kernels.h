@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "picture/kernel_sets.h"
+
 #include "picture/colour.h"
 
 namespace kob {
@@ -17,8 +19,10 @@ namespace kob {
 struct GammaKernels {
   void (*apply)(std::uint8_t* bytes, std::size_t count, const GammaTables& tables);
   const char* name;
+  KernelSet set;
 };
 
+// The best set at or below the one chosen (KOB_KERNELS, else the processor's best).
 const GammaKernels& BestGammaKernels();
 // Every set this processor can run, the portable one first and the best last: the tests hold
 // each of them to the plain lookup, not only the one this machine would choose.

@@ -114,6 +114,17 @@ PictureReadResult ReadHeif(const std::string& path, PictureBuffer& picture,
 
 }  // namespace
 
+JpegReadInfo AsJpegReadInfo(const PictureReadInfo& info) {
+  JpegReadInfo jpeg;
+  jpeg.storedWidth = info.storedWidth;
+  jpeg.storedHeight = info.storedHeight;
+  jpeg.scaleEighths = info.scaleEighths;
+  jpeg.warnings = info.warnings;
+  jpeg.problem = info.problem;
+  jpeg.openError = info.openError;
+  return jpeg;
+}
+
 PictureFormat SniffPictureFormat(const std::string& path) {
   const std::vector<std::uint8_t> head = FileStart(path);
   if (LooksLikeHeif(head)) return PictureFormat::Heif;

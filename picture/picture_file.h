@@ -65,6 +65,9 @@ struct PictureReadInfo {
   int openError = 0;
 };
 
+// The same as the JPEG reader gives it, for what takes that: the size, the scale, the warnings.
+JpegReadInfo AsJpegReadInfo(const PictureReadInfo& info);
+
 // Decodes the picture at path into picture, as ReadJpegFile or ReadHeifFile does, with their
 // messages. metadata, when given, is filled from one reading of the file's metadata (for a JPEG
 // the head segments, read once; for a HEIF its boxes). A JPEG's bytes decode exactly as

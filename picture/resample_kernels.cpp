@@ -496,7 +496,8 @@ void Transpose16x64(const std::uint8_t* src, std::size_t srcStride, std::uint8_t
 #pragma GCC pop_options
 
 bool WideTransposes() {
-  static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  // The transposes follow the chosen set, so that KOB_KERNELS=portable runs no AVX-512 at all.
+  static const bool wide = ChosenKernelSet().set >= KernelSet::kAvx512;
   return wide;
 }
 #endif
@@ -505,23 +506,25 @@ std::vector<ResampleKernels> Runnable() {
   std::vector<ResampleKernels> sets{
       {portable::CombineRows, portable::ResampleStrip, nullptr, "portable"}};
 #if KOB_X86_KERNELS
-  __builtin_cpu_init();
-  const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
-  if (__builtin_cpu_supports("avx2")) {
-    sets.push_back({avx2::CombineRows, avx2::ResampleStrip, avx2::ResampleRows, "avx2", true});
-    if (__builtin_cpu_supports("avxvnni")) {
-      sets.push_back({avx2vnni::CombineRows, avx2vnni::ResampleStrip, avx2vnni::ResampleRows,
-                      "avx2vnni", true});
-    }
+  if (ProcessorRuns(KernelSet::kAvx2)) {
+    sets.push_back({avx2::CombineRows, avx2::ResampleStrip, avx2::ResampleRows, "avx2", true,
+                    KernelSet::kAvx2});
   }
-  if (avx512) sets.push_back({avx512::CombineRows, avx512::ResampleStrip, nullptr, "avx512"});
-  if (avx512 && __builtin_cpu_supports("avx512vnni")) {
-    sets.push_back({avx512vnni::CombineRows, avx512vnni::ResampleStrip, nullptr, "avx512vnni"});
-    if (__builtin_cpu_supports("avx512vbmi")) {
-      sets.push_back({avx512vnni::CombineRows, avx512vnni::ResampleStrip,
-                      avx512vbmi::ResampleRows, "avx512vbmi"});
-    }
+  if (ProcessorRuns(KernelSet::kAvx2Vnni)) {
+    sets.push_back({avx2vnni::CombineRows, avx2vnni::ResampleStrip, avx2vnni::ResampleRows,
+                    "avx2vnni", true, KernelSet::kAvx2Vnni});
+  }
+  if (ProcessorRuns(KernelSet::kAvx512)) {
+    sets.push_back({avx512::CombineRows, avx512::ResampleStrip, nullptr, "avx512", false,
+                    KernelSet::kAvx512});
+  }
+  if (ProcessorRuns(KernelSet::kAvx512Vnni)) {
+    sets.push_back({avx512vnni::CombineRows, avx512vnni::ResampleStrip, nullptr, "avx512vnni",
+                    false, KernelSet::kAvx512Vnni});
+  }
+  if (ProcessorRuns(KernelSet::kAvx512Vbmi)) {
+    sets.push_back({avx512vnni::CombineRows, avx512vnni::ResampleStrip, avx512vbmi::ResampleRows,
+                    "avx512vbmi", false, KernelSet::kAvx512Vbmi});
   }
 #endif
   return sets;
@@ -534,9 +537,10 @@ const std::vector<ResampleKernels>& RunnableResampleKernels() {
   return sets;
 }
 
-const ResampleKernels& PortableResampleKernels() { return RunnableResampleKernels().front(); }
-
-const ResampleKernels& BestResampleKernels() { return RunnableResampleKernels().back(); }
+const ResampleKernels& BestResampleKernels() {
+  static const ResampleKernels& chosen = ChosenKernels(RunnableResampleKernels());
+  return chosen;
+}
 
 namespace {
 

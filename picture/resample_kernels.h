@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "picture/kernel_sets.h"
+
 namespace kob {
 
 // One sample of the cubic convolution (a = -1) from the taps p0..p3 at fraction t, in the
@@ -147,10 +149,11 @@ struct ResampleKernels {
   const char* name;
   // resampleRows picks its taps within 128-bit lanes, from the lane windows of its blocks.
   bool narrowLanes = false;
+  KernelSet set = KernelSet::kPortable;
 };
 
+// The best set at or below the one chosen (KOB_KERNELS, else the processor's best).
 const ResampleKernels& BestResampleKernels();
-const ResampleKernels& PortableResampleKernels();
 // Every kernel set this processor can run, the portable one first and the best last: the tests
 // hold each of them to the plain formula, not only the one this machine would choose.
 const std::vector<ResampleKernels>& RunnableResampleKernels();

@@ -2,18 +2,21 @@
 // SPDX-FileCopyrightText: 2026 The KOB authors
 #include "picture/saturation_kernels.h"
 
+#include "picture/kernel_sets.h"
+
 namespace kob {
 
 namespace {
 
 std::vector<SaturationKernels> Runnable() {
-  std::vector<SaturationKernels> sets{{AdjustSaturationPortable, "portable"}};
+  std::vector<SaturationKernels> sets{
+      {AdjustSaturationPortable, "portable", KernelSet::kPortable}};
 #if KOB_X86_SATURATION_KERNELS
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) sets.push_back({AdjustSaturationAvx2, "avx2"});
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi")) {
-    sets.push_back({AdjustSaturationAvx512Vbmi, "avx512vbmi"});
+  if (ProcessorRuns(KernelSet::kAvx2)) {
+    sets.push_back({AdjustSaturationAvx2, "avx2", KernelSet::kAvx2});
+  }
+  if (ProcessorRuns(KernelSet::kAvx512Vbmi)) {
+    sets.push_back({AdjustSaturationAvx512Vbmi, "avx512vbmi", KernelSet::kAvx512Vbmi});
   }
 #endif
   return sets;
@@ -26,6 +29,9 @@ const std::vector<SaturationKernels>& RunnableSaturationKernels() {
   return sets;
 }
 
-const SaturationKernels& BestSaturationKernels() { return RunnableSaturationKernels().back(); }
+const SaturationKernels& BestSaturationKernels() {
+  static const SaturationKernels& chosen = ChosenKernels(RunnableSaturationKernels());
+  return chosen;
+}
 
 }  // namespace kob

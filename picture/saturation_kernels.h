@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "picture/kernel_sets.h"
+
 namespace kob {
 
 // The saturation pass over `count` consecutive triples (c1, c2, c3) in place: AdjustSaturation on
@@ -14,8 +16,10 @@ namespace kob {
 struct SaturationKernels {
   void (*adjust)(std::uint8_t* triples, std::size_t count, double s);
   const char* name;
+  KernelSet set;
 };
 
+// The best set at or below the one chosen (KOB_KERNELS, else the processor's best).
 const SaturationKernels& BestSaturationKernels();
 // Every set this processor can run, the portable one first and the best last: the tests hold
 // each of them to AdjustSaturation, not only the one this machine would choose.

@@ -91,8 +91,10 @@ class CKobView final : public QWidget, public RunHost {
   void PushTexts();
   void PullTexts();
 
-  void ToggleOption(int& flag, std::initializer_list<ControlId> lists, bool refreshPreview);
+  void ToggleOption(ControlId button, int& flag, std::initializer_list<ControlId> lists,
+                    bool refreshPreview);
   void EnableOptionLists();
+  void ShowOptionState(ControlId button, int flag);
   void OnGammaListChange();
   void BuildGammaTablesFromForm();
   void ComputePreview();
@@ -134,5 +136,8 @@ class CKobView final : public QWidget, public RunHost {
   int destroyRoutineRuns_ = 0;
   int timerTicks_ = 0;
 };
+
+// False under Wayland, where a window's position is the compositor's alone.
+bool WindowSystemPlacesWindows();
 
 }  // namespace kob

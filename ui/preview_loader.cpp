@@ -4,9 +4,7 @@
 
 #include <utility>
 
-#include "batch/conversion.h"
-#include "picture/picture_file.h"
-#include "picture/preview_renderer.h"
+#include "batch/preview_decode.h"
 #include "platform/user_messages.h"
 
 namespace kob {
@@ -69,27 +67,13 @@ void PreviewLoader::Decode(std::stop_token stop) {
     Result result;
     result.serial = serial;
     result.path = request.path;
-    // The fast decode through the picture-file entry point, which reads the metadata once, for
-    // the orientation and the large preview a JPEG may carry: at the smallest DCT scale that
-    // still fills the preview for a picture wider than the ladder's start, or that large preview
-    // where it can stand for the picture; a HEIF picture from its thumbnail where that fills
-    // the pane, upright by its container.
-    PictureReadOptions options;
-    options.fast = true;
-    options.minimumWidth = PreviewRenderer::kWidth;
-    options.minimumHeight = PreviewRenderer::kHeight;
-    options.upright = request.autoRotate;
-    options.fullSizeUpToWidth = kLadderSourceWidth;
-    options.embeddedPreview = true;
     KeptMessages messages(result.messages, translate_);
     // Any size but 0 x 0, so that damaged data found after the first pixels shows as the empty
     // area the decoder leaves.
     InitPictureHeader(decoding_.header, 1, 1, 24);
     result.identity = files_.IdentifyFile(request.path);
-    PictureMetadata metadata;
-    result.read = ReadPictureFile(request.path, decoding_, options, messages, nullptr,
-                                  request.autoRotate ? &metadata : nullptr);
-    result.orientation = request.autoRotate ? metadata.exif.orientation : 1;
+    result.read = DecodePreviewPicture(request.path, request.autoRotate, decoding_, messages,
+                                       result.orientation, &result.info);
     // A file replaced while it was read shows no one file: it is deleted by no answer.
     if (files_.IdentifyFile(request.path) != result.identity) result.identity.reset();
     result.replaced = result.read == JpegReadResult::Loaded ||

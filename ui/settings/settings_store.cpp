@@ -129,7 +129,8 @@ void SettingsStore::LoadSettings(ConversionSettings& settings, WindowSystem& win
   // needs it. A line break cannot stand in a stored value, so it marks the key as missing.
   const std::string kMissing = "\n";
   settings.inputFolder = profile_.GetProfileString(kFolder, "Input", kMissing);
-  if (settings.inputFolder == kMissing) settings.inputFolder = DefaultInputFolder();
+  settings.inputFolderChosen = settings.inputFolder != kMissing;
+  if (!settings.inputFolderChosen) settings.inputFolder = DefaultInputFolder();
   settings.outputFolder = profile_.GetProfileString(kFolder, "Output", DefaultOutputFolder());
   settings.prefix = profile_.GetProfileString(kFolder, "Prefix", std::string(kDefaultPrefix));
 
@@ -163,6 +164,7 @@ void SettingsStore::SaveSettings(ConversionSettings& settings, WindowSystem& win
   if (!loaded_) return;
 
   const FormTexts texts = window.PullTexts();
+  if (texts.inputFolder != settings.inputFolder) settings.inputFolderChosen = true;  // typed
   settings.inputFolder = texts.inputFolder;
   settings.outputFolder = texts.outputFolder;
   settings.prefix = texts.prefix;
@@ -170,7 +172,9 @@ void SettingsStore::SaveSettings(ConversionSettings& settings, WindowSystem& win
     settings.*option.field = option.Stored(window.ListSelection(option.list));
   }
 
-  profile_.WriteProfileString(kFolder, "Input", settings.inputFolder);
+  // A default the user has not chosen stays unwritten: the next start looks for a card again,
+  // and never reports as missing a folder the user never chose.
+  if (settings.inputFolderChosen) profile_.WriteProfileString(kFolder, "Input", settings.inputFolder);
   profile_.WriteProfileString(kFolder, "Output", settings.outputFolder);
   profile_.WriteProfileString(kFolder, "Prefix", settings.prefix);
   profile_.WriteProfileString(
