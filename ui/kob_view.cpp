@@ -206,22 +206,22 @@ void CKobView::PullTexts() {
   settings_.prefix = std::move(texts.prefix);
 }
 
-void CKobView::ToggleOption(int& flag, std::initializer_list<ControlId> lists,
+void CKobView::ToggleOption(bool& flag, std::initializer_list<ControlId> lists,
                             bool refreshPreview) {
   window_->SetFocus(ControlId::PictureList);
-  flag = flag == 0 ? 1 : 0;
-  for (const ControlId id : lists) window_->EnableControl(id, flag != 0);
+  flag = !flag;
+  for (const ControlId id : lists) window_->EnableControl(id, flag);
   if (refreshPreview) RefreshPreview(false);
 }
 
 void CKobView::EnableOptionLists() {
   for (const ControlId id : {ControlId::GammaRedList, ControlId::GammaGreenList,
                              ControlId::GammaBlueList}) {
-    window_->EnableControl(id, settings_.doGamma != 0);
+    window_->EnableControl(id, settings_.doGamma);
   }
-  window_->EnableControl(ControlId::SaturationList, settings_.doSaido != 0);
-  window_->EnableControl(ControlId::SizeList, settings_.doResize != 0);
-  window_->EnableControl(ControlId::QualityList, settings_.doQuality != 0);
+  window_->EnableControl(ControlId::SaturationList, settings_.doSaido);
+  window_->EnableControl(ControlId::SizeList, settings_.doResize);
+  window_->EnableControl(ControlId::QualityList, settings_.doQuality);
 }
 
 void CKobView::OnGammaListChange() {

@@ -91,7 +91,7 @@ class CKobView final : public QWidget, public RunHost {
   void PushTexts();
   void PullTexts();
 
-  void ToggleOption(int& flag, std::initializer_list<ControlId> lists, bool refreshPreview);
+  void ToggleOption(bool& flag, std::initializer_list<ControlId> lists, bool refreshPreview);
   void EnableOptionLists();
   void OnGammaListChange();
   void BuildGammaTablesFromForm();

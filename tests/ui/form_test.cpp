@@ -374,17 +374,20 @@ INSTANTIATE_TEST_SUITE_P(
         ToggleCase{"Quality", ControlId::QualityButton, {ControlId::QualityList}, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// A switch stored as 5 is on; turned off it is saved as 0, and on again as 1.
 TEST_F(FormTest, AFlagStoredAsFiveIsOnThenTurnsOffThenOnAsOne) {
   WriteProfile({"DoGamma=5"});
   StartAndScan();
-  EXPECT_EQ(view().settings().doGamma, 5);
+  EXPECT_TRUE(view().settings().doGamma);
   EXPECT_TRUE(Control(ControlId::GammaRedList)->isEnabled());
   Click(ControlId::GammaButton);
-  EXPECT_EQ(view().settings().doGamma, 0);
+  EXPECT_FALSE(view().settings().doGamma);
   EXPECT_FALSE(Control(ControlId::GammaRedList)->isEnabled());
-  Click(ControlId::GammaButton);
-  EXPECT_EQ(view().settings().doGamma, 1);
   Click(ControlId::StartAbort);  // saves first
+  EXPECT_NE(ProfileText().find("DoGamma=0\n"), std::string::npos) << ProfileText();
+  Click(ControlId::GammaButton);
+  EXPECT_TRUE(view().settings().doGamma);
+  Click(ControlId::StartAbort);
   EXPECT_NE(ProfileText().find("DoGamma=1\n"), std::string::npos) << ProfileText();
 }
 
