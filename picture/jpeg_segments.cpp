@@ -80,7 +80,7 @@ class HeadWalker {
       if (bytes.size() - at < length) return at + length;
       Collect(marker, bytes.subspan(at + 2, length - 2), at + 2);
       at_ = at + length;
-      if (exifSeen_ && !wanted_.xmp && !wanted_.icc) return 0;
+      if (exifSeen_ && wanted_.endAtExif) return 0;
     }
     return bytes.size() + 1;  // the next marker lies past the bytes
   }

@@ -38,13 +38,16 @@ struct JpegHeadSegments {
 // A chunk number is one byte: a profile has at most 255 chunks.
 inline constexpr std::size_t kMaxIccChunks = 255;
 
-// What a reading collects besides the EXIF structure, which it always does. A reading for the
-// EXIF alone ends at the EXIF segment (and may so miss the frame header and the MPF index).
+// What a reading collects besides the EXIF structure, the frame header and the MPF index, which
+// it always does. A reading for the EXIF alone ends at the EXIF segment (and may so miss the
+// frame header and the MPF index).
 struct HeadSegmentsWanted {
   bool xmp = true;
   bool icc = true;
+  bool endAtExif = false;
 };
-inline constexpr HeadSegmentsWanted kExifOnly{false, false};
+inline constexpr HeadSegmentsWanted kExifOnly{false, false, true};
+inline constexpr HeadSegmentsWanted kWithoutXmpOrIcc{false, false, false};
 
 // The segments of the bytes of a file's head (as many of its first bytes as are given). nullopt
 // when they do not begin with a JPEG start-of-image marker. A segment cut off by the end of the

@@ -4,11 +4,7 @@
 
 #include <utility>
 
-#include "batch/conversion.h"
-#include "picture/embedded_preview.h"
-#include "picture/jpeg_segments.h"
-#include "picture/orientation.h"
-#include "picture/preview_renderer.h"
+#include "batch/preview_decode.h"
 #include "platform/user_messages.h"
 
 namespace kob {
@@ -71,26 +67,13 @@ void PreviewLoader::Decode(std::stop_token stop) {
     Result result;
     result.serial = serial;
     result.path = request.path;
-    // The head is read once, for the orientation and the large preview the file may carry.
-    const std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(request.path);
-    result.orientation = request.autoRotate ? OrientationOf(head) : 1;
-    // The fast decode, at the smallest DCT scale that still fills the preview for a picture
-    // wider than the ladder's start, or the large preview the file carries where that can
-    // stand for it.
-    JpegReadOptions options;
-    options.fast = true;
-    options.minimumWidth = PreviewRenderer::kWidth;
-    options.minimumHeight = PreviewRenderer::kHeight;
-    options.axesSwapped = SwapsAxes(result.orientation);
-    options.fullSizeUpToWidth = kLadderSourceWidth;
     KeptMessages messages(result.messages, translate_);
     // Any size but 0 x 0, so that damaged data found after the first pixels shows as the empty
     // area the decoder leaves.
     InitPictureHeader(decoding_.header, 1, 1, 24);
     result.identity = files_.IdentifyFile(request.path);
-    result.read = head && ReadEmbeddedPreview(request.path, *head, decoding_, options, messages)
-                      ? JpegReadResult::Loaded
-                      : ReadJpegFile(request.path, decoding_, options, messages);
+    result.read = DecodePreviewPicture(request.path, request.autoRotate, decoding_, messages,
+                                       result.orientation);
     // A file replaced while it was read shows no one file: it is deleted by no answer.
     if (files_.IdentifyFile(request.path) != result.identity) result.identity.reset();
     result.replaced = result.read == JpegReadResult::Loaded ||

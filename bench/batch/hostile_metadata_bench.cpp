@@ -8,14 +8,12 @@
 // 320 x 240) and through what the preview does (the orientation, then the fast decode). The
 // counters give time and peak memory (the bytes held through operator new at once, where the
 // metadata library and the head reading allocate) as ratios to the normal picture's.
-#include <malloc.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -23,64 +21,23 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "bench/support/allocation_peak.h"
+#include "bench/support/little_endian.h"
 #include "batch/conversion.h"
 #include "batch/source_list.h"
 #include "picture/jpeg_reader.h"
-#include "picture/preview_renderer.h"
+#include "batch/preview_decode.h"
 #include "platform/file_system.h"
-
-namespace {
-
-std::atomic<std::size_t> gLive{0};
-std::atomic<std::size_t> gPeak{0};
-
-}  // namespace
-
-// Every C++ allocation of the process counts towards the peak of the case being measured.
-void* operator new(std::size_t size) {
-  void* block = std::malloc(size == 0 ? 1 : size);
-  if (block == nullptr) throw std::bad_alloc();
-  const std::size_t live = gLive += malloc_usable_size(block);
-  for (std::size_t peak = gPeak; live > peak && !gPeak.compare_exchange_weak(peak, live);) {
-  }
-  return block;
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return operator new(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-void operator delete(void* block) noexcept {
-  if (block == nullptr) return;
-  gLive -= malloc_usable_size(block);
-  std::free(block);
-}
-void operator delete[](void* block) noexcept { operator delete(block); }
-void operator delete(void* block, std::size_t) noexcept { operator delete(block); }
-void operator delete[](void* block, std::size_t) noexcept { operator delete(block); }
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void Put16(Bytes& bytes, unsigned value) {  // little-endian, as "II" says
-  bytes.push_back(static_cast<std::uint8_t>(value));
-  bytes.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-void Put32(Bytes& bytes, unsigned value) {
-  Put16(bytes, value & 0xFFFF);
-  Put16(bytes, value >> 16);
-}
+using kob::bench::Put16;
+using kob::bench::Put32;
 void Entry(Bytes& tiff, unsigned tag, unsigned type, unsigned count, unsigned value) {
   Put16(tiff, tag), Put16(tiff, type), Put32(tiff, count), Put32(tiff, value);
 }
@@ -244,16 +201,11 @@ bool ConvertLikeKobBatch(const std::string& path, kob::WorkBuffers& buffers,
          kob::WriteResult::Converted;
 }
 
-// What the preview does on a selection, as the form's decode for it.
+// What the preview does on a selection: the form's decode for it.
 bool DecodeLikeThePreview(const std::string& path, kob::WorkBuffers& buffers) {
   Quiet quiet;
-  kob::JpegReadOptions options;
-  options.fast = true;
-  options.minimumWidth = kob::PreviewRenderer::kWidth;
-  options.minimumHeight = kob::PreviewRenderer::kHeight;
-  options.fullSizeUpToWidth = kob::kLadderSourceWidth;
-  options.axesSwapped = kob::ReadOrientation(path) >= 5;
-  return kob::ReadJpegFile(path, buffers.sourcePicture, options, quiet) ==
+  int orientation = 1;
+  return kob::DecodePreviewPicture(path, true, buffers.sourcePicture, quiet, orientation) ==
          kob::JpegReadResult::Loaded;
 }
 
@@ -280,12 +232,11 @@ void Measure(benchmark::State& state, const std::string& name, bool normal, cons
   double seconds = 0;
   std::size_t peak = 0;
   for (auto _ : state) {
-    const std::size_t before = gLive;
-    gPeak = before;
+    const std::size_t before = kob::bench::StartAllocationPeak();
     const auto start = std::chrono::steady_clock::now();
     if (!path(file, buffers)) state.SkipWithError("the picture was refused");
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    peak = std::max(peak, gPeak - before);
+    peak = std::max(peak, kob::bench::AllocationPeak() - before);
   }
   std::fflush(stderr);
   if (null != nullptr) dup2(savedStderr, 2);

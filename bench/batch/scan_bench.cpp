@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "batch/source_list.h"
+#include "bench/support/little_endian.h"
 #include "cli/console.h"
 #include "cli/console_window_system.h"
 #include "platform/file_system.h"
@@ -26,14 +27,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kPictures = 999;
 
-void Put16(Bytes& bytes, unsigned value) {  // little-endian, as "II" says
-  bytes.push_back(static_cast<std::uint8_t>(value));
-  bytes.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-void Put32(Bytes& bytes, unsigned value) {
-  Put16(bytes, value & 0xFFFF);
-  Put16(bytes, value >> 16);
-}
+using kob::bench::Put16;
+using kob::bench::Put32;
 
 // An APP1 segment as a camera writes one: IFD0 with Make and the Exif IFD's pointer, the Exif
 // IFD with DateTimeOriginal, and a 6 KB thumbnail after them, the usual size of one.

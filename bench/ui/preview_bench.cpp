@@ -134,7 +134,7 @@ BENCHMARK(BM_PreviewSelectionLarge6000x4000)->Unit(benchmark::kMillisecond);
 // (BM_PreviewSelectionLargeWithMpfPreview6000x4000/<the preview's width>).
 void BM_PreviewSelectionLargeWithMpfPreview6000x4000(benchmark::State& state) {
   const CarriedPreview& carried = g_carried[state.range(0)];
-  for (auto _ : state) g_view->SelectPicture(carried.index);
+  for (auto _ : state) Select(carried.index);
   state.SetLabel(std::to_string(carried.width) + "x" + std::to_string(carried.height));
 }
 BENCHMARK(BM_PreviewSelectionLargeWithMpfPreview6000x4000)

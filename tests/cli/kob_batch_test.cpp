@@ -26,6 +26,7 @@
 #include "platform/new_file.h"
 #include "tests/cli/process.h"
 #include "tests/support/exif_fixtures.h"
+#include "tests/support/exiftool.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/jpeg_segment_fixtures.h"
 #include "tests/support/read_only_mount.h"
@@ -1095,6 +1096,39 @@ INSTANTIATE_TEST_SUITE_P(
         TodaysCase{"DateExifOverridesTheProfile", {"--date", "exif"}, "DateSource=0\n", 240, 320,
                    true, true}),
     CaseName<TodaysCase>);
+
+// What a phone's picture says of where it was taken stays out of kob-batch's files unless asked;
+// what is kept is valid as exiftool reads it.
+TEST_F(KobBatchTest, TheLocationIsLeftOutUnlessAskedAndTheKeptExifIsValid) {
+  ExifBlockContent exif;
+  exif.ifd0.push_back(AsciiField(tiff_tag::kMake, "KOB Phone"));
+  exif.exif.push_back(AsciiField(tiff_tag::kDateTimeOriginal, "2024:05:01 13:05:09"));
+  exif.gps = GpsFields(exif.order);
+  const std::vector<std::uint8_t> jpeg = EncodeTestJpeg(640, 480, GradientPixel);
+  ASSERT_TRUE(WriteBytes(
+      card + "/IMG_0001.JPG",
+      WithHeadSegments(jpeg, {JpegSegment(0xE1, SegmentPayload(std::string("Exif\0\0", 6),
+                                                               MakeExifBlock(exif)))})));
+  for (const bool keepLocation : {false, true}) {
+    const std::string folder = root / (keepLocation ? "kept" : "left");
+    fs::create_directories(folder);
+    std::vector<std::string> args = With(Folders(folder), {"-r", "320x240"});
+    if (keepLocation) args.push_back("--keep-location");
+    const ProcessResult result = Run(args);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.err.find("kob:"), std::string::npos) << result.err;
+    const std::vector<std::string> names = FolderNames(folder);
+    ASSERT_EQ(names, std::vector<std::string>{"24-05-01-001.jpg"});
+    ExiftoolReading read = ReadWithExiftool(folder + "/" + names[0]);
+    EXPECT_EQ(read.tags["IFD0:Make"], "KOB Phone");
+    EXPECT_EQ(read.tags["ExifIFD:DateTimeOriginal"], "2024:05:01 13:05:09");
+    EXPECT_EQ(read.HasGroup("GPS"), keepLocation);
+    for (const std::string& warning : read.warnings) {
+      // The source has only what this test needs; what KOB writes must add nothing wrong.
+      EXPECT_EQ(warning.rfind("Missing required JPEG", 0), 0u) << warning;
+    }
+  }
+}
 
 // A card of today with no profile: no picture is refused for its size; by default each is copied
 // as it is, and a size reduces each to its frame, the phone's portrait by its height.
