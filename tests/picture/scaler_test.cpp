@@ -15,9 +15,12 @@
 #include "picture/jpeg_reader.h"
 #include "picture/resample_kernels.h"
 #include "tests/support/recording_window_system.h"
+#include "tests/support/random_bytes.h"
 
 namespace kob {
 namespace {
+
+using test::RandomBytes;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -101,13 +104,6 @@ Reduced ReferenceReduce(Bytes pixels, int width, int height, int target) {
 }
 
 // ---- Fixtures ----
-
-Bytes RandomBytes(std::size_t count, std::uint32_t seed) {
-  std::mt19937 random(seed);
-  Bytes bytes(count);
-  for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
-  return bytes;
-}
 
 class ScalerTest : public ::testing::Test {
  protected:
