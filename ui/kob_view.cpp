@@ -176,7 +176,6 @@ void CKobView::Initialise() {
   window_->ShowControl(ControlId::StatusOverlay, false);
   initialised_ = true;
   AllocateBuffers();
-  previewRectangle_ = pane_->PreviewRectangle();
   EnableOptionLists();
   PushTexts();
   timer_.start(kTimerPeriodMs);

@@ -354,13 +354,13 @@ TEST_P(ToggleTest, ButtonFocusesTheListTogglesItsListsAndRecomputesForColourOnly
   AddPicture("a.jpg");
   StartAndScan();
   Control(ControlId::InputFolder)->setFocus();
-  const int computations = view().previewComputations();
+  const int computations = ViewProbe::PreviewComputations(view());
   for (const bool expectOn : {true, false}) {
     Click(c.button);
     EXPECT_EQ(frame().focusWidget(), PictureList());
     for (const ControlId list : c.lists) EXPECT_EQ(Control(list)->isEnabled(), expectOn);
   }
-  EXPECT_EQ(view().previewComputations() - computations, c.recomputes ? 2 : 0);
+  EXPECT_EQ(ViewProbe::PreviewComputations(view()) - computations, c.recomputes ? 2 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -397,10 +397,10 @@ TEST_F(FormTest, AGammaListChangeChangesOnlyItsChannel) {
   StartAndScan();
   const QImage before = view().previewPane()->image();
   ASSERT_FALSE(before.isNull());
-  const int computations = view().previewComputations();
+  const int computations = ViewProbe::PreviewComputations(view());
   QTest::keyClick(DropDown(ControlId::GammaRedList), Qt::Key_Up);  // "1.00" to "1.05"
   EXPECT_EQ(ToStd(DropDown(ControlId::GammaRedList)->currentText()), "1.05");
-  EXPECT_EQ(view().previewComputations(), computations + 1);
+  EXPECT_EQ(ViewProbe::PreviewComputations(view()), computations + 1);
   const QImage after = view().previewPane()->image();
   int redChanged = 0;
   for (int y = 0; y < 240; ++y) {
@@ -421,10 +421,10 @@ TEST_F(FormTest, AGammaListChangeWithGammaOffRecomputesWithoutChange) {
   AddPicture("a.jpg", 320, 240);
   StartAndScan();
   const QImage before = view().previewPane()->image();
-  const int computations = view().previewComputations();
+  const int computations = ViewProbe::PreviewComputations(view());
   ASSERT_FALSE(DropDown(ControlId::GammaBlueList)->isEnabled());
   DropDown(ControlId::GammaBlueList)->setCurrentIndex(17);  // as a selection change would
-  EXPECT_EQ(view().previewComputations(), computations + 1);
+  EXPECT_EQ(ViewProbe::PreviewComputations(view()), computations + 1);
   EXPECT_EQ(view().previewPane()->image(), before);
 }
 
