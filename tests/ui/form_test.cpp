@@ -300,13 +300,17 @@ TEST_F(FormTest, TheFirstLoadsMessageHoldsTheRestOfTheInitialisation) {
     file << std::string("\x01\x02\x00\xff", 4) << "not a profile";
   }
   bool tickedDuringMessage = true;
+  bool timerDuringMessage = true;
   modals.onMessage = [&](const std::string&) {
     view().update();
-    QTest::qWait(250);  // two periods of the timer, had it been started
-    tickedDuringMessage = view().run().firstTickDone();
+    QCoreApplication::processEvents();  // the paint the message's own loop would give
+    // No tick can come while the timer stands still: a stopped timer proves it without a wait.
+    timerDuringMessage = ViewProbe::TimerActive(view());
+    tickedDuringMessage = view().run().firstTickDone() || ViewProbe::TimerTicks(view()) > 0;
   };
   Start();
   ASSERT_EQ(modals.messages.size(), 1u);
+  EXPECT_FALSE(timerDuringMessage);
   EXPECT_FALSE(tickedDuringMessage);
   EXPECT_TRUE(WaitFor([this] { return view().run().firstTickDone(); }));
   // The damaged profile leaves the default input folder, which the first scan names when this

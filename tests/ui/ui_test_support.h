@@ -37,6 +37,7 @@ class ViewProbe {
   static int PreviewComputations(const CKobView& view) { return view.previewComputations_; }
   static int DestroyRoutineRuns(const CKobView& view) { return view.destroyRoutineRuns_; }
   static int TimerTicks(const CKobView& view) { return view.timerTicks_; }
+  static bool TimerActive(const CKobView& view) { return view.timer_.isActive(); }
 };
 
 // Runs a function when an object receives an event of one type, before it handles it.
