@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "batch/too_large_message.h"
 #include "picture/antialias_reduction.h"
 #include "picture/colour.h"
 #include "picture/exif_metadata.h"
@@ -158,9 +159,7 @@ void NoteRefusal(PrepareRefusal* refusal, const JpegReadInfo& info) {
   refusal->tooLarge = true;
   refusal->storedWidth = info.storedWidth;
   refusal->storedHeight = info.storedHeight;
-  // The decoded size at scale M / 8 rounds up, as the library computes it.
-  const auto scaled = [&info](std::int64_t side) { return (side * info.scaleEighths + 7) / 8; };
-  refusal->pixelsNeeded = scaled(info.storedWidth) * scaled(info.storedHeight);
+  refusal->pixelsNeeded = PixelsToDecode(info);
 }
 
 // The gamma, and the first reduction step's row pass where the ladder reduces the picture straight
@@ -342,7 +341,13 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
       break;
     case JpegReadResult::TooLarge:
       // One picture too large for the buffers must not make the rest of the card unconvertible.
-      ShowFormattedMessage(messages, "このサイズの画像ファイルはサポートしていません");
+      // A caller that takes the refusal explains it in its own words; the window's message names
+      // the file, its size and the MaxPixel that would take it.
+      if (refusal != nullptr) {
+        ShowFormattedMessage(messages, kTooLargeMessage);
+      } else {
+        ShowTooLargeMessage(messages, sourcePath, info);
+      }
       NoteRefusal(refusal, info);
       return std::nullopt;
     case JpegReadResult::OpenFailed:

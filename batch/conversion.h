@@ -133,8 +133,9 @@ struct PreparedPicture {
 // runs right after a successful decode and turn, before the gamma, so the window can show the
 // picture: it is given the EXIF orientation the pixels still need (1 once turned; a large
 // picture that is reduced is turned only after its first reduction). nullopt when the picture cannot be converted: the message has been shown (for a
-// picture larger than the buffers, "このサイズの画像ファイルはサポートしていません" here, and
-// refusal, when given, says so) and nothing is to be written.
+// picture larger than the buffers, "このサイズの画像ファイルはサポートしていません" here, with the
+// line that names the file unless refusal is given, which then says so for the caller to explain)
+// and nothing is to be written.
 std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
                                               const PictureDate& date,
                                               const PrepareOptions& options,

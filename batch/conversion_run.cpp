@@ -7,6 +7,7 @@
 
 #include "batch/buffer_sets.h"
 #include "batch/run_options.h"
+#include "batch/too_large_message.h"
 #include "picture/format_text.h"
 
 namespace kob {
@@ -45,8 +46,9 @@ void ConversionRun::OnTimer() {
     firstTickDone_ = true;
     ScanPictures();
     // A card not inserted or a folder renamed since the last start: an empty list alone would
-    // not say why. A later rescan comes from the user's own choice of folder and needs no word.
-    if (!FolderExists(settings_.inputFolder)) {
+    // not say why. A later rescan comes from the user's own choice of folder and needs no word,
+    // nor does the default of a first start, which the user never chose.
+    if (settings_.inputFolderChosen && !FolderExists(settings_.inputFolder)) {
       ShowFormattedMessage(window_, "フォルダ【%s】が見つかりません",
                            settings_.inputFolder.c_str());
     }
@@ -69,6 +71,16 @@ int ConversionRun::LineOf(const PictureReport& report) const {
 
 std::vector<std::string> ConversionRun::MessagesOf(const PictureReport& report) const {
   std::vector<std::string> messages = report.messages;
+  if (report.refusal.tooLarge) {
+    // The message names no file: its second line says which, how large, and what would take it.
+    const std::string tooLarge = window_.TranslateText(kTooLargeMessage);
+    for (std::string& text : messages) {
+      if (text != tooLarge) continue;
+      text += '\n';
+      text += TooLargeDetail(window_, report.sourcePath, report.refusal.storedWidth,
+                             report.refusal.storedHeight, report.refusal.pixelsNeeded);
+    }
+  }
   if (report.writeError == 0) return messages;
   // After the message of a failed write, the system's reason on a line of its own.
   const std::string created =
@@ -194,7 +206,11 @@ void ConversionRun::OnStartAbort() {
     return;
   }
   if (!FolderExists(settings_.outputFolder) && !files_.MakeFolder(settings_.outputFolder)) {
-    ShowFormattedMessage(window_, "親フォルダがないため、このフォルダを作成できません");
+    // The text says "this folder": the second line says which one.
+    window_.ShowMessage(window_.TranslateText("親フォルダがないため、このフォルダを作成できません") +
+                        '\n' +
+                        FormatText(window_.TranslateText("フォルダ【%s】").c_str(),
+                                   settings_.outputFolder.c_str()));
     return;
   }
   // Files written into the folder of the pictures would be converted again at every run.

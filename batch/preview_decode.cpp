@@ -14,7 +14,7 @@ namespace kob {
 
 JpegReadResult DecodePreviewPicture(const std::string& path, bool autoRotate,
                                     PictureBuffer& picture, UserMessages& messages,
-                                    int& orientation) {
+                                    int& orientation, JpegReadInfo* info) {
   const std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(path, kWithoutXmpOrIcc);
   orientation = autoRotate ? OrientationOf(head) : 1;
   JpegReadOptions options;
@@ -26,7 +26,7 @@ JpegReadResult DecodePreviewPicture(const std::string& path, bool autoRotate,
   if (head && ReadEmbeddedPreview(path, *head, picture, options, messages)) {
     return JpegReadResult::Loaded;
   }
-  return ReadJpegFile(path, picture, options, messages);
+  return ReadJpegFile(path, picture, options, messages, info);
 }
 
 }  // namespace kob

@@ -18,6 +18,8 @@ namespace kob {
 
 namespace {
 
+constexpr std::size_t kLabelCharacters = 8;  // the label of a list line
+
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // Byte offsets of the characters of a UTF-8 text (a stray byte counts as one character).
@@ -131,14 +133,18 @@ bool IsFolderUnchanged(const SourceList& list, const std::string& inputFolder,
 }
 
 std::string PictureLine(const std::string& path, const PictureDate& date) {
-  const std::vector<std::size_t> starts = CharacterStarts(path);
+  // The name's own characters only: a short name must never show a piece of its folder.
+  const std::size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  const std::vector<std::size_t> starts = CharacterStarts(stem);
   const std::size_t characters = starts.size();
-  const std::size_t first = characters > 12 ? characters - 12 : 0;
-  const std::size_t last = std::min(first + 8, characters);  // one past the label
-  const std::size_t begin = first < characters ? starts[first] : path.size();
-  const std::size_t end = last < characters ? starts[last] : path.size();
+  const std::size_t first = characters > kLabelCharacters ? characters - kLabelCharacters : 0;
   std::string line(1, ' ');
-  line.append(path, begin, end - begin);
+  if (first < characters) line.append(stem, starts[first], std::string::npos);
+  // Padded to the label's width, so that the dates of short names stand in one column.
+  line.append(kLabelCharacters - std::min(characters, kLabelCharacters), ' ');
   line += FormatText(" %2d/%2d/%2d %2d:%02d:%02d", date.year, date.month, date.day, date.hour,
                      date.minute, date.second);
   return line;

@@ -99,8 +99,8 @@ std::optional<PictureDate> ReadDateTaken(const std::string& path);
 bool IsFolderUnchanged(const SourceList& list, const std::string& inputFolder,
                        const FileSystem& files);
 
-// The line of list 1018 for a picture: " PIC00001 97/ 8/13 13:05:09". The label is the 8
-// characters (not bytes) of path that begin 12 characters before its end.
+// The line of list 1018 for a picture: " PIC00001 97/ 8/13 13:05:09". The label is the last 8
+// characters (not bytes) of the file name before its extension, padded with blanks to 8.
 std::string PictureLine(const std::string& path, const PictureDate& date);
 
 // Whether folder is the input folder or one the list takes pictures from (a card's DCF folder),

@@ -5,9 +5,9 @@
 # has installed, with clang, the fuzzer's coverage instrumentation, AddressSanitizer and
 # UndefinedBehaviorSanitizer, and installs them into PREFIX: the harnesses of fuzz/ built against
 # them see the decoders' branches, and a fault inside a library is caught where it happens. The
-# sources come through apt with a deb-src list and package lists of this script's own (the
-# machine's apt configuration is not touched); a PREFIX already built for these versions by this
-# script is kept.
+# sources come through apt from the machine's own Debian archives, with package lists of this
+# script's own (the machine's apt configuration is not touched); a PREFIX already built for these
+# versions by this script is kept.
 # Usage: scripts/build-fuzz-libraries.sh PREFIX
 set -euo pipefail
 self=$(realpath "$0")
@@ -31,21 +31,19 @@ fi
 work="$prefix/source"
 rm -rf "$work"
 mkdir -p "$work/lists/partial" "$work/cache/archives/partial"
-codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-cat >"$work/deb-src.sources" <<SOURCES
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: $codename $codename-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb-src
-URIs: http://deb.debian.org/debian-security
-Suites: $codename-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
-apt_options=(-o "Dir::Etc::SourceList=$work/deb-src.sources" -o Dir::Etc::SourceParts=/dev/null
+# The machine's own Debian archives, asked for their sources: the one-line entries of
+# sources.list and the deb822 entries signed by Debian's archive key.
+mkdir -p "$work/sources"
+if [ -f /etc/apt/sources.list ]; then
+  sed -nE 's/^[[:space:]]*deb[[:space:]]+/deb-src /p' /etc/apt/sources.list >"$work/sources/debian.list"
+fi
+for file in /etc/apt/sources.list.d/*.sources; do
+  [ -f "$file" ] || continue
+  awk 'BEGIN { RS = ""; ORS = "\n\n" }
+       /debian-archive-keyring/ { sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$file" \
+    >>"$work/sources/debian.sources"
+done
+apt_options=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$work/sources"
   -o "Dir::State::Lists=$work/lists" -o "Dir::Cache=$work/cache" -o APT::Sandbox::User=root)
 apt-get "${apt_options[@]}" update -qq
 (cd "$work" && apt-get "${apt_options[@]}" source -qq --download-only \
@@ -54,7 +52,8 @@ apt-get "${apt_options[@]}" update -qq
 (cd "$work" && dpkg-source -x --no-check ./libjpeg-turbo_*.dsc libjpeg-turbo >/dev/null &&
   dpkg-source -x --no-check ./exiv2_*.dsc exiv2 >/dev/null)
 
-flags="-g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined,fuzzer-no-link"
+# Line tables are all a sanitizer report needs, and build far faster than full debug data.
+flags="-gline-tables-only -O1 -fno-omit-frame-pointer -fsanitize=address,undefined,fuzzer-no-link"
 flags+=" -fno-sanitize-recover=all"
 common=(-G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX="$prefix"
   -DCMAKE_INSTALL_LIBDIR="$prefix/lib" -DCMAKE_INSTALL_INCLUDEDIR="$prefix/include"

@@ -16,6 +16,9 @@ packages=(
   fonts-ipafont-gothic
   dosfstools fusefat exfat-fuse exfatprogs appstream
   libimage-exiftool-perl
+  # The window's desktop tests: a screen reader's bus, an X server, Wayland's weston.
+  xvfb xdotool dbus-daemon dbus-bin at-spi2-core python3-pyatspi
+  qt6-wayland weston
   "$@"
 )
 

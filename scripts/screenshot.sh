@@ -3,7 +3,7 @@
 # SPDX-FileCopyrightText: 2026 The KOB authors
 # Takes docs/screenshot.png (Japanese, LANG=ja_JP.UTF-8) and docs/screenshot-en.png (English,
 # LANG=en_US.UTF-8) of the real window under Xvfb: a card of test pictures and a profile pointing
-# at it, in a temporary home, with the real fonts. Needs xvfb, xauth and imagemagick; a window
+# at it, in a temporary home, with the real fonts. Needs xvfb, xauth, x11-utils and imagemagick; a window
 # manager (openbox) is used when present, so that the caption shows.
 # Usage: scripts/screenshot.sh [build directory]
 set -euo pipefail
@@ -51,7 +51,9 @@ shoot() {
     if command -v openbox >/dev/null; then openbox >/dev/null 2>&1 & sleep 1; fi
     "$0" & pid=$!
     sleep 3
-    import -window root -crop 567x440+20+20 +repage "$1"
+    # The window with its frame, at the form'"'"'s one size whatever the profile asks.
+    id=$(xwininfo -root -tree | awk '"'"'/ZAV/ { print $1; exit }'"'"')
+    import -window "$id" -frame "$1"
     kill "$pid"
   ' "$kob" "$PWD/$picture"
   echo "$picture"

@@ -9,13 +9,14 @@
 #include "ui/app_icon.h"
 #include "ui/control_factory.h"
 #include "ui/fonts.h"
+#include "ui/language.h"
 
 namespace kob {
 
 AboutBox::AboutBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint) {
-  setWindowTitle(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
+  setWindowTitle(TranslatedText("ﾊﾞｰｼﾞｮﾝ情報"));
   setFont(DialogFont());
   const DialogBaseUnits base = BaseUnitsOf(font());
   setFixedSize(DialogXToPixels(kAboutWidthDu, base), DialogYToPixels(kAboutHeightDu, base));

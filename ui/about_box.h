@@ -6,7 +6,8 @@
 
 namespace kob {
 
-// Dialog template 100, "ﾊﾞｰｼﾞｮﾝ情報": the icon, the product line, "ver.0.1", a notice and OK.
+// Dialog template 100, "ﾊﾞｰｼﾞｮﾝ情報": the icon, the product line, the program's version (the one
+// the caption shows), the platform line and OK, in the window's language.
 class AboutBox final : public QDialog {
  public:
   explicit AboutBox(QWidget* parent);

@@ -14,6 +14,8 @@
 
 #include "platform/control_id.h"
 #include "ui/language.h"
+#include "ui/mnemonics.h"
+#include "ui/option_button.h"
 #include "ui/picture_list_box.h"
 #include "ui/preview_pane.h"
 #include "ui/selected_entry_drop_down.h"
@@ -22,10 +24,8 @@ namespace kob {
 
 namespace {
 
-// The template's text in the window's language.
-QString Text(const ControlTemplate& control) {
-  return TranslatedText(control.text);
-}
+// The template's text in the window's language, with its access key.
+QString Text(const ControlTemplate& control) { return TextWithMnemonic(control.text); }
 
 QComboBox* CreateDropDown(const ControlTemplate& control, QWidget* parent, bool editable) {
   // The quality box accepts typing, but only its selected entry is ever a quality.
@@ -63,7 +63,10 @@ QWidget* CreateWidget(const ControlTemplate& control, QWidget* parent) {
     case ControlKind::Edit:
       return new QLineEdit(parent);
     case ControlKind::PushButton: {
-      auto* button = new QPushButton(Text(control), parent);
+      auto* button = IsOptionButton(control.id) ? new OptionButton(parent) : new QPushButton(parent);
+      // Named before its text: the accessible interface, made at the first text, goes by the id.
+      if (control.id != kNoControlId) button->setObjectName(QString::number(control.id));
+      button->setText(Text(control));
       button->setAutoDefault(false);  // Enter in a field presses nothing
       return button;
     }
@@ -100,6 +103,10 @@ Qt::FocusPolicy FocusPolicyOf(const ControlTemplate& control) {
     case ControlKind::StaticFrame:
     case ControlKind::ProgressBar:
       return Qt::NoFocus;
+    case ControlKind::PushButton:
+      // The status overlay is no button to press: only what it says matters.
+      if (control.id == ToInt(ControlId::StatusOverlay)) return Qt::NoFocus;
+      return (control.style & kTabStop) ? Qt::StrongFocus : Qt::ClickFocus;
     default:
       return (control.style & kTabStop) ? Qt::StrongFocus : Qt::ClickFocus;
   }
@@ -111,6 +118,8 @@ QWidget* CreateControl(const ControlTemplate& control, QWidget* parent,
                        const DialogBaseUnits& base) {
   QWidget* widget = CreateWidget(control, parent);
   if (control.id != kNoControlId) widget->setObjectName(QString::number(control.id));
+  // Qt reads a text with its access key as "終了(X)": the name is the text without it.
+  if (MnemonicOf(control.text) != 0) widget->setAccessibleName(WithoutMnemonic(Text(control)));
   widget->setFocusPolicy(FocusPolicyOf(control));
   if (LetsTheMouseThrough(control.kind)) widget->setAttribute(Qt::WA_TransparentForMouseEvents);
 

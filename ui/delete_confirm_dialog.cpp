@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The KOB authors
 #include "ui/delete_confirm_dialog.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -9,8 +11,10 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 
 #include "ui/control_factory.h"
+#include "ui/enter_presses_button.h"
 #include "ui/fonts.h"
 #include "ui/language.h"
 
@@ -19,6 +23,7 @@ namespace kob {
 namespace {
 
 constexpr int kUnshownLineDu = 12;  // the extra line that names a picture the preview does not show
+constexpr int kIconMarginDu = 6;    // left of the question's icon, and between it and the text
 
 }  // namespace
 
@@ -47,13 +52,33 @@ DeleteConfirmDialog::DeleteConfirmDialog(QWidget* parent, const QString& unshown
     unshown_->setText(QFontMetrics(unshown_->font()).elidedText(name, Qt::ElideMiddle, line.width()));
     unshown_->setToolTip(unshownPicture);
   }
+  AddQuestionIcon();
   for (QPushButton* button : {yes_, no_}) {
     button->setAutoDefault(false);
     button->setDefault(false);
   }
+  // Enter presses the focused button, "いいえ(&N)" as the question opens: it deletes only after
+  // the user has moved to "はい(&Y)".
+  PressFocusedButtonsOnEnter(this);
   connect(yes_, &QPushButton::clicked, this, &QDialog::accept);
   connect(no_, &QPushButton::clicked, this, &QDialog::reject);
   no_->setFocus();
+}
+
+// The platform's question icon left of the template's controls, which move right to make room.
+void DeleteConfirmDialog::AddQuestionIcon() {
+  const DialogBaseUnits base = BaseUnitsOf(font());
+  const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+  const int margin = DialogXToPixels(kIconMarginDu, base);
+  const int shift = size + margin;
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    child->move(child->x() + shift, child->y());
+  }
+  auto* icon = new QLabel(this);
+  icon->setObjectName(QStringLiteral("icon"));
+  icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion, nullptr, this).pixmap(size));
+  icon->setGeometry(margin, DialogYToPixels(9, base), size, size);
+  setFixedSize(width() + shift, std::max(height(), icon->geometry().bottom() + margin));
 }
 
 bool DeleteConfirmDialog::Ask() { return exec() == QDialog::Accepted; }

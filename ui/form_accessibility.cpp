@@ -6,14 +6,21 @@
 #include <map>
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QLabel>
+#include <QLatin1StringView>
+#include <QLineEdit>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 #include "platform/control_id.h"
 #include "ui/combo_box_accessible.h"
+#include "ui/language.h"
+#include "ui/mnemonics.h"
 
 namespace kob {
 
@@ -55,14 +62,59 @@ T* Find(QWidget* form, ControlId id) {
   return form->findChild<T*>(QString::number(ToInt(id)), Qt::FindDirectChildrenOnly);
 }
 
-QString ShownText(const QAbstractButton& button) { return QString(button.text()).remove('&'); }
+QString ShownText(const QAbstractButton& button) { return WithoutMnemonic(button.text()); }
+
+// The controls that show no text of their own, with their names and what they are.
+struct NamedControl {
+  ControlId id;
+  const char* name;
+  const char* description;  // nullptr for none
+};
+
+constexpr NamedControl kNamedControls[] = {
+    {ControlId::PictureList, "画像一覧", nullptr},
+    {ControlId::PreviewPane, "プレビュー", "選択した画像。右ボタンで消去"},
+    {ControlId::ProgressBar, "進行状況", nullptr},
+};
+
+// The status overlay is drawn as a button but is none: a status that says what the run writes,
+// which takes no focus and nothing to press.
+class StatusOverlayAccessible final : public QAccessibleWidget {
+ public:
+  explicit StatusOverlayAccessible(QAbstractButton* overlay)
+      : QAccessibleWidget(overlay, QAccessible::StatusBar) {}
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Name) {
+      return WithoutMnemonic(static_cast<QAbstractButton*>(widget())->text());
+    }
+    return QAccessibleWidget::text(kind);
+  }
+  QStringList actionNames() const override { return {}; }
+};
+
+QAccessibleInterface* StatusOverlayFactory(const QString& className, QObject* object) {
+  if (className != QLatin1StringView("QPushButton")) return nullptr;
+  if (object->objectName() != QString::number(ToInt(ControlId::StatusOverlay))) return nullptr;
+  auto* button = qobject_cast<QAbstractButton*>(object);
+  return button == nullptr ? nullptr : new StatusOverlayAccessible(button);
+}
 
 }  // namespace
 
-void NameFormControlsForAccessibility(QWidget* form) {
+void InstallFormAccessibles() {
   ReadDropDownsByTheirAccessibleName();
+  static const bool overlayRead = [] {
+    QAccessible::installFactory(&StatusOverlayFactory);
+    return true;
+  }();
+  (void)overlayRead;
+}
 
-  // A field reads its name from its buddy label itself; a drop-down needs it as its own name.
+void NameFormControlsForAccessibility(QWidget* form) {
+  InstallFormAccessibles();
+
+  // Each label is its field's buddy (its access key moves there) and names it.
   std::map<ControlId, QString> labelOf;
   const QList<QLabel*> labels = form->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
   for (qsizetype i = 0; i < labels.size() && i < std::ssize(kLabelledFields); ++i) {
@@ -70,8 +122,9 @@ void NameFormControlsForAccessibility(QWidget* form) {
     QWidget* field = Find<QWidget>(form, id);
     if (field == nullptr) continue;
     labels[i]->setBuddy(field);
-    labelOf[id] = labels[i]->text();
-    if (auto* combo = qobject_cast<QComboBox*>(field)) combo->setAccessibleName(labelOf[id]);
+    // Qt would read the label's text with only its "&" taken out: "変換ﾌｧｲﾙ格納ﾌｫﾙﾀﾞ(O)".
+    labelOf[id] = WithoutMnemonic(labels[i]->text());
+    field->setAccessibleName(labelOf[id]);
   }
 
   for (const OptionList& option : kOptionLists) {
@@ -81,6 +134,22 @@ void NameFormControlsForAccessibility(QWidget* form) {
     QString name = ShownText(*button);
     if (option.channel != nullptr) name += u' ' + QString::fromLatin1(option.channel);
     list->setAccessibleName(name);
+    list->setProperty(kLabelledByProperty, QVariant::fromValue<QObject*>(
+                                               const_cast<QAbstractButton*>(button)));
+  }
+
+  // The field inside an editable drop-down is read on its own when it has the focus.
+  for (QComboBox* combo : form->findChildren<QComboBox*>(Qt::FindDirectChildrenOnly)) {
+    if (combo->lineEdit() != nullptr) combo->lineEdit()->setAccessibleName(combo->accessibleName());
+  }
+
+  for (const NamedControl& named : kNamedControls) {
+    QWidget* control = Find<QWidget>(form, named.id);
+    if (control == nullptr) continue;
+    control->setAccessibleName(TranslatedText(named.name));
+    if (named.description != nullptr) {
+      control->setAccessibleDescription(TranslatedText(named.description));
+    }
   }
 
   for (const BrowseButton& browse : kBrowseButtons) {

@@ -5,12 +5,15 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLatin1StringView>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QString>
 
 #include "batch/run_options.h"
+#include "batch/too_large_message.h"
 #include "picture/format_text.h"
 #include "picture/jpeg_reader.h"
 #include "picture/orientation.h"
@@ -46,6 +49,7 @@ CKobView::CKobView(SettingsStore& store, FileSystem& files, Clock& clock, QWidge
   const DialogBaseUnits base = BaseUnitsOf(font());
   // The template's size is the least the form takes; it fills the frame's client area beyond it.
   setMinimumSize(DialogXToPixels(kFormWidthDu, base), DialogYToPixels(kFormHeightDu, base));
+  InstallFormAccessibles();
   CreateControls(kFormTemplate, this, base);
   PressFocusedButtonsOnEnter(this);
   NameFormControlsForAccessibility(this);
@@ -84,6 +88,10 @@ CKobView::~CKobView() {
 }
 
 CKobView* CKobView::instance() { return g_view; }
+
+bool WindowSystemPlacesWindows() {
+  return !QGuiApplication::platformName().startsWith(QLatin1StringView("wayland"));
+}
 
 void CKobView::FillLists() {
   for (const ControlId id : {ControlId::GammaRedList, ControlId::GammaGreenList,
@@ -125,16 +133,22 @@ void CKobView::ConnectEvents() {
           &QListWidget::itemSelectionChanged, this, [this] { run_->OnPictureSelChange(); });
 
   connect(button(ControlId::GammaButton), &QAbstractButton::clicked, this, [this] {
-    ToggleOption(settings_.doGamma,
+    ToggleOption(ControlId::GammaButton, settings_.doGamma,
                  {ControlId::GammaRedList, ControlId::GammaGreenList, ControlId::GammaBlueList},
                  true);
   });
   connect(button(ControlId::SaturationButton), &QAbstractButton::clicked, this,
-          [this] { ToggleOption(settings_.doSaido, {ControlId::SaturationList}, true); });
+          [this] {
+    ToggleOption(ControlId::SaturationButton, settings_.doSaido, {ControlId::SaturationList}, true);
+  });
   connect(button(ControlId::ResizeButton), &QAbstractButton::clicked, this,
-          [this] { ToggleOption(settings_.doResize, {ControlId::SizeList}, false); });
+          [this] {
+    ToggleOption(ControlId::ResizeButton, settings_.doResize, {ControlId::SizeList}, false);
+  });
   connect(button(ControlId::QualityButton), &QAbstractButton::clicked, this,
-          [this] { ToggleOption(settings_.doQuality, {ControlId::QualityList}, false); });
+          [this] {
+    ToggleOption(ControlId::QualityButton, settings_.doQuality, {ControlId::QualityList}, false);
+  });
 
   for (const ControlId id : {ControlId::GammaRedList, ControlId::GammaGreenList,
                              ControlId::GammaBlueList}) {
@@ -205,10 +219,11 @@ void CKobView::PullTexts() {
   settings_.prefix = std::move(texts.prefix);
 }
 
-void CKobView::ToggleOption(bool& flag, std::initializer_list<ControlId> lists,
+void CKobView::ToggleOption(ControlId button, bool& flag, std::initializer_list<ControlId> lists,
                             bool refreshPreview) {
   window_->SetFocus(ControlId::PictureList);
   flag = !flag;
+  ShowOptionState(button, flag);
   for (const ControlId id : lists) window_->EnableControl(id, flag);
   if (refreshPreview) RefreshPreview(false);
 }
@@ -221,6 +236,17 @@ void CKobView::EnableOptionLists() {
   window_->EnableControl(ControlId::SaturationList, settings_.doSaido);
   window_->EnableControl(ControlId::SizeList, settings_.doResize);
   window_->EnableControl(ControlId::QualityList, settings_.doQuality);
+  ShowOptionState(ControlId::GammaButton, settings_.doGamma);
+  ShowOptionState(ControlId::SaturationButton, settings_.doSaido);
+  ShowOptionState(ControlId::ResizeButton, settings_.doResize);
+  ShowOptionState(ControlId::QualityButton, settings_.doQuality);
+}
+
+void CKobView::ShowOptionState(ControlId button, bool flag) {
+  // The button is checked while its option is on, for a screen reader; it draws no state.
+  if (auto* option = qobject_cast<QAbstractButton*>(window_->Control(button))) {
+    option->setChecked(flag);
+  }
 }
 
 void CKobView::OnGammaListChange() {
@@ -260,7 +286,7 @@ void CKobView::OnPreviewDecoded() {
   // A picture that does not fit is refused here and the pane keeps what it showed, like one
   // that cannot be read: a card whose first picture is large must still open.
   if (result->read == JpegReadResult::TooLarge) {
-    ShowFormattedMessage(*window_, "このサイズの画像ファイルはサポートしていません");
+    ShowTooLargeMessage(*window_, result->path, result->info);
   }
   RefreshPreview(false);
 }
@@ -301,6 +327,7 @@ void CKobView::OnBrowseInput() {
     const std::string folder = BrowseFolder(true);
     if (folder == settings_.inputFolder) return;  // the same folder, or cancelled
     settings_.inputFolder = folder;
+    settings_.inputFolderChosen = true;
     PushTexts();
   }
   Rescan();
@@ -420,7 +447,15 @@ void CKobView::DestroyTimeRoutine() {
   run_->EndAndWait();
   SaveSettings();
   const QRect outer = window()->frameGeometry();
-  store_.SaveFramePlacement(FramePlacement{outer.x(), outer.y(), outer.width(), outer.height()});
+  FramePlacement placement{outer.x(), outer.y(), outer.width(), outer.height()};
+  if (!WindowSystemPlacesWindows()) {
+    // Under Wayland a program neither places its window nor learns where it is: the position
+    // stored stays as it was, and only the size is the window's.
+    const FramePlacement stored = store_.LoadFramePlacement(FramePlacement{});
+    placement.x = stored.x;
+    placement.y = stored.y;
+  }
+  store_.SaveFramePlacement(placement);
 }
 
 void CKobView::OnExit() {

@@ -91,8 +91,10 @@ class CKobView final : public QWidget, public RunHost {
   void PushTexts();
   void PullTexts();
 
-  void ToggleOption(bool& flag, std::initializer_list<ControlId> lists, bool refreshPreview);
+  void ToggleOption(ControlId button, bool& flag, std::initializer_list<ControlId> lists,
+                    bool refreshPreview);
   void EnableOptionLists();
+  void ShowOptionState(ControlId button, bool flag);
   void OnGammaListChange();
   void BuildGammaTablesFromForm();
   void ComputePreview();
@@ -135,5 +137,8 @@ class CKobView final : public QWidget, public RunHost {
   int timerTicks_ = 0;
   friend class test::ViewProbe;
 };
+
+// False under Wayland, where a window's position is the compositor's alone.
+bool WindowSystemPlacesWindows();
 
 }  // namespace kob

@@ -55,6 +55,10 @@ CMainFrame::CMainFrame(CKobView* view, const FramePlacement& placement)
   scroller->setFocusPolicy(Qt::NoFocus);
   scroller->setWidget(view);
   setCentralWidget(scroller);
+  // The form has its one size: the window is never larger than the form and cannot be maximised
+  // (the extra room stayed empty, and a window closed maximised came back screen-sized).
+  setMaximumSize(view->minimumSize());
+  setWindowFlag(Qt::WindowMaximizeButtonHint, false);
   // Before the window exists its frame is unknown: the position is the outer one already, the
   // size is corrected once the frame is known.
   move(placement_.x, placement_.y);
@@ -98,6 +102,13 @@ void CMainFrame::changeEvent(QEvent* event) {
   // anyone else is put right as soon as it appears, not only at the frame's next paint.
   if (event->type() == QEvent::WindowTitleChange && windowTitle() != Caption()) {
     QMetaObject::invokeMethod(this, [this] { setWindowTitle(Caption()); }, Qt::QueuedConnection);
+  }
+  // A window system that maximises whatever the size hints say (a double click on the title)
+  // gets the window back at the form's size.
+  if (event->type() == QEvent::WindowStateChange && isMaximized()) {
+    QMetaObject::invokeMethod(
+        this, [this] { setWindowState(windowState() & ~Qt::WindowMaximized); },
+        Qt::QueuedConnection);
   }
 }
 

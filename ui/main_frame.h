@@ -16,6 +16,7 @@ inline constexpr char kMainFrameCaption[] =
 
 // The main window: no menu bar, the form as its only content, the fixed caption set again on
 // every paint and after any other title, and the stored placement as its outer rectangle, frame included.
+// Its client area is at most the form's size: no larger, and it cannot be maximised.
 class CMainFrame final : public QMainWindow {
  public:
   CMainFrame(CKobView* view, const FramePlacement& placement);

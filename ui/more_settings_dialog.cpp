@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The KOB authors
 #include "ui/more_settings_dialog.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -12,6 +13,7 @@
 
 #include "ui/fonts.h"
 #include "ui/language.h"
+#include "ui/mnemonics.h"
 #include "ui/settings/settings_store.h"
 
 namespace kob {
@@ -26,13 +28,13 @@ constexpr int kFileTimeEntry = 1;
 MoreSettingsDialog::MoreSettingsDialog(const ConversionSettings& settings, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      autoRotate_(new QCheckBox(TranslatedText("EXIFの向きに合わせて画像を回転する"), this)),
-      keepExif_(new QCheckBox(TranslatedText("EXIF・XMP・ICCプロファイルを残す"), this)),
-      keepLocation_(new QCheckBox(TranslatedText("撮影場所（GPS）も残す"), this)),
+      autoRotate_(new QCheckBox(TextWithMnemonic("EXIFの向きに合わせて画像を回転する"), this)),
+      keepExif_(new QCheckBox(TextWithMnemonic("EXIF・XMP・ICCプロファイルを残す"), this)),
+      keepLocation_(new QCheckBox(TextWithMnemonic("撮影場所（GPS）も残す"), this)),
       dateSource_(new QComboBox(this)),
       maxPixel_(new QSpinBox(this)),
       ok_(new QPushButton(QStringLiteral("OK"), this)),
-      cancel_(new QPushButton(TranslatedText("キャンセル"), this)) {
+      cancel_(new QPushButton(TextWithMnemonic("キャンセル"), this)) {
   setWindowTitle(TranslatedText("その他の設定"));
   setFont(DialogFont());
 
@@ -49,8 +51,18 @@ MoreSettingsDialog::MoreSettingsDialog(const ConversionSettings& settings, QWidg
   maxPixel_->setValue(settings.maxPixel);
 
   auto* fields = new QFormLayout;
-  fields->addRow(TranslatedText("日付"), dateSource_);
-  fields->addRow(TranslatedText("最大画素数"), maxPixel_);
+  fields->addRow(TextWithMnemonic("日付"), dateSource_);
+  fields->addRow(TextWithMnemonic("最大画素数"), maxPixel_);
+  // Read as the form's controls are: by their texts without the access key, a drop-down by what
+  // it is for with its entry as its text.
+  for (QAbstractButton* button : {static_cast<QAbstractButton*>(autoRotate_),
+                                  static_cast<QAbstractButton*>(keepExif_),
+                                  static_cast<QAbstractButton*>(keepLocation_),
+                                  static_cast<QAbstractButton*>(cancel_)}) {
+    button->setAccessibleName(WithoutMnemonic(button->text()));
+  }
+  dateSource_->setAccessibleName(TranslatedText("日付"));
+  maxPixel_->setAccessibleName(TranslatedText("最大画素数"));
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(ok_);

@@ -10,7 +10,28 @@ namespace kob {
 
 PictureListBox::PictureListBox(QWidget* parent) : QListWidget(parent) {}
 
+void PictureListBox::SelectWithoutFocusEvent(int index) {
+  const QModelIndex line = model()->index(index, 0);
+  if (hasFocus()) {
+    selectionModel()->select(line, QItemSelectionModel::ClearAndSelect);
+  } else {
+    setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+  }
+}
+
+void PictureListBox::CurrentToSelection() {
+  const QModelIndexList selected = selectionModel()->selectedIndexes();
+  if (selected.isEmpty() || selected.front() == currentIndex()) return;
+  selectionModel()->setCurrentIndex(selected.front(), QItemSelectionModel::NoUpdate);
+}
+
+void PictureListBox::focusInEvent(QFocusEvent* event) {
+  CurrentToSelection();
+  QListWidget::focusInEvent(event);
+}
+
 void PictureListBox::keyPressEvent(QKeyEvent* event) {
+  CurrentToSelection();
   // Shift+Delete is "cut" and Ctrl+Delete no deletion either: only the key alone asks (the
   // keypad's Del is the same key).
   const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;

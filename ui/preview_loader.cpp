@@ -73,7 +73,7 @@ void PreviewLoader::Decode(std::stop_token stop) {
     InitPictureHeader(decoding_.header, 1, 1, 24);
     result.identity = files_.IdentifyFile(request.path);
     result.read = DecodePreviewPicture(request.path, request.autoRotate, decoding_, messages,
-                                       result.orientation);
+                                       result.orientation, &result.info);
     // A file replaced while it was read shows no one file: it is deleted by no answer.
     if (files_.IdentifyFile(request.path) != result.identity) result.identity.reset();
     result.replaced = result.read == JpegReadResult::Loaded ||

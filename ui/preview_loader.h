@@ -31,6 +31,7 @@ class PreviewLoader {
     std::string path;
     int orientation = 1;  // the picture's EXIF Orientation, as the preview samples it
     JpegReadResult read = JpegReadResult::OpenFailed;
+    JpegReadInfo info;  // what the file's header said (for TooLarge, the size refused)
     // The picture area now holds what the decode left: the picture, or nothing (0 x 0) after
     // damaged data; otherwise it was left as it was.
     bool replaced = false;

@@ -20,6 +20,8 @@
 
 #include "ui/delete_confirm_dialog.h"
 #include "ui/language.h"
+#include "ui/mnemonics.h"
+#include "ui/picture_list_box.h"
 #include "ui/preview_pane.h"
 #include "ui/quit_signals.h"
 
@@ -52,7 +54,7 @@ constexpr ControlId kAllControls[] = {
 
 QtWindowSystem::QtWindowSystem(QWidget* form)
     : form_(form),
-      pictureList_(Find<QListWidget>(form, ControlId::PictureList)),
+      pictureList_(Find<PictureListBox>(form, ControlId::PictureList)),
       pane_(Find<PreviewPane>(form, ControlId::PreviewPane)),
       progress_(Find<QProgressBar>(form, ControlId::ProgressBar)),
       inputFolder_(Find<QLineEdit>(form, ControlId::InputFolder)),
@@ -80,8 +82,10 @@ void QtWindowSystem::ShowMessage(const std::string& text) {
     std::fprintf(stderr, "kob: %s\n", text.c_str());
     return;
   }
-  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("KOB"), ToQString(text), QMessageBox::Ok,
+  // Every message of the program reports a failure or a limit: the platform's warning icon.
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("KOB"), ToQString(text), QMessageBox::Ok,
                   form_->window());
+  box.setTextFormat(Qt::PlainText);  // a path is shown as it is, whatever it holds
   // The box waits for the user: show the arrow over it even while work has the wait pointer.
   const bool overridden = pointerOverridden_;
   if (overridden) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
@@ -145,7 +149,9 @@ void QtWindowSystem::SetPictureSelection(int index) {
     pictureList_->setCurrentRow(-1);
     return;
   }
-  pictureList_->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+  // A run moves the selection line by line: a screen reader hears the run's progress from the
+  // progress bar, not every line read out as the focus.
+  pictureList_->SelectWithoutFocusEvent(index);
   pictureList_->scrollToItem(pictureList_->item(index));
 }
 
@@ -170,7 +176,8 @@ std::string QtWindowSystem::ListEntryText(ControlId list, int index) const {
 void QtWindowSystem::SetControlText(ControlId control, const std::string& text) {
   QWidget* widget = Control(control);
   if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-    button->setText(TranslatedText(text));  // the run's "中断", the status texts
+    button->setText(TextWithMnemonic(text));  // the run's "中断", the status texts
+    if (!button->accessibleName().isEmpty()) button->setAccessibleName(WithoutMnemonic(button->text()));
   } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
     edit->setText(ToQString(text));
   } else if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->isEditable()) {

@@ -17,6 +17,7 @@ class QWidget;
 
 namespace kob {
 
+class PictureListBox;
 class PreviewPane;
 
 // The window-system operations on the real widgets of the form, found by their ids.
@@ -72,7 +73,7 @@ class QtWindowSystem final : public WindowSystem {
 
   QWidget* form_;
   std::map<ControlId, QWidget*> controls_;
-  QListWidget* pictureList_;
+  PictureListBox* pictureList_;
   PreviewPane* pane_;
   QProgressBar* progress_;
   QLineEdit* inputFolder_;

@@ -161,6 +161,7 @@ struct FirstScanCase {
   const char* name;
   const char* inputFolder;  // under the test's folder, which holds "card" and no "no-card"
   bool missing;
+  bool chosen = true;  // by the user, not the default of a profile without one
 };
 
 void PrintTo(const FirstScanCase& c, std::ostream* out) { *out << c.name; }
@@ -168,11 +169,13 @@ void PrintTo(const FirstScanCase& c, std::ostream* out) { *out << c.name; }
 class FirstScanTest : public RunTest, public ::testing::WithParamInterface<FirstScanCase> {};
 
 // A card not inserted is said once at the first scan, whatever the ticks inside the message or
-// the rescans after it; an existing folder without pictures gives no word.
+// the rescans after it; an existing folder without pictures gives no word, nor does a missing
+// default that the user never chose.
 TEST_P(FirstScanTest, AMissingInputFolderIsSaidOnce) {
   settings.inputFolder = folder / GetParam().inputFolder;
+  settings.inputFolderChosen = GetParam().chosen;
   const std::vector<std::string> expected =
-      GetParam().missing
+      GetParam().missing && GetParam().chosen
           ? std::vector<std::string>{"フォルダ【" + settings.inputFolder + "】が見つかりません"}
           : std::vector<std::string>{};
   int depth = 0;
@@ -193,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(InputFolders, FirstScanTest,
                                            FirstScanCase{"MissingTypedWithASlash", "no-card/", true},
                                            FirstScanCase{"EmptyCard", "card", false},
                                            FirstScanCase{"EmptyCardTypedWithASlash", "card/",
-                                                         false}),
+                                                         false},
+                                           FirstScanCase{"MissingDefault", "no-card", true, false}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(RunTest, AllOptionsOffGivesByteCopiesWithTheSourceTimes) {
@@ -420,7 +424,10 @@ TEST_F(RunTest, AnOutputFolderThatCannotBeMadeStopsTheStart) {
     window.messages.clear();
     run.OnStartAbort();
     EXPECT_FALSE(run.running()) << target;
-    EXPECT_EQ(window.messages, std::vector<std::string>{kNotCreatable}) << target;
+    // The message says "this folder": its second line names it.
+    EXPECT_EQ(window.messages,
+              std::vector<std::string>{std::string(kNotCreatable) + "\nフォルダ【" + target + "】"})
+        << target;
   }
 }
 
@@ -487,7 +494,9 @@ TEST_F(RunTest, APictureTooLargeForTheBuffersIsSkippedAndTheRunGoesOn) {
   Begin();
   StartAt(0);
   RunToEnd();
-  EXPECT_EQ(window.messages, std::vector<std::string>{kTooLarge});
+  // The second line says which file, how large, and the MaxPixel that would take it.
+  EXPECT_EQ(window.messages, std::vector<std::string>{std::string(kTooLarge) + "\n【" + list.path(1) +
+                                                      "】は 1024 x 768 画素で、MaxPixel=786432 が必要です"});
   ASSERT_EQ(Outputs(), (std::vector<std::string>{"001.jpg", "002.jpg"}));
   EXPECT_EQ(JpegSize(ReadBytes(Out("002.jpg"))), std::make_pair(640, 480));
 }

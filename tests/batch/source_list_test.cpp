@@ -32,11 +32,15 @@ struct LineCase {
   const char* line;
 };
 
-TEST(PictureLine, LabelIsEightCharactersTwelveBeforeTheEnd) {
+// A short name used to show a piece of its folder ("rd/P0001" for .../card/P0001.jpg).
+TEST(PictureLine, LabelIsTheNamesLastEightCharactersBeforeItsExtension) {
   const LineCase cases[] = {
       {"/media/card/DCIM/PIC00001.JPG", {97, 8, 13, 13, 5, 9}, " PIC00001 97/ 8/13 13:05:09"},
-      {"/x/DCIM/A.JPG", {3, 3, 5, 9, 7, 2}, " x/DCIM/A  3/ 3/ 5  9:07:02"},
-      {"/d/A.JPG", {0, 12, 31, 23, 59, 59}, " /d/A.JPG  0/12/31 23:59:59"},  // shorter than 12
+      {"/media/card/P0001.jpg", {97, 8, 13, 13, 5, 9}, " P0001    97/ 8/13 13:05:09"},
+      {"/x/DCIM/A.JPG", {3, 3, 5, 9, 7, 2}, " A         3/ 3/ 5  9:07:02"},
+      {"/d/IMG_20240101_0001.jpeg", {0, 12, 31, 23, 59, 59}, " 101_0001  0/12/31 23:59:59"},
+      {"/d/.jpg", {0, 12, 31, 23, 59, 59}, " .jpg      0/12/31 23:59:59"},  // all name, no stem
+      {"/d/a.b.jpg", {0, 12, 31, 23, 59, 59}, " a.b       0/12/31 23:59:59"},
       {"/m/写真ファイル0001.jpg", {97, 8, 13, 13, 5, 9},
       " ファイル0001 97/ 8/13 13:05:09"},  // characters, never a cut UTF-8 byte
   };

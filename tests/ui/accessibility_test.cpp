@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/ui_test_support.h"
+#include "ui/mnemonics.h"
 
 namespace kob::test {
 namespace {
@@ -70,7 +71,7 @@ TEST_F(UiTest, EveryFieldAndDropDownIsReadByWhatItIsFor) {
   for (QLabel* label : view().findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
     SCOPED_TRACE(ToStd(label->text()));
     ASSERT_NE(label->buddy(), nullptr);
-    EXPECT_EQ(NameOf(label->buddy()), ToStd(label->text()));
+    EXPECT_EQ(NameOf(label->buddy()), ToStd(WithoutMnemonic(label->text())));
     bool labelled = false;
     const auto relations = Accessible(label->buddy())->relations(QAccessible::Label);
     for (const auto& [other, relation] : relations) labelled = labelled || other->object() == label;

@@ -33,6 +33,7 @@
 #include "ui/fonts.h"
 #include "ui/form_template.h"
 #include "ui/main_frame.h"
+#include "ui/mnemonics.h"
 #include "ui/preview_pane.h"
 #include "ui/settings/conversion_settings.h"
 #include "ui/settings/settings_store.h"
@@ -86,7 +87,7 @@ TEST_F(FormTest, EveryControlOfTemplate101IsInPlaceInTemplateOrder) {
       EXPECT_EQ(widget->height(), DialogYToPixels(control.height, base));
     }
     if (auto* button = qobject_cast<QPushButton*>(widget)) {
-      EXPECT_EQ(ToStd(button->text()), control.text);
+      EXPECT_EQ(ToStd(WithoutMnemonic(button->text())), control.text);
       EXPECT_FALSE(button->autoDefault());
     }
     const bool tabStop = (control.style & kTabStop) != 0;
@@ -118,7 +119,7 @@ TEST_F(FormTest, EveryControlOfTemplate101IsInPlaceInTemplateOrder) {
 
   std::vector<std::string> labels;
   for (QLabel* label : view().findChildren<QLabel*>()) {
-    labels.push_back(ToStd(label->text()));
+    labels.push_back(ToStd(WithoutMnemonic(label->text())));
     EXPECT_TRUE(label->alignment() & Qt::AlignHCenter);
   }
   EXPECT_EQ(labels, (std::vector<std::string>{"ｶｰﾄﾞﾒﾃﾞｨｱﾄﾞﾗｲﾌﾞ", "変換ﾌｧｲﾙ格納ﾌｫﾙﾀﾞ",
@@ -263,13 +264,36 @@ TEST_F(FormTest, FirstStartWithoutProfileShowsTheDefaults) {
     EXPECT_FALSE(Control(id)->isEnabled()) << ToInt(id);
   }
   EXPECT_FALSE(Control(ControlId::StatusOverlay)->isVisible());
-  EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "変換開始");
-  EXPECT_EQ(frame().frameGeometry(), QRect(10, 10, 567, 440));
+  EXPECT_EQ(ToStd(WithoutMnemonic(Button(ControlId::StartAbort)->text())), "変換開始");
+  // The default 567 x 440 is the form's size with a frame of the platform of old: here, where the
+  // frame is smaller, the window is no larger than the form.
+  EXPECT_EQ(frame().frameGeometry(),
+            QRect(QPoint(10, 10), LargestOuterSize().boundedTo(QSize(567, 440))));
   EXPECT_EQ(ToStd(frame().windowTitle()), kMainFrameCaption);
   EXPECT_EQ(qobject_cast<QMainWindow*>(&frame())->menuWidget(), nullptr);
   EXPECT_FALSE(frame().windowIcon().pixmap(32, 32).isNull()) << "the icon is built in";
   EXPECT_TRUE(modals.messages.empty());
   EXPECT_FALSE(std::filesystem::exists(profile)) << "nothing is written before the end";
+}
+
+// A first start with no card inserted used to say "the folder /media/<user> cannot be found"
+// before the user had done anything, and stored that folder, so every later start said it again.
+TEST_F(FormTest, TheDefaultInputFolderIsNeverReportedMissingNorStored) {
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    StartAndScan();
+    EXPECT_TRUE(modals.messages.empty());
+    frame().close();
+    EXPECT_EQ(ProfileText().find("Input="), std::string::npos) << ProfileText();
+  }
+  // A folder the user typed is the user's choice: stored, and said when it is gone.
+  StartAndScan();
+  const std::string gone = root / "gone";
+  qobject_cast<QLineEdit*>(Control(ControlId::InputFolder))->setText(QString::fromStdString(gone));
+  frame().close();
+  EXPECT_NE(ProfileText().find("Input=" + gone + "\n"), std::string::npos) << ProfileText();
+  StartAndScan();
+  EXPECT_EQ(modals.messages, std::vector<std::string>{"フォルダ【" + gone + "】が見つかりません"});
 }
 
 TEST_F(FormTest, TheFirstTickFillsTheListAndShowsLineZero) {
@@ -313,13 +337,9 @@ TEST_F(FormTest, TheFirstLoadsMessageHoldsTheRestOfTheInitialisation) {
   EXPECT_FALSE(timerDuringMessage);
   EXPECT_FALSE(tickedDuringMessage);
   EXPECT_TRUE(WaitFor([this] { return view().run().firstTickDone(); }));
-  // The damaged profile leaves the default input folder, which the first scan names when this
-  // machine has none.
-  std::vector<std::string> expected{modals.messages[0]};
-  if (!std::filesystem::is_directory(DefaultInputFolder())) {
-    expected.push_back("フォルダ【" + DefaultInputFolder() + "】が見つかりません");
-  }
-  EXPECT_EQ(modals.messages, expected);
+  // The damaged profile leaves the default input folder, which the user never chose: the first
+  // scan says nothing of it, whether this machine has it or not.
+  EXPECT_EQ(modals.messages, std::vector<std::string>{modals.messages[0]});
 }
 
 // The picture list is a single-selection list of the platform: the user moves its selection but
@@ -509,7 +529,7 @@ TEST_F(FormTest, AnOutputFolderThatIsTheInputFolderIsRefusedOnce) {
   EXPECT_EQ(modals.messages,
             std::vector<std::string>{"変換ファイルの格納フォルダが、画像のあるフォルダと同じです。"
                                      "別のフォルダを選んでください"});
-  EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "変換開始");
+  EXPECT_EQ(ToStd(WithoutMnemonic(Button(ControlId::StartAbort)->text())), "変換開始");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(card), {}), 2);
 }
 
@@ -529,7 +549,7 @@ TEST_F(FormTest, AFullDiskEndsTheRunAfterOneMessageThatSaysWhy) {
   EXPECT_TRUE(message.ends_with("】を作成できませんでした\n" + std::string(std::strerror(ENOSPC)) +
                                 "\n変換を中止しました。残りの3個の画像は変換されていません"))
       << message;
-  EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "変換開始");
+  EXPECT_EQ(ToStd(WithoutMnemonic(Button(ControlId::StartAbort)->text())), "変換開始");
 }
 
 }  // namespace

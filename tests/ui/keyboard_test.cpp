@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QListWidget>
 #include <QPushButton>
@@ -44,9 +45,9 @@ QString FocusName() {
 // the focus or lies under the pointer, never straight to a chosen widget.
 class KeyboardTest : public UiTest {
  protected:
-  void StartActive(const std::vector<std::string>& options = {}) {
+  void StartActive(const std::vector<std::string>& options = {}, int pictures = 4) {
     WriteProfile(options);
-    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) AddPicture(name);
+    for (int i = 0; i < pictures; ++i) AddPicture(std::string(1, static_cast<char>('a' + i)) + ".jpg");
     StartAndScan();
     ASSERT_TRUE(WaitForTheFocusIn(frame()));
     ASSERT_EQ(QApplication::focusWidget(), PictureList());
@@ -63,14 +64,65 @@ class KeyboardTest : public UiTest {
 TEST_F(KeyboardTest, TabGoesRoundTheFormsControlsAndNothingElse) {
   StartActive({"DoSaido=1"});
   std::vector<QString> forward;
-  for (int press = 0; press < 10; ++press) {
+  for (int press = 0; press < 16; ++press) {
     Key(Qt::Key_Tab);
     forward.push_back(FocusName());
   }
-  EXPECT_EQ(forward, (std::vector<QString>{"1033", "1027", "1028", "1037", "1035", "1020", "1021",
-                                           "1002", "1003", "1018"}));
+  // Every enabled control in template order: the folder fields and the name prefix too.
+  EXPECT_EQ(forward, (std::vector<QString>{"1033", "1000", "1001", "1023", "1027", "1028", "1037",
+                                           "1035", "1020", "1021", "1002", "1003", "1018", "1033",
+                                           "1000", "1001"}));
   Key(Qt::Key_Backtab, Qt::ShiftModifier);
-  EXPECT_EQ(FocusName(), QStringLiteral("1003"));
+  EXPECT_EQ(FocusName(), QStringLiteral("1000"));
+}
+
+// Alt and a label's letter moves the focus to its field, Alt and a button's letter presses it:
+// in Japanese where the mark has room, in English for every label and button but "参照".
+TEST_F(KeyboardTest, AltAndALetterReachTheFieldsAndPressTheButtons) {
+  StartActive();
+  Key(Qt::Key_O, Qt::AltModifier);
+  EXPECT_EQ(FocusName(), QStringLiteral("1001"));
+  Key(Qt::Key_G, Qt::AltModifier);
+  ASSERT_TRUE(WaitFor([this] { return view().settings().doGamma != 0; }));
+  EXPECT_TRUE(DropDown(ControlId::GammaRedList)->isEnabled());
+  EXPECT_EQ(QApplication::focusWidget(), PictureList()) << "an option gives the focus to the list";
+  Key(Qt::Key_D, Qt::AltModifier);  // "ｶｰﾄﾞﾒﾃﾞｨｱﾄﾞﾗｲﾌﾞ" has no room for "(&D)"
+  EXPECT_EQ(QApplication::focusWidget(), PictureList());
+}
+
+TEST_F(KeyboardTest, InEnglishEveryLabelHasItsLetter) {
+  WriteProfile();
+  AddPicture("a.jpg");
+  StartAndScan(Language::English);
+  ASSERT_TRUE(WaitForTheFocusIn(frame()));
+  const struct {
+    Qt::Key key;
+    const char* field;
+  } labels[] = {{Qt::Key_D, "1000"}, {Qt::Key_O, "1001"}, {Qt::Key_P, "1023"}};
+  for (const auto& label : labels) {
+    Key(label.key, Qt::AltModifier);
+    const QWidget* focus = QApplication::focusWidget();
+    // The editable drop-down's field has the focus, inside the drop-down.
+    while (focus != nullptr && focus->objectName().isEmpty()) focus = focus->parentWidget();
+    EXPECT_EQ(focus == nullptr ? QString() : focus->objectName(), QString(label.field));
+  }
+}
+
+// The run selects each line it converts without moving the list's current line (a screen
+// reader would read every line); the keys then go on from the line the user sees selected.
+TEST_F(KeyboardTest, AfterARunTheArrowKeysGoOnFromTheSelectedLine) {
+  StartActive({"DoResize=1", "Resize=6"});
+  for (int press = 0; press < 4; ++press) Key(Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_EQ(FocusName(), QStringLiteral("1020"));
+  Key(Qt::Key_Space);  // "変換開始" gives the focus to the list and starts the run
+  ASSERT_TRUE(WaitFor([this] { return view().run().running(); }));
+  ASSERT_EQ(QApplication::focusWidget(), PictureList());
+  ASSERT_TRUE(WaitFor([this] { return !view().run().running(); }, 20000));
+  EXPECT_EQ(view().windowSystem().PictureSelection(), 3);
+  EXPECT_EQ(PictureList()->currentRow(), 0) << "the current line stayed where the run began";
+  Key(Qt::Key_Up);
+  EXPECT_EQ(view().windowSystem().PictureSelection(), 2);
+  EXPECT_EQ(PictureList()->currentRow(), 2);
 }
 
 // A click that lands on no control (the preview, the background, a group box's inside) used to
@@ -168,8 +220,10 @@ enum class Answer { None, Yes, No };
 
 // The question has no edit field: a button's letter alone answers it, as its mnemonic does,
 // while Enter, with no default button, still answers nothing.
-TEST_F(KeyboardTest, TheQuestionTakesYAndNAloneAndNotEnter) {
-  StartActive();
+// Enter presses the focused button: "いいえ(&N)" as the question opens, so it deletes only after the
+// user has moved to "はい(&Y)". No button is the default.
+TEST_F(KeyboardTest, TheQuestionTakesYAndNAloneAndEnterPressesTheFocusedButton) {
+  StartActive({}, 6);
   const struct {
     const char* name;
     bool focusOnYes;  // after a Tab; else the focus stays where it starts, on "いいえ(&N)"
@@ -181,9 +235,11 @@ TEST_F(KeyboardTest, TheQuestionTakesYAndNAloneAndNotEnter) {
       {"N on yes", true, Qt::Key_N, {}, Answer::No},
       {"Y on no", false, Qt::Key_Y, {}, Answer::Yes},
       {"Y on yes", true, Qt::Key_Y, {}, Answer::Yes},
-      {"Return on no", false, Qt::Key_Return, {}, Answer::None},
-      {"Return on yes", true, Qt::Key_Return, {}, Answer::None},
-      {"keypad Enter on no", false, Qt::Key_Enter, Qt::KeypadModifier, Answer::None},
+      {"Return on no", false, Qt::Key_Return, {}, Answer::No},
+      {"Return on yes", true, Qt::Key_Return, {}, Answer::Yes},
+      {"keypad Enter on no", false, Qt::Key_Enter, Qt::KeypadModifier, Answer::No},
+      {"keypad Enter on yes", true, Qt::Key_Enter, Qt::KeypadModifier, Answer::Yes},
+      {"Ctrl+Return on yes", true, Qt::Key_Return, Qt::ControlModifier, Answer::None},
       {"Ctrl+Y", false, Qt::Key_Y, Qt::ControlModifier, Answer::None},
   };
   int pictures = PictureList()->count();
@@ -212,7 +268,7 @@ TEST_F(KeyboardTest, TheQuestionTakesYAndNAloneAndNotEnter) {
     EXPECT_EQ(FilesOnCard(card), pictures);
     ASSERT_TRUE(WaitFor([this] { return !view().run().selectionChanged(); }));
   }
-  EXPECT_EQ(modals.confirmCount, 8);
+  EXPECT_EQ(modals.confirmCount, 10);
 }
 
 // Opened by a click, the question used to show no focus frame: nothing told the user that Space

@@ -37,6 +37,7 @@
 #include "ui/form_template.h"
 #include "ui/language.h"
 #include "ui/main_frame.h"
+#include "ui/mnemonics.h"
 #include "ui/translations/program_texts.h"
 
 namespace kob {
@@ -55,9 +56,6 @@ namespace {
 // in controls of the template.
 constexpr const char* kStatusTexts[] = {"コピー中", "彩度変換中", "画像出力中"};
 constexpr char kAbortText[] = "中断";
-
-// The About box and the caption stay as they are in every language.
-constexpr const char* kUntranslatedTexts[] = {"ﾊﾞｰｼﾞｮﾝ情報", "(Linux 版  Qt 6, libjpeg-turbo)"};
 
 std::string LanguageName(const ::testing::TestParamInfo<Language>& info) {
   return info.param == Language::Japanese ? "Japanese" : "English";
@@ -113,7 +111,7 @@ std::vector<TextControl> TextControls(std::span<const ControlTemplate> controls,
 
 class WindowLanguageTest : public UiTest, public ::testing::WithParamInterface<Language> {
  protected:
-  // The text as the window shows it in the test's language.
+  // The text as the window shows it in the test's language, its access key aside.
   QString Expected(std::string_view source) const {
     return GetParam() == Language::Japanese ? QString::fromUtf8(source.data(), source.size())
                                             : TranslatedText(source);
@@ -135,13 +133,13 @@ TEST_P(WindowLanguageTest, EveryTextOfTheFormIsInTheLanguageAndFitsItsControl) {
     if (GetParam() == Language::English && !source.empty()) {
       EXPECT_NE(ToStd(text), std::string(source)) << "not translated";
     }
-    EXPECT_EQ(text, Expected(source));
+    EXPECT_EQ(WithoutMnemonic(text), Expected(source));
     EXPECT_LE(form.horizontalAdvance(Shown(text)), RoomForText(shown.widget)) << ToStd(text);
   }
   // The texts the run puts into the start button and the status overlay fit them as well.
   const auto fits = [&](ControlId id, const char* source) {
     SCOPED_TRACE(source);
-    EXPECT_LE(form.horizontalAdvance(Expected(source)), RoomForText(Control(id)));
+    EXPECT_LE(form.horizontalAdvance(Shown(TextWithMnemonic(source))), RoomForText(Control(id)));
   };
   fits(ControlId::StartAbort, kAbortText);
   for (const char* status : kStatusTexts) fits(ControlId::StatusOverlay, status);
@@ -184,24 +182,70 @@ TEST_P(WindowLanguageTest, TheDeletionQuestionIsInTheLanguageAndFitsItsTemplate)
     EXPECT_EQ(text, Expected(shown.control->text));
     EXPECT_LE(font.horizontalAdvance(Shown(text)), RoomForText(shown.widget)) << ToStd(text);
   }
+  // The platform's question icon stands left of the question, inside the dialog.
+  const auto* icon = dialog.findChild<QLabel*>(QStringLiteral("icon"));
+  ASSERT_NE(icon, nullptr);
+  EXPECT_FALSE(icon->pixmap().isNull());
+  EXPECT_TRUE(dialog.rect().contains(icon->geometry()));
+  for (const TextControl& shown : controls) {
+    EXPECT_LE(icon->geometry().right(), shown.widget->geometry().left());
+  }
   // The mnemonics answer in either language: Y and N are the letters of yes and no.
   EXPECT_EQ(QKeySequence::mnemonic(dialog.yesButton()->text()), QKeySequence(Qt::ALT | Qt::Key_Y));
   EXPECT_EQ(QKeySequence::mnemonic(dialog.noButton()->text()), QKeySequence(Qt::ALT | Qt::Key_N));
 }
 
-// The caption and the About box are the program's name and version: the same in both languages.
-TEST_P(WindowLanguageTest, TheCaptionAndTheAboutBoxStayAsTheyAre) {
+// The About box speaks the window's language and shows the version the caption shows.
+TEST_P(WindowLanguageTest, TheAboutBoxIsInTheLanguageWithTheCaptionsVersion) {
   WriteProfile();
   Start(GetParam());
   ASSERT_TRUE(WaitFor([this] { return ToStd(frame().windowTitle()) == kMainFrameCaption; }));
   AboutBox about(&frame());
-  EXPECT_EQ(ToStd(about.windowTitle()), "ﾊﾞｰｼﾞｮﾝ情報");
+  EXPECT_EQ(about.windowTitle(), Expected("ﾊﾞｰｼﾞｮﾝ情報"));
   std::vector<std::string> texts;
   for (const QLabel* label : about.findChildren<QLabel*>()) {
     if (!label->text().isEmpty()) texts.push_back(ToStd(label->text()));
   }
-  EXPECT_EQ(texts, (std::vector<std::string>{"KOB  -  Jpeg to Jpeg Converter", "ver.0.1",
-                                              "(Linux 版  Qt 6, libjpeg-turbo)"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"KOB  -  Jpeg to Jpeg Converter", "ver." KOB_VERSION,
+                                              ToStd(Expected("(Linux 版  Qt 6, libjpeg-turbo)"))}));
+  if (GetParam() == Language::English) {
+    EXPECT_EQ(ToStd(about.windowTitle()), "About KOB");
+  }
+  EXPECT_TRUE(std::string(kMainFrameCaption).ends_with("ver." KOB_VERSION));
+  const QFontMetrics font(about.font());
+  for (const TextControl& shown : TextControls(kAboutTemplate, &about)) {
+    SCOPED_TRACE(ToStd(TextOf(shown.widget)));
+    EXPECT_LE(font.horizontalAdvance(TextOf(shown.widget)), RoomForText(shown.widget));
+  }
+}
+
+// Alt and a letter reach every label's field and every button that has room for its mark, the
+// same letter in both languages: no two controls of the form share one, and a Japanese text
+// carries it after the text as the platform writes it, "終了(&X)".
+TEST_P(WindowLanguageTest, TheFormsAccessKeysAreOneALetterInThePlatformsStyle) {
+  WriteProfile();
+  Start(GetParam());
+  std::set<int> keys;
+  int marked = 0;
+  for (const TextControl& shown : TextControls(kFormTemplate, &view())) {
+    const QString text = TextOf(shown.widget);
+    SCOPED_TRACE(ToStd(text));
+    const QKeySequence key = QKeySequence::mnemonic(text);
+    const char letter = MnemonicOf(shown.control->text);
+    if (key.isEmpty()) {
+      EXPECT_FALSE(text.contains(u'&'));
+      continue;
+    }
+    ++marked;
+    EXPECT_EQ(key, QKeySequence(Qt::ALT | static_cast<Qt::Key>(letter)));
+    EXPECT_TRUE(keys.insert(key[0].key()).second) << "a letter used twice";
+    if (GetParam() == Language::Japanese) {
+      EXPECT_TRUE(text.endsWith(QStringLiteral("(&") + QChar::fromLatin1(letter) + u')'));
+    }
+  }
+  // The start button's run text "中断" has its own key, which none of the others uses.
+  EXPECT_FALSE(keys.contains(Qt::Key_A));
+  EXPECT_EQ(marked, GetParam() == Language::Japanese ? 6 : 9);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, WindowLanguageTest,
@@ -213,15 +257,15 @@ TEST_F(UiTest, ARunInEnglishShowsTheEnglishButtonAndStatusTexts) {
   WriteProfile({"DoSaido=1", "Saido=9"});
   for (const char* name : {"a.jpg", "b.jpg"}) AddPicture(name, 320, 240);
   StartAndScan(Language::English);
-  EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "Start");
+  EXPECT_EQ(ToStd(WithoutMnemonic(Button(ControlId::StartAbort)->text())), "Start");
   Click(ControlId::StartAbort);
-  EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "Abort");
+  EXPECT_EQ(ToStd(WithoutMnemonic(Button(ControlId::StartAbort)->text())), "Abort");
   std::set<std::string> statuses;
   ASSERT_TRUE(WaitFor([&] {
     statuses.insert(ToStd(Button(ControlId::StatusOverlay)->text()));
     return !view().run().running();
   }, 20000));
-  EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "Start");
+  EXPECT_EQ(ToStd(WithoutMnemonic(Button(ControlId::StartAbort)->text())), "Start");
   EXPECT_TRUE(statuses.contains("Writing picture"));
   const std::set<std::string> english = {"Copying", "Changing chroma", "Writing picture"};
   for (const std::string& status : statuses) EXPECT_TRUE(english.contains(status)) << status;
@@ -308,7 +352,7 @@ std::string ReadText(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Every Japanese text the program's sources hold, but those that stay as they are.
+// Every Japanese text the program's sources hold.
 std::set<std::string> JapaneseTextsOfTheSources() {
   std::set<std::string> texts;
   for (const char* folder : {"batch", "cli", "picture", "platform", "ui"}) {
@@ -321,7 +365,6 @@ std::set<std::string> JapaneseTextsOfTheSources() {
       }
     }
   }
-  for (const char* untranslated : kUntranslatedTexts) texts.erase(untranslated);
   return texts;
 }
 

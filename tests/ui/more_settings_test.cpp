@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -168,10 +169,51 @@ TEST_F(MoreSettingsTest, InEnglishItIsMoreSettings) {
   PressF2();
   ASSERT_TRUE(WaitFor([this] { return dialogs == 1; }));
   EXPECT_EQ(title, "More settings");
-  EXPECT_EQ(texts, (std::vector<std::string>{"Turn pictures upright as their EXIF says",
-                                             "Keep the EXIF, XMP and ICC profile",
-                                             "Keep where the picture was taken (GPS)",
-                                             "The file's creation time", "Cancel"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"&Turn pictures upright as their EXIF says",
+                                             "&Keep the EXIF, XMP and ICC profile",
+                                             "Keep &where the picture was taken (GPS)",
+                                             "The file's creation time", "&Cancel"}));
+}
+
+// As on the form, Alt and a letter reach each of its controls, a Japanese text with the key after
+// it, and a screen reader reads the texts without the key.
+TEST_F(MoreSettingsTest, EachControlHasItsAccessKeyAndIsReadWithoutIt) {
+  WriteProfile({"KeepExif=1"});
+  Start();
+  std::vector<std::string> reached;
+  std::vector<std::string> names;
+  AnswerWith([&](MoreSettingsDialog& dialog) {
+    for (QAbstractButton* box : {static_cast<QAbstractButton*>(dialog.autoRotate()),
+                                 static_cast<QAbstractButton*>(dialog.keepExif()),
+                                 static_cast<QAbstractButton*>(dialog.keepLocation()),
+                                 static_cast<QAbstractButton*>(dialog.cancelButton())}) {
+      names.push_back(ToStd(box->accessibleName()));
+    }
+    names.push_back(ToStd(dialog.dateSource()->accessibleName()));
+    // Keys go to the active window, as the window system delivers them.
+    dialog.activateWindow();
+    ASSERT_TRUE(WaitFor([&dialog] {
+      return QApplication::focusWidget() != nullptr && QApplication::focusWidget()->window() == &dialog;
+    }));
+    for (const Qt::Key key : {Qt::Key_D, Qt::Key_L}) {
+      QTest::keyClick(dialog.windowHandle(), key, Qt::AltModifier);
+      reached.push_back(ToStd(QApplication::focusWidget() == nullptr
+                                  ? QString()
+                                  : QApplication::focusWidget()->metaObject()->className()));
+    }
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_K, Qt::AltModifier);  // the check box toggles
+    WaitFor([&dialog] { return !dialog.keepExif()->isChecked(); }, 1000);  // a click takes 100 ms
+    EXPECT_FALSE(dialog.keepExif()->isChecked());
+    EXPECT_FALSE(dialog.keepLocation()->isEnabled());
+    EXPECT_TRUE(dialog.keepExif()->text().endsWith(QStringLiteral("(&K)")));
+    dialog.reject();
+  });
+  PressF2();
+  ASSERT_TRUE(WaitFor([this] { return dialogs == 1; }));
+  EXPECT_EQ(names, (std::vector<std::string>{"EXIFの向きに合わせて画像を回転する",
+                                             "EXIF・XMP・ICCプロファイルを残す",
+                                             "撮影場所（GPS）も残す", "キャンセル", "日付"}));
+  EXPECT_EQ(reached, (std::vector<std::string>{"QComboBox", "QSpinBox"}));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QListWidget>
 #include <QPainter>
 #include <QTest>
@@ -33,7 +34,12 @@
 namespace kob::test {
 namespace {
 
-constexpr char kTooLargeMessage[] = "このサイズの画像ファイルはサポートしていません";
+// The message of a picture too large for MaxPixel, with its second line that names the file.
+std::string TooLargeMessage(const std::string& path, int width, int height, int maxPixel) {
+  return "このサイズの画像ファイルはサポートしていません\n【" + path + "】は " + std::to_string(width) +
+         " x " + std::to_string(height) + " 画素で、MaxPixel=" + std::to_string(maxPixel) +
+         " が必要です";
+}
 
 std::string ReadMessage(const std::string& path) {
   return "JPEGファイル【" + path + "】を読み込めませんでした";
@@ -295,7 +301,7 @@ TEST_F(UiTest, SaturationOnChangesThePreview) {
 TEST_F(UiTest, LargeAndDamagedPicturesAreReportedAndThePaneKeepsItsPicture) {
   WriteProfile({"MaxPixel=100000"});
   AddPicture("a.jpg", 320, 240);
-  AddCorpusPicture("valid_1025x768.jpg", "b.jpg");  // 385 x 288 at 3/8
+  const std::string large = AddCorpusPicture("valid_1025x768.jpg", "b.jpg");  // 385 x 288 at 3/8
   const std::string damaged = AddCorpusPicture("random_bytes.jpg", "c.jpg");
   StartAndScan();
   const QImage first = view().previewPane()->image();
@@ -304,7 +310,7 @@ TEST_F(UiTest, LargeAndDamagedPicturesAreReportedAndThePaneKeepsItsPicture) {
 
   ClickLine(1);
   ASSERT_TRUE(WaitFor([this] { return modals.messages.size() == 1; }));
-  EXPECT_EQ(modals.messages[0], kTooLargeMessage);
+  EXPECT_EQ(modals.messages[0], TooLargeMessage(large, 1025, 768, 385 * 288));
   EXPECT_EQ(view().previewPane()->image(), first);
 
   ClickLine(2);
@@ -318,13 +324,24 @@ TEST_F(UiTest, LargeAndDamagedPicturesAreReportedAndThePaneKeepsItsPicture) {
   EXPECT_EQ(modals.messages.size(), 2u);
 }
 
+// The message said neither which file nor what would take it; every message is a warning.
+TEST_F(UiTest, TheTooLargeMessageNamesTheFileItsSizeAndTheMaxPixelItNeedsInEnglish) {
+  WriteProfile({"MaxPixel=100000"});
+  const std::string large = AddCorpusPicture("valid_1025x768.jpg", "a.jpg");
+  StartAndScan(Language::English);
+  ASSERT_TRUE(WaitFor([this] { return modals.messages.size() == 1; }));
+  EXPECT_EQ(modals.messages[0], "Picture files of this size are not supported\n“" + large +
+                                    "” is 1025 x 768 pixels and needs MaxPixel=110880");
+  EXPECT_EQ(modals.icons, std::vector<int>{QMessageBox::Warning});
+}
+
 TEST_F(UiTest, ACardWhoseFirstPictureIsTooLargeStillOpens) {
   WriteProfile({"MaxPixel=100000"});
-  AddCorpusPicture("valid_1025x768.jpg", "a.jpg");
+  const std::string large = AddCorpusPicture("valid_1025x768.jpg", "a.jpg");
   AddPicture("b.jpg", 320, 240);
   StartAndScan();
   ASSERT_TRUE(WaitFor([this] { return modals.messages.size() == 1; }));
-  EXPECT_EQ(modals.messages[0], kTooLargeMessage);
+  EXPECT_EQ(modals.messages[0], TooLargeMessage(large, 1025, 768, 385 * 288));
   EXPECT_EQ(PictureList()->count(), 2);
   EXPECT_TRUE(view().previewPane()->image().isNull()) << "nothing was decoded yet";
   ClickLine(1);

@@ -138,8 +138,8 @@ TEST_F(UiTest, TheQualityBoxShowsItsSelectedEntryAgainWhenTheFocusLeavesIt) {
   }
 }
 
-// The row just below the pane's last one is its bottom edge, inside for a right-click: the form
-// fills the window, so that row is the form's and the click reaches it.
+// The pane reaches the form's bottom, which is the window's: its last row and its corners take a
+// right-click as the rest of it does, and the column just left of its left edge does not.
 TEST_F(UiTest, ARightClickOnThePanesBottomEdgeAsksToDelete) {
   WriteProfile();
   AddPicture("a.jpg");
@@ -156,9 +156,10 @@ TEST_F(UiTest, ARightClickOnThePanesBottomEdgeAsksToDelete) {
   const struct {
     int x, y;
     bool asks;
-  } clicks[] = {{pane.x(), bottom, true}, {pane.center().x(), bottom, true}, {right, bottom, true},
-                {pane.center().x(), bottom + 1, false}};
-  int others = 0;  // below the pane the right-click opens the other settings
+  } clicks[] = {{pane.x(), bottom - 1, true}, {pane.center().x(), bottom - 1, true},
+                {right - 1, bottom - 1, true}, {pane.x() - 1, pane.center().y(), false}};
+  ASSERT_EQ(bottom, view().height()) << "the pane ends at the form's bottom";
+  int others = 0;  // beside the pane the right-click opens the other settings
   modals.onOther = [&others](QWidget& modal) {
     ++others;
     modal.close();

@@ -32,6 +32,7 @@
 #include "tests/ui/ui_test_support.h"
 #include "ui/about_box.h"
 #include "ui/main_frame.h"
+#include "ui/mnemonics.h"
 
 namespace kob::test {
 namespace {
@@ -82,7 +83,11 @@ TEST_F(UiTest, TheExitButtonSavesOnceHidesTheWindowAndEndsWithZero) {
   EXPECT_FALSE(frame().isVisible());
   const std::string saved = ProfileText();
   EXPECT_EQ(Count(saved, "DoGamma=1\n"), 1) << saved;
-  EXPECT_EQ(Count(saved, "MainFrame=10 10 567 440\n"), 1) << saved;
+  const QSize size = LargestOuterSize().boundedTo(QSize(567, 440));
+  EXPECT_EQ(Count(saved, "MainFrame=10 10 " + std::to_string(size.width()) + " " +
+                             std::to_string(size.height()) + "\n"),
+            1)
+      << saved;
   frame().close();  // a later close of the hidden window does not save again
   EXPECT_EQ(ViewProbe::DestroyRoutineRuns(view()), 1);
 }
@@ -92,15 +97,15 @@ TEST_F(UiTest, TheCloseBoxSavesOnceAndTheWindowReopensWhereItWas) {
   StartAndScan();
   frame().move(100, 50);
   const QSize border = frame().frameGeometry().size() - frame().size();
-  frame().resize(600 - border.width(), 450 - border.height());
-  ASSERT_TRUE(WaitFor([this] { return frame().frameGeometry() == QRect(100, 50, 600, 450); }));
+  frame().resize(500 - border.width(), 380 - border.height());  // smaller than the form: it scrolls
+  ASSERT_TRUE(WaitFor([this] { return frame().frameGeometry() == QRect(100, 50, 500, 380); }));
   QTimer::singleShot(0, [this] { frame().close(); });
   EXPECT_EQ(QApplication::exec(), 0);
   EXPECT_EQ(ViewProbe::DestroyRoutineRuns(view()), 1);
-  EXPECT_EQ(Count(ProfileText(), "MainFrame=100 50 600 450\n"), 1) << ProfileText();
+  EXPECT_EQ(Count(ProfileText(), "MainFrame=100 50 500 380\n"), 1) << ProfileText();
 
   Start();  // a second start with the saved profile
-  ASSERT_TRUE(WaitFor([this] { return frame().frameGeometry() == QRect(100, 50, 600, 450); }))
+  ASSERT_TRUE(WaitFor([this] { return frame().frameGeometry() == QRect(100, 50, 500, 380); }))
       << frame().frameGeometry().x() << "," << frame().frameGeometry().y() << " "
       << frame().frameGeometry().width() << "x" << frame().frameGeometry().height();
 }
@@ -142,7 +147,29 @@ TEST_F(UiTest, APlacementOffEveryScreenOpensOnTheScreen) {
   const QRect screen = frame().screen()->availableGeometry();
   ASSERT_TRUE(WaitFor([&] { return screen.contains(frame().frameGeometry().topLeft()); }))
       << frame().frameGeometry().x() << "," << frame().frameGeometry().y();
-  EXPECT_EQ(frame().frameGeometry().size(), QSize(567, 440));
+  EXPECT_EQ(frame().frameGeometry().size(), LargestOuterSize().boundedTo(QSize(567, 440)));
+}
+
+// The extra room of a larger window stayed empty, and a window closed maximised came back as a
+// screen-sized normal one: the window is never larger than the form, and has no maximise button.
+TEST_F(UiTest, TheWindowIsNeverLargerThanTheFormNorMaximised) {
+  WriteProfile({}, "", "[Position]\nMainFrame=10 10 1500 1100\n");
+  Start();
+  const QSize largest = LargestOuterSize();
+  ASSERT_TRUE(WaitFor([&] { return frame().frameGeometry().size() == largest; }))
+      << frame().frameGeometry().width() << "x" << frame().frameGeometry().height();
+  EXPECT_FALSE(frame().windowFlags() & Qt::WindowMaximizeButtonHint);
+  frame().showMaximized();
+  ASSERT_TRUE(WaitFor([&] { return !frame().isMaximized(); }));
+  ASSERT_TRUE(WaitFor([&] { return frame().frameGeometry().size() == largest; }));
+  frame().resize(2000, 1500);
+  EXPECT_EQ(frame().frameGeometry().size(), largest);
+  QTimer::singleShot(0, [this] { frame().close(); });
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_EQ(Count(ProfileText(), "MainFrame=10 10 " + std::to_string(largest.width()) + " " +
+                                     std::to_string(largest.height()) + "\n"),
+            1)
+      << ProfileText();
 }
 
 TEST_F(UiTest, F1OpensTheAboutBox) {
@@ -163,7 +190,7 @@ TEST_F(UiTest, F1OpensTheAboutBox) {
   ASSERT_TRUE(WaitFor([&] { return !title.empty(); }));
   EXPECT_EQ(title, "ﾊﾞｰｼﾞｮﾝ情報");
   EXPECT_NE(std::find(texts.begin(), texts.end(), "KOB  -  Jpeg to Jpeg Converter"), texts.end());
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "ver.0.1"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "ver." KOB_VERSION), texts.end());
 }
 
 // "中断" in the middle of large pictures starts no further picture; those under way finish whole,
@@ -174,14 +201,14 @@ TEST_F(UiTest, ARunStartsAndIsAbortedThroughTheButton) {
   StartAndScan();
   view().run().SetWorkers(2);
   Click(ControlId::StartAbort);
-  EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "中断");
+  EXPECT_EQ(ToStd(WithoutMnemonic(Button(ControlId::StartAbort)->text())), "中断");
   ASSERT_TRUE(WaitFor([this] { return view().run().doneCount() > 0; }, 20000));
   Click(ControlId::StartAbort);
   const int started = view().run().startedCount();
   EXPECT_TRUE(view().run().running());
-  EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "中断");
+  EXPECT_EQ(ToStd(WithoutMnemonic(Button(ControlId::StartAbort)->text())), "中断");
   ASSERT_TRUE(WaitFor([this] { return !view().run().running(); }, 20000));
-  EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "変換開始");
+  EXPECT_EQ(ToStd(WithoutMnemonic(Button(ControlId::StartAbort)->text())), "変換開始");
   EXPECT_LT(started, 8);
   const std::vector<std::string> written = Names(out);
   EXPECT_EQ(written.size(), static_cast<std::size_t>(started));
@@ -227,7 +254,7 @@ TEST_F(UiTest, ARunFromTheSelectedLineConvertsToTheEnd) {
   ClickLine(1);
   Click(ControlId::StartAbort);
   ASSERT_TRUE(WaitFor([this] { return !view().run().running(); }));
-  EXPECT_EQ(ToStd(Button(ControlId::StartAbort)->text()), "変換開始");
+  EXPECT_EQ(ToStd(WithoutMnemonic(Button(ControlId::StartAbort)->text())), "変換開始");
   EXPECT_EQ(view().windowSystem().PictureSelection(), 2);
   const std::vector<std::string> written = Names(out);
   ASSERT_EQ(written.size(), 2u);

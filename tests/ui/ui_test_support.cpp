@@ -47,6 +47,7 @@ void ModalAnswerer::Poll() {
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
     const std::string text = ToStd(box->text());
     messages.push_back(text);
+    icons.push_back(box->icon());
     if (onMessage) onMessage(text);
     box->button(QMessageBox::Ok)->click();
   } else if (auto* confirm = dynamic_cast<DeleteConfirmDialog*>(modal)) {
@@ -123,6 +124,10 @@ QComboBox* UiTest::DropDown(ControlId id) const { return qobject_cast<QComboBox*
 
 QListWidget* UiTest::PictureList() const {
   return qobject_cast<QListWidget*>(Control(ControlId::PictureList));
+}
+
+QSize UiTest::LargestOuterSize() const {
+  return view().minimumSize() + (frame().frameGeometry().size() - frame().size());
 }
 
 std::vector<std::string> UiTest::ListLines() const {

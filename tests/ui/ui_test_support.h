@@ -71,6 +71,7 @@ class ModalAnswerer {
   ~ModalAnswerer();
 
   std::vector<std::string> messages;
+  std::vector<int> icons;  // each message box's QMessageBox::Icon
   int confirmCount = 0;
   std::function<void(DeleteConfirmDialog&)> onConfirm;
   std::function<void(QWidget&)> onOther;
@@ -108,6 +109,8 @@ class UiTest : public ::testing::Test {
   QComboBox* DropDown(ControlId id) const;
   QListWidget* PictureList() const;
   std::vector<std::string> ListLines() const;
+  // The largest outer size of the window: the form's size with the window's frame.
+  QSize LargestOuterSize() const;
   std::string ProfileText() const;
 
   void Click(ControlId id);

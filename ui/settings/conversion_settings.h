@@ -19,6 +19,9 @@ inline constexpr int kDefaultDateSource = 1;
 // selection". Until LoadSettings has run, every field is in this initial state.
 struct ConversionSettings {
   std::string inputFolder;
+  // The input folder is one the user chose (the profile's), not the default that LoadSettings
+  // took for a profile without one: only a chosen folder is reported as missing.
+  bool inputFolderChosen = true;
   std::string outputFolder;
   std::string prefix;
   bool doGamma = false;

@@ -153,7 +153,8 @@ void SettingsStore::LoadSettings(ConversionSettings& settings, WindowSystem& win
   // needs it. A line break cannot stand in a stored value, so it marks the key as missing.
   const std::string kMissing = "\n";
   settings.inputFolder = ReadText(profile_, kInput, kMissing);
-  if (settings.inputFolder == kMissing) settings.inputFolder = DefaultInputFolder();
+  settings.inputFolderChosen = settings.inputFolder != kMissing;
+  if (!settings.inputFolderChosen) settings.inputFolder = DefaultInputFolder();
   settings.outputFolder = ReadText(profile_, kOutput, DefaultOutputFolder());
   settings.prefix = ReadText(profile_, kPrefix, std::string(kPrefix.defaultText));
 
@@ -183,6 +184,7 @@ void SettingsStore::SaveSettings(ConversionSettings& settings, WindowSystem& win
   if (!loaded_) return;
 
   const FormTexts texts = window.PullTexts();
+  if (texts.inputFolder != settings.inputFolder) settings.inputFolderChosen = true;  // typed
   settings.inputFolder = texts.inputFolder;
   settings.outputFolder = texts.outputFolder;
   settings.prefix = texts.prefix;
@@ -190,7 +192,9 @@ void SettingsStore::SaveSettings(ConversionSettings& settings, WindowSystem& win
     settings.*option.field = option.Stored(window.ListSelection(option.list));
   }
 
-  WriteText(profile_, kInput, settings.inputFolder);
+  // A default the user has not chosen stays unwritten: the next start looks for a card again,
+  // and never reports as missing a folder the user never chose.
+  if (settings.inputFolderChosen) WriteText(profile_, kInput, settings.inputFolder);
   WriteText(profile_, kOutput, settings.outputFolder);
   WriteText(profile_, kPrefix, settings.prefix);
   WriteText(profile_, kPicture,

@@ -247,5 +247,48 @@ of the colour tone and output format set in the window.</translation>
         <source>コマンドラインから変換するには kob-batch を使います。</source>
         <translation>To convert from the command line, use kob-batch.</translation>
     </message>
+    <!-- The second lines of two messages -->
+    <message>
+        <source>【%s】は %d x %d 画素で、MaxPixel=%lld が必要です</source>
+        <extracomment>%s: the picture's file; its width and height as stored; the MaxPixel its decode needs</extracomment>
+        <translation>“%s” is %d x %d pixels and needs MaxPixel=%lld</translation>
+    </message>
+    <message>
+        <source>フォルダ【%s】</source>
+        <extracomment>%s: the output folder that cannot be created</extracomment>
+        <translation>Folder “%s”</translation>
+    </message>
+    <!-- What a screen reader reads for the controls that show no text -->
+    <message>
+        <source>画像一覧</source>
+        <extracomment>list 1018, the pictures of the card</extracomment>
+        <translation>Pictures</translation>
+    </message>
+    <message>
+        <source>プレビュー</source>
+        <extracomment>pane 1019</extracomment>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>選択した画像。右ボタンで消去</source>
+        <extracomment>the description of pane 1019</extracomment>
+        <translation>The selected picture; a right click deletes it</translation>
+    </message>
+    <message>
+        <source>進行状況</source>
+        <extracomment>progress bar 1036</extracomment>
+        <translation>Progress</translation>
+    </message>
+    <!-- The About box -->
+    <message>
+        <source>ﾊﾞｰｼﾞｮﾝ情報</source>
+        <extracomment>caption of the About box</extracomment>
+        <translation>About KOB</translation>
+    </message>
+    <message>
+        <source>(Linux 版  Qt 6, libjpeg-turbo)</source>
+        <extracomment>the About box's platform line, 110 dialog units</extracomment>
+        <translation>(for Linux  Qt 6, libjpeg-turbo)</translation>
+    </message>
 </context>
 </TS>
