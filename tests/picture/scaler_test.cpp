@@ -51,6 +51,8 @@ namespace {
 
 using test::RandomBytes;
 
+test::ScalerProbe Steps(PictureScaler& scaler) { return test::ScalerProbe(scaler); }
+
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::int32_t kMaxPixel = 786432;  // 1024 x 768 pixels
@@ -219,12 +221,16 @@ TEST_F(ScalerTest, ResampleRowsGivesTheExampleRows) {
   for (const auto& c : cases) {
     for (int rows : {1, 16, 20}) {
       for (int ch = 0; ch < 3; ++ch) {
-        for (int r = 0; r < rows; ++r) std::memcpy(test::ScalerProbe(scaler).planeIn(ch) + 8 * r, c.in.data(), 8);
+        for (int r = 0; r < rows; ++r) {
+          std::memcpy(Steps(scaler).planeIn(ch) + 8 * r, c.in.data(), 8);
+        }
       }
-      ASSERT_TRUE(test::ScalerProbe(scaler).ResampleRows(8, 6, rows, window));
+      ASSERT_TRUE(Steps(scaler).ResampleRows(8, 6, rows, window));
       for (int ch = 0; ch < 3; ++ch) {
         for (int r = 0; r < rows; ++r) {
-          EXPECT_EQ(Bytes(test::ScalerProbe(scaler).planeOut(ch) + 6 * r, test::ScalerProbe(scaler).planeOut(ch) + 6 * r + 6), c.out)
+          EXPECT_EQ(
+              Bytes(Steps(scaler).planeOut(ch) + 6 * r, Steps(scaler).planeOut(ch) + 6 * r + 6),
+              c.out)
               << "rows " << rows << " channel " << ch << " row " << r;
         }
       }
@@ -241,12 +247,13 @@ TEST_F(ScalerTest, ResampleRowsMatchesThePlainFormulaOnRandomSizes) {
     Bytes planes[3];
     for (int ch = 0; ch < 3; ++ch) {
       planes[ch] = RandomBytes(static_cast<std::size_t>(n) * rows, round * 3 + ch);
-      std::memcpy(test::ScalerProbe(scaler).planeIn(ch), planes[ch].data(), planes[ch].size());
+      std::memcpy(Steps(scaler).planeIn(ch), planes[ch].data(), planes[ch].size());
     }
-    ASSERT_TRUE(test::ScalerProbe(scaler).ResampleRows(n, m, rows, window));
+    ASSERT_TRUE(Steps(scaler).ResampleRows(n, m, rows, window));
     for (int ch = 0; ch < 3; ++ch) {
       const Bytes expected = ReferenceResampleRows(planes[ch], n, m, rows);
-      ASSERT_EQ(Bytes(test::ScalerProbe(scaler).planeOut(ch), test::ScalerProbe(scaler).planeOut(ch) + expected.size()), expected)
+      ASSERT_EQ(Bytes(Steps(scaler).planeOut(ch), Steps(scaler).planeOut(ch) + expected.size()),
+                expected)
           << n << " -> " << m << ", " << rows << " rows, channel " << ch;
     }
   }
@@ -508,7 +515,7 @@ TEST_F(ScalerTest, ScalePictureMatchesThePlainStepsOnRandomPictures) {
     const int h2 = 1 + static_cast<int>(random() % h1);
     const Bytes src = RandomBytes(static_cast<std::size_t>(w1) * h1 * 3, round);
     Bytes dst(static_cast<std::size_t>(w2) * h2 * 3);
-    ASSERT_TRUE(test::ScalerProbe(scaler).ScalePicture(src.data(), dst.data(), w1, h1, w2, h2, window));
+    ASSERT_TRUE(Steps(scaler).ScalePicture(src.data(), dst.data(), w1, h1, w2, h2, window));
     ASSERT_EQ(dst, ReferenceScale(src, w1, h1, w2, h2))
         << w1 << "x" << h1 << " -> " << w2 << "x" << h2;
   }
@@ -518,25 +525,25 @@ TEST_F(ScalerTest, ScalePictureMatchesThePlainStepsOnRandomPictures) {
 TEST_F(ScalerTest, TheNamedStepsInTurnGiveTheSamePicture) {
   const int w1 = 640, h1 = 480, w2 = 480, h2 = 360;
   const Bytes src = RandomBytes(static_cast<std::size_t>(w1) * h1 * 3, 5);
-  test::ScalerProbe(scaler).SplitPlanes(src.data(), w1, h1);
-  ASSERT_TRUE(test::ScalerProbe(scaler).ResampleRows(w1, w2, h1, window));
-  test::ScalerProbe(scaler).TransposePlanes(h1, w2);
-  ASSERT_TRUE(test::ScalerProbe(scaler).ResampleRows(h1, h2, w2, window));
+  Steps(scaler).SplitPlanes(src.data(), w1, h1);
+  ASSERT_TRUE(Steps(scaler).ResampleRows(w1, w2, h1, window));
+  Steps(scaler).TransposePlanes(h1, w2);
+  ASSERT_TRUE(Steps(scaler).ResampleRows(h1, h2, w2, window));
   Bytes stepwise(static_cast<std::size_t>(w2) * h2 * 3);
-  test::ScalerProbe(scaler).MergePlanes(stepwise.data(), w2, h2);
+  Steps(scaler).MergePlanes(stepwise.data(), w2, h2);
   Bytes whole(stepwise.size());
-  ASSERT_TRUE(test::ScalerProbe(scaler).ScalePicture(src.data(), whole.data(), w1, h1, w2, h2, window));
+  ASSERT_TRUE(Steps(scaler).ScalePicture(src.data(), whole.data(), w1, h1, w2, h2, window));
   EXPECT_EQ(whole, stepwise);
   EXPECT_EQ(whole, ReferenceScale(src, w1, h1, w2, h2));
 }
 
 TEST_F(ScalerTest, SizesBeyondThePlanesAreRefused) {
   Bytes dst(16);
-  EXPECT_FALSE(test::ScalerProbe(scaler).ScalePicture(source.pixels(), dst.data(), 1025, 768, 4, 3, window));
-  EXPECT_FALSE(test::ScalerProbe(scaler).ScalePicture(source.pixels(), dst.data(), 0, 768, 4, 3, window));
-  EXPECT_FALSE(test::ScalerProbe(scaler).ResampleRows(1024, 1025, 768, window));
+  EXPECT_FALSE(Steps(scaler).ScalePicture(source.pixels(), dst.data(), 1025, 768, 4, 3, window));
+  EXPECT_FALSE(Steps(scaler).ScalePicture(source.pixels(), dst.data(), 0, 768, 4, 3, window));
+  EXPECT_FALSE(Steps(scaler).ResampleRows(1024, 1025, 768, window));
   PictureScaler unallocated;
-  EXPECT_FALSE(test::ScalerProbe(unallocated).ScalePicture(source.pixels(), dst.data(), 8, 6, 4, 3, window));
+  EXPECT_FALSE(Steps(unallocated).ScalePicture(source.pixels(), dst.data(), 8, 6, 4, 3, window));
   EXPECT_TRUE(window.progressPositions.empty());
 }
 
