@@ -62,8 +62,8 @@ bool WriteNamed(const PreparedPicture& prepared, const Name& name, const BatchSe
   // The write half says no more than Failed: the reason is the errno it leaves, that of the call
   // that failed (the new-file writer and copy promise it).
   errno = 0;
-  const WriteResult result =
-      WritePicture(prepared, name.path, settings.write, buffers, files, messages, status);
+  const WriteResult result = WritePicture(prepared, name.path, settings.write, buffers, files,
+                                          messages, status, &report.warnings);
   if (result != WriteResult::Failed) return true;
   int cause = errno;
   if (cause == 0 && files.Exists(name.path)) cause = EEXIST;  // found taken before the write
@@ -327,6 +327,7 @@ void BatchRun::Convert(WorkBuffers& buffers) {
       report.inputGone = true;
       state_->FindInputGone();
     }
+    if (prepared) report.warnings = prepared->warnings;
     const std::optional<Name> name = state_->Prepared(k, prepared.has_value());
     if (name) {
       report.outputPath = name->path;

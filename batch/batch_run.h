@@ -39,6 +39,9 @@ struct PictureReport {
   // Not written, and the folder of the picture no longer exists (a card taken out).
   bool inputGone = false;
   std::vector<std::string> messages;  // the system's messages for this picture, in order
+  // What was left out of it or made up (EXIF ignored, data that ended early), one reason each,
+  // for the driver to tell in one line with the picture's name.
+  std::vector<std::string> warnings;
   // Why it was not written, for a driver that says more than the system's messages:
   PrepareRefusal refusal;   // tooLarge: more pixels than the buffers hold
   int writeError = 0;       // the errno of the failed write, 0 when none is known

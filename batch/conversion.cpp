@@ -15,7 +15,8 @@
 #include "picture/exif_metadata.h"
 #include "picture/format_text.h"
 #include "picture/gamma_kernels.h"
-#include "picture/jpeg_reader.h"
+#include "picture/metadata_log.h"
+#include "picture/picture_file.h"
 #include "picture/jpeg_writer.h"
 #include "picture/kept_metadata.h"
 #include "picture/orientation.h"
@@ -122,44 +123,15 @@ std::string MakeComment(const PictureDate& date, const ListTexts& texts) {
 
 namespace {
 
-// The EXIF Orientation when the picture is to be turned, else 1; and the segments to keep.
-struct SourceMetadata {
-  int orientation = 1;
-  std::optional<JpegHeadSegments> kept;
-};
+// The quality of a picture written only because its format changes: none of its options is on.
+constexpr char kFormatChangeQuality[] = "95";
 
-}  // namespace
-
-int ReadOrientation(const std::string& path) {
-  return OrientationOf(ReadJpegHeadSegments(path, kExifOnly));
-}
-
-int OrientationOf(const std::optional<JpegHeadSegments>& head) {
-  return head && !head->exif.empty() ? ReadExifInfo(head->exif).orientation : 1;
-}
-
-namespace {
-
-SourceMetadata ReadSourceMetadata(const std::string& sourcePath, const PrepareOptions& options) {
-  SourceMetadata metadata;
-  if (!options.autoRotate && !options.keepExif) return metadata;
-  // The XMP and the ICC profile are read only for the write half that carries them.
-  std::optional<JpegHeadSegments> head =
-      ReadJpegHeadSegments(sourcePath, options.keepExif ? HeadSegmentsWanted{} : kExifOnly);
-  if (!head) return metadata;  // the decode reports what is wrong with the file
-  if (options.autoRotate && !head->exif.empty()) {
-    metadata.orientation = ReadExifInfo(head->exif).orientation;
-  }
-  if (options.keepExif) metadata.kept = std::move(head);
-  return metadata;
-}
-
-void NoteRefusal(PrepareRefusal* refusal, const JpegReadInfo& info) {
+void NoteRefusal(PrepareRefusal* refusal, const PictureReadInfo& info) {
   if (refusal == nullptr) return;
   refusal->tooLarge = true;
   refusal->storedWidth = info.storedWidth;
   refusal->storedHeight = info.storedHeight;
-  refusal->pixelsNeeded = PixelsToDecode(info);
+  refusal->pixelsNeeded = PixelsToDecode(AsJpegReadInfo(info));
 }
 
 // The gamma, and the first reduction step's row pass where the ladder reduces the picture straight
@@ -169,13 +141,15 @@ void NoteRefusal(PrepareRefusal* refusal, const JpegReadInfo& info) {
 // as after it; the reduction of a picture to be turned is left to the steps after the decode.
 class CorrectWhileDecoding final : public DecodedRows {
  public:
-  CorrectWhileDecoding(const PrepareOptions& options, WorkBuffers& buffers, bool turned)
-      : options_(options), buffers_(buffers), scaler_(buffers.scaler), turned_(turned) {}
+  // orientation is the turn the picture is to get, known once its metadata has been read,
+  // before the first row.
+  CorrectWhileDecoding(const PrepareOptions& options, WorkBuffers& buffers, const int& orientation)
+      : options_(options), buffers_(buffers), scaler_(buffers.scaler), orientation_(orientation) {}
 
   bool Begin(std::int32_t width, std::int32_t height, int scaleEighths) override {
     // Only a picture decoded whole goes straight into the ladder: a reduced decode goes through
     // the antialiasing step first.
-    rowsBegun_ = !turned_ && options_.doResize && options_.targetWidth > 0 && scaleEighths == 8 &&
+    rowsBegun_ = orientation_ == 1 && options_.doResize && options_.targetWidth > 0 && scaleEighths == 8 &&
                  LongSide({width, height}) <= kLadderSourceWidth &&
                  scaler_.BeginReduceToWidth(buffers_.sourcePicture, buffers_.outputPicture, width,
                                             height, options_.targetWidth);
@@ -207,7 +181,7 @@ class CorrectWhileDecoding final : public DecodedRows {
   const PrepareOptions& options_;
   WorkBuffers& buffers_;
   PictureScaler& scaler_;
-  const bool turned_;
+  const int& orientation_;
   GammaTables tables_{};
   std::size_t rowBytes_ = 0;
   bool gammaDone_ = false;
@@ -226,7 +200,7 @@ bool TakeReduction(PictureSize size, PreparedPicture& prepared) {
 
 // The picture as its file stores it, turned upright: the shape every reduced size is computed
 // from, whatever the scale decoded.
-PictureSize UprightStoredSize(const JpegReadInfo& info, int orientation) {
+PictureSize UprightStoredSize(const PictureReadInfo& info, int orientation) {
   if (SwapsAxes(orientation)) return {info.storedHeight, info.storedWidth};
   return {info.storedWidth, info.storedHeight};
 }
@@ -242,7 +216,7 @@ int FrameOf(const PrepareOptions& options, PictureSize upright) {
 // Whether a picture that is to be turned upright is reduced on its stored axes and turned once
 // small: a picture larger than the ladder's start that is reduced, whose antialiasing step then
 // works on the rows as stored and leaves far fewer pixels to turn.
-bool TurnsAfterReduction(const PrepareOptions& options, const JpegReadInfo& info,
+bool TurnsAfterReduction(const PrepareOptions& options, const PictureReadInfo& info,
                          int orientation) {
   const PictureSize upright = UprightStoredSize(info, orientation);
   return orientation != 1 && FrameOf(options, upright) > 0 &&
@@ -254,7 +228,7 @@ bool TurnsAfterReduction(const PrepareOptions& options, const JpegReadInfo& info
 // ladder's start (for the ladder's), as the stored picture's proportion gives, weighting a
 // partial last column or row of a DCT-scaled decode by what it holds. With turnAfter the decoded
 // picture is still as stored: the step works on its stored axes and the result is turned.
-PictureSize ReduceToFrame(WorkBuffers& buffers, int frame, const JpegReadInfo& info,
+PictureSize ReduceToFrame(WorkBuffers& buffers, int frame, const PictureReadInfo& info,
                           int orientation, bool turnAfter, ProgressBar& progress) {
   PictureBuffer& source = buffers.sourcePicture;
   const PictureSize upright = UprightStoredSize(info, orientation);
@@ -281,7 +255,7 @@ PictureSize ReduceToFrame(WorkBuffers& buffers, int frame, const JpegReadInfo& i
 // Gamma, then the reduction or a plain copy into the output, less what CorrectWhileDecoding did.
 // False when the picture is beyond the scaler.
 bool CorrectAndReduce(const PrepareOptions& options, WorkBuffers& buffers, ProgressBar& progress,
-                      const CorrectWhileDecoding& decoded, const JpegReadInfo& info,
+                      const CorrectWhileDecoding& decoded, const PictureReadInfo& info,
                       int orientation, bool turnAfter, PreparedPicture& prepared) {
   PictureBuffer& source = buffers.sourcePicture;
   PictureBuffer& output = buffers.outputPicture;
@@ -321,39 +295,52 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
                                               const std::function<void(int)>& afterDecode,
                                               PrepareRefusal* refusal) {
   PictureBuffer& source = buffers.sourcePicture;
-  SourceMetadata metadata = ReadSourceMetadata(sourcePath, options);
-  JpegReadOptions read;
+  // A picture of another format than JPEG is never copied: its pixels are always encoded.
+  PrepareOptions effective = options;
+  if (SniffPictureFormat(sourcePath) != PictureFormat::Jpeg) effective.willReencode = true;
+  PictureReadOptions read;
+  read.upright = options.autoRotate;
+  // The XMP and the ICC profile are read only for the write half that carries them.
+  read.segments = options.keepExif ? HeadSegmentsWanted{} : kExifOnly;
   if (options.doResize && options.targetWidth > 0) {
     // The smallest decode the antialiasing step can still bring to the frame, or to the ladder's
     // start; a picture whose long side is at most that is decoded in full as before.
     read.minimumLongSide = std::max(options.targetWidth, kLadderSourceWidth);
   }
-  if (!options.willReencode) {
+  if (!effective.willReencode) {
     // A picture that is not reduced is only copied: its decode need only prove it readable.
     read.smallestScaleUpToLongSide =
         options.doResize && options.targetWidth > 0 ? options.targetWidth : INT_MAX;
   }
-  CorrectWhileDecoding streamed(options, buffers, metadata.orientation != 1);
+  int orientation = 1;
+  read.beforeDecode = [&orientation, &options](int exifOrientation) {
+    orientation = options.autoRotate ? exifOrientation : 1;
+  };
+  CorrectWhileDecoding streamed(effective, buffers, orientation);
   if (!afterDecode && !options.decodeOnly) read.rows = &streamed;
-  JpegReadInfo info;
-  switch (ReadJpegFile(sourcePath, source, read, messages, &info)) {
-    case JpegReadResult::Loaded:
+  PictureReadInfo info;
+  PictureMetadata metadata;
+  const bool wantMetadata = options.autoRotate || options.keepExif;
+  switch (ReadPictureFile(sourcePath, source, read, messages, &info,
+                          wantMetadata ? &metadata : nullptr)) {
+    case PictureReadResult::Loaded:
       break;
-    case JpegReadResult::TooLarge:
+    case PictureReadResult::TooLarge:
       // One picture too large for the buffers must not make the rest of the card unconvertible.
       // A caller that takes the refusal explains it in its own words; the window's message names
       // the file, its size and the MaxPixel that would take it.
       if (refusal != nullptr) {
         ShowFormattedMessage(messages, kTooLargeMessage);
       } else {
-        ShowTooLargeMessage(messages, sourcePath, info);
+        ShowTooLargeMessage(messages, sourcePath, AsJpegReadInfo(info));
       }
       NoteRefusal(refusal, info);
       return std::nullopt;
-    case JpegReadResult::OpenFailed:
+    case PictureReadResult::OpenFailed:
       if (refusal != nullptr) refusal->openError = info.openError;
       return std::nullopt;  // the reader has shown its message
-    case JpegReadResult::Damaged:
+    case PictureReadResult::Damaged:
+      if (refusal != nullptr) refusal->reason = info.problem;
       return std::nullopt;
   }
   if (source.width() <= 0 || source.height() <= 0) return std::nullopt;
@@ -362,14 +349,17 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
   prepared.sourcePath = sourcePath;
   prepared.date = date;
   prepared.options = options;
+  prepared.format = info.format;
   prepared.fromDamagedData = info.warnings > 0;
-  const PictureSize upright = UprightStoredSize(info, metadata.orientation);
-  if (!options.willReencode && FrameOf(options, upright) == 0) {
+  prepared.warnings = std::move(metadata.warnings);
+  if (prepared.fromDamagedData && !info.problem.empty()) prepared.warnings.push_back(info.problem);
+  const PictureSize upright = UprightStoredSize(info, orientation);
+  if (!effective.willReencode && FrameOf(options, upright) == 0) {
     // The byte copy: the decode at the smallest scale proved the file readable, and its pixels
     // are neither turned nor shown.
     prepared.sourceWidth = prepared.outputWidth = upright.width;
     prepared.sourceHeight = prepared.outputHeight = upright.height;
-    prepared.metadata = std::move(metadata.kept);
+    if (options.keepExif) prepared.metadata = std::move(metadata.segments);
     return prepared;
   }
   if (options.decodeOnly) {
@@ -377,20 +367,20 @@ std::optional<PreparedPicture> PreparePicture(const std::string& sourcePath,
     prepared.sourceHeight = prepared.outputHeight = source.height();
     return prepared;
   }
-  const bool turnAfter = TurnsAfterReduction(options, info, metadata.orientation);
-  if (metadata.orientation != 1) {
+  const bool turnAfter = TurnsAfterReduction(options, info, orientation);
+  if (orientation != 1) {
     // The output's area is free until the reduction or the copy fills it.
-    if (!turnAfter && !TurnUpright(source, metadata.orientation, buffers.outputPicture)) {
+    if (!turnAfter && !TurnUpright(source, orientation, buffers.outputPicture)) {
       return std::nullopt;
     }
     prepared.uprighted = true;
   }
-  const bool swapped = turnAfter && SwapsAxes(metadata.orientation);
+  const bool swapped = turnAfter && SwapsAxes(orientation);
   prepared.sourceWidth = swapped ? source.height() : source.width();
   prepared.sourceHeight = swapped ? source.width() : source.height();
-  prepared.metadata = std::move(metadata.kept);
-  if (afterDecode) afterDecode(turnAfter ? metadata.orientation : 1);
-  if (!CorrectAndReduce(options, buffers, progress, streamed, info, metadata.orientation, turnAfter,
+  if (options.keepExif) prepared.metadata = std::move(metadata.segments);
+  if (afterDecode) afterDecode(turnAfter ? orientation : 1);
+  if (!CorrectAndReduce(effective, buffers, progress, streamed, info, orientation, turnAfter,
                         prepared)) {
     return std::nullopt;
   }
@@ -447,15 +437,20 @@ bool FillOutputLeftForACopy(const PreparedPicture& prepared, WorkBuffers& buffer
 
 WriteResult WritePicture(const PreparedPicture& prepared, const std::string& outputPath,
                          const WriteOptions& options, WorkBuffers& buffers, FileSystem& files,
-                         UserMessages& messages, const StatusCallback& status) {
+                         UserMessages& messages, const StatusCallback& status,
+                         std::vector<std::string>* warnings) {
   const auto show = [&status](const std::string& text) {
     if (status) status(text);
   };
   PictureBuffer& output = buffers.outputPicture;
   InitPictureHeader(output.header, prepared.outputWidth, prepared.outputHeight, 24);
 
-  const bool copy =
+  const bool noOption =
       !options.doGamma && !options.doSaido && !options.doQuality && !prepared.reduced;
+  const bool copy = noOption && prepared.format == PictureFormat::Jpeg;
+  // Written only for its change of format: the quality that keeps the picture as it was.
+  ListTexts texts = options.texts;
+  if (noOption && !copy) texts.quality = kFormatChangeQuality;
   WriteResult result = WriteResult::Failed;
   if (copy) {
     show("コピー中");
@@ -463,7 +458,7 @@ WriteResult WritePicture(const PreparedPicture& prepared, const std::string& out
       result = WriteResult::Copied;
     }
   } else if (FillOutputLeftForACopy(prepared, buffers, messages)) {
-    const std::string comment = MakeComment(prepared.date, options.texts);
+    const std::string comment = MakeComment(prepared.date, texts);
     if (options.doSaido) {
       show("彩度変換中");
       ApplySaturationToPicture(output, ParseListDouble(FieldText(options.texts.saturation)));
@@ -471,12 +466,18 @@ WriteResult WritePicture(const PreparedPicture& prepared, const std::string& out
     show("画像出力中");
     std::optional<KeptMetadata> kept;
     if (options.keepExif && prepared.metadata) {
-      kept.emplace(*prepared.metadata,
-                   KeptMetadataOptions{prepared.outputWidth, prepared.outputHeight,
-                                       prepared.uprighted, options.keepLocation});
+      // A HEIF's pixels are upright by its container, whatever its EXIF says.
+      const bool upright = prepared.uprighted || prepared.format != PictureFormat::Jpeg;
+      const MetadataWarnings left;
+      kept.emplace(*prepared.metadata, KeptMetadataOptions{prepared.outputWidth,
+                                                           prepared.outputHeight, upright,
+                                                           options.keepLocation});
+      if (warnings != nullptr) {
+        warnings->insert(warnings->end(), left.lines().begin(), left.lines().end());
+      }
     }
     const std::vector<JpegSegment> segments = kept ? kept->segments() : std::vector<JpegSegment>{};
-    if (WriteJpegFile(outputPath, ParseLeadingInt(options.texts.quality), output.header,
+    if (WriteJpegFile(outputPath, ParseLeadingInt(texts.quality), output.header,
                       output.pixels(), comment, segments, messages)) {
       result = WriteResult::Converted;
     }

@@ -7,10 +7,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "batch/source_list.h"
 #include "picture/jpeg_segments.h"
 #include "picture/picture_buffer.h"
+#include "picture/picture_metadata.h"
 #include "picture/scaler.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -63,12 +65,6 @@ std::string MakeComment(const PictureDate& date, const ListTexts& texts);
 double ParseListDouble(std::string_view text);
 int ParseLeadingInt(std::string_view text);
 
-// The EXIF Orientation of the picture at path (1 to 8), read from the head of its file; 1 when it
-// has none.
-int ReadOrientation(const std::string& path);
-// The same from a head already read (nullopt: a file whose head could not be read).
-int OrientationOf(const std::optional<JpegHeadSegments>& head);
-
 // The longest side the size ladder was made for. A larger picture reduced to a size of the ladder
 // is decoded at the smallest DCT scale whose long side is still at least this and brought to
 // exactly this long side by the antialiasing reduction before the ladder; one reduced to a larger
@@ -100,6 +96,9 @@ struct PrepareRefusal {
   std::int32_t storedWidth = 0;     // the picture's size in its file
   std::int32_t storedHeight = 0;
   std::int64_t pixelsNeeded = 0;    // what the decode would have needed
+  // Why a picture could not be read, in the decoder's words, for the caller to tell with the
+  // picture's name after the message; empty when it was read or no reason is known.
+  std::string reason;
   int openError = 0;  // the errno of a picture that could not be opened (vanished, no access)
 };
 
@@ -108,6 +107,9 @@ struct PrepareRefusal {
 struct PreparedPicture {
   std::string sourcePath;
   PictureDate date;
+  // A JPEG's bytes may be copied; a picture of another format is always encoded, at quality 95
+  // when no option asks for a change.
+  PictureFormat format = PictureFormat::Jpeg;
   std::int32_t sourceWidth = 0;
   std::int32_t sourceHeight = 0;
   bool reduced = false;
@@ -116,6 +118,9 @@ struct PreparedPicture {
   bool uprighted = false;  // the pixels were turned as the EXIF Orientation said
   // The decoder warned (data that ended early, ...): part of the picture may be made up.
   bool fromDamagedData = false;
+  // What was left out of the picture's metadata or made up of its pixels, one reason each, for
+  // the caller to tell with the picture's name: nothing below it writes to standard error.
+  std::vector<std::string> warnings;
   // The source's metadata segments, read when PrepareOptions::keepExif asked for them.
   std::optional<JpegHeadSegments> metadata;
   // buffers.outputPicture holds the pixels to encode: false when the prepare half expected a
@@ -166,9 +171,11 @@ using StatusCallback = std::function<void(const std::string&)>;
 
 // The write half: a byte copy when no option applies and the picture was not reduced, else
 // saturation on buffers.outputPicture and the JPEG encode; the new file gets the source's times.
-// Never replaces a file; nothing partial stays behind.
+// Never replaces a file; nothing partial stays behind. Kept EXIF that cannot be carried over is
+// left out, its reason added to warnings where given.
 WriteResult WritePicture(const PreparedPicture& prepared, const std::string& outputPath,
                          const WriteOptions& options, WorkBuffers& buffers, FileSystem& files,
-                         UserMessages& messages, const StatusCallback& status);
+                         UserMessages& messages, const StatusCallback& status,
+                         std::vector<std::string>* warnings = nullptr);
 
 }  // namespace kob

@@ -3,7 +3,10 @@
 #include "batch/conversion_run.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "batch/buffer_sets.h"
 #include "batch/run_options.h"
@@ -23,6 +26,17 @@ constexpr const char* kNamesUsedUpReason = "この日付のファイル名はす
 constexpr const char* kRunEndedMessage = "変換を中止しました。残りの%d個の画像は変換されていません";
 constexpr const char* kSameFolderMessage =
     "変換ファイルの格納フォルダが、画像のあるフォルダと同じです。別のフォルダを選んでください";
+
+// The window tells the readers' and the writer's reasons where kob-batch does, on the standard
+// error stream: one line for the picture, with its name, as its report comes in list order.
+void TellReasons(const PictureReport& report) {
+  std::vector<std::string> reasons = report.warnings;
+  if (!report.refusal.reason.empty()) reasons.insert(reasons.begin(), report.refusal.reason);
+  if (reasons.empty()) return;
+  std::string line = "kob: " + report.sourcePath + ": " + reasons.front();
+  for (std::size_t i = 1; i < reasons.size(); ++i) line += "; " + reasons[i];
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
 
 }  // namespace
 
@@ -115,6 +129,7 @@ void ConversionRun::ShowRunProgress() {
     if (line >= 0) lastReportedLine_ = line;
     if (report.written && line >= 0) lastWritten = line;
     std::vector<std::string> messages = MessagesOf(report);
+    TellReasons(report);
     if (ending_) {
       // After a write that ends the run: counted, and told after its message.
       if (report.written) ++ending_->writtenAfter;

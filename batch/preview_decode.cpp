@@ -2,12 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The KOB authors
 #include "batch/preview_decode.h"
 
-#include <optional>
-
 #include "batch/conversion.h"
-#include "picture/embedded_preview.h"
-#include "picture/jpeg_segments.h"
-#include "picture/orientation.h"
+#include "picture/picture_file.h"
 #include "picture/preview_renderer.h"
 
 namespace kob {
@@ -15,18 +11,23 @@ namespace kob {
 JpegReadResult DecodePreviewPicture(const std::string& path, bool autoRotate,
                                     PictureBuffer& picture, UserMessages& messages,
                                     int& orientation, JpegReadInfo* info) {
-  const std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(path, kWithoutXmpOrIcc);
-  orientation = autoRotate ? OrientationOf(head) : 1;
-  JpegReadOptions options;
+  // Through the picture-file entry point, which reads the metadata once: a HEIF picture from its
+  // thumbnail where that fills the pane, upright by its container.
+  PictureReadOptions options;
   options.fast = true;
   options.minimumWidth = PreviewRenderer::kWidth;
   options.minimumHeight = PreviewRenderer::kHeight;
-  options.axesSwapped = SwapsAxes(orientation);
   options.fullSizeUpToWidth = kLadderSourceWidth;
-  if (head && ReadEmbeddedPreview(path, *head, picture, options, messages)) {
-    return JpegReadResult::Loaded;
-  }
-  return ReadJpegFile(path, picture, options, messages, info);
+  options.upright = autoRotate;
+  options.embeddedPreview = true;
+  options.segments = kWithoutXmpOrIcc;
+  PictureMetadata metadata;
+  PictureReadInfo read;
+  const JpegReadResult result =
+      ReadPictureFile(path, picture, options, messages, &read, autoRotate ? &metadata : nullptr);
+  orientation = autoRotate ? metadata.exif.orientation : 1;
+  if (info != nullptr) *info = AsJpegReadInfo(read);
+  return result;
 }
 
 }  // namespace kob

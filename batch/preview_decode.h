@@ -12,8 +12,9 @@ namespace kob {
 
 // The preview's decode of the picture at path into picture: fast, at the smallest DCT scale that
 // still fills the 320 x 240 pane once turned upright (in full for a picture the ladder starts
-// from), from the large preview the file carries where that can stand for it. The head is read
-// once, for the orientation and that preview, without the XMP and ICC the preview never uses.
+// from), from the large preview the file carries where that can stand for it; a HEIF picture from
+// its thumbnail where that fills the pane, else whole. The metadata is read once, for the
+// orientation and that preview, without the XMP and ICC the preview never uses.
 // orientation gets the EXIF Orientation to sample with (1 unless autoRotate); info, when given,
 // what the file's header said (for TooLarge, the size refused).
 JpegReadResult DecodePreviewPicture(const std::string& path, bool autoRotate,

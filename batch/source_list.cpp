@@ -8,7 +8,7 @@
 
 #include "picture/exif_metadata.h"
 #include "picture/format_text.h"
-#include "picture/jpeg_segments.h"
+#include "picture/picture_file.h"
 #include "platform/clock.h"
 #include "platform/picture_files.h"
 #include "platform/text_compare.h"
@@ -106,9 +106,9 @@ void ScanPictures(SourceList& list, const std::string& inputFolder, const FileSy
 }
 
 std::optional<PictureDate> ReadDateTaken(const std::string& path) {
-  const std::optional<JpegHeadSegments> head = ReadJpegHeadSegments(path, kExifOnly);
-  if (!head || head->exif.empty()) return std::nullopt;
-  const std::optional<ExifDateTime> taken = ReadExifInfo(head->exif).dateTaken;
+  const std::optional<PictureMetadata> metadata = ReadPictureMetadata(path, kExifOnly);
+  if (!metadata) return std::nullopt;
+  const std::optional<ExifDateTime> taken = metadata->exif.dateTaken;
   if (!taken) return std::nullopt;
   return PictureDate{taken->year % 100, taken->month,  taken->day, taken->hour,
                      taken->minute,     taken->second, taken->year};

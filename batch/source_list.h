@@ -90,7 +90,7 @@ void ScanPictures(SourceList& list, const std::string& inputFolder, const FileSy
 bool AddPictureLine(SourceList& list, std::string path, const FileSystem& files,
                     WindowSystem& window, DateSource dates = DateSource::FileCreation);
 
-// The date taken that the picture's EXIF records, read from the head of its file only; nullopt
+// The date taken that the picture's EXIF records, read from its metadata only; nullopt
 // when it has none or none that is valid.
 std::optional<PictureDate> ReadDateTaken(const std::string& path);
 

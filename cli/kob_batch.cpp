@@ -131,6 +131,14 @@ std::string ExplainFailedWrite(const PictureReport& report) {
 void PrintReport(const PictureReport& report, bool dryRun, std::int32_t capacity,
                  Console& console) {
   for (const std::string& message : report.messages) console.PrintMessage(message);
+  // The reasons the readers and the writer gave, one line for the picture, with its name.
+  std::vector<std::string> reasons = report.warnings;
+  if (!report.refusal.reason.empty()) reasons.insert(reasons.begin(), report.refusal.reason);
+  if (!reasons.empty()) {
+    std::string line = "kob-batch: " + report.sourcePath + ": " + reasons.front();
+    for (std::size_t i = 1; i < reasons.size(); ++i) line += "; " + reasons[i];
+    console.PrintMessage(line);
+  }
   if (report.refusal.tooLarge) console.PrintMessage(ExplainTooLarge(report.refusal, capacity));
   if (report.refusal.openError != 0) {
     console.PrintMessage("kob-batch: cannot read " + report.sourcePath + ": " +
@@ -314,7 +322,8 @@ int RunKobBatch(int argc, const char* const* argv) {
   // Nothing to do is no failure, but a card's root or its DCIM folder named instead of the folder
   // of the pictures is the user's mistake: the message names the folders meant.
   if (pictures.empty()) {
-    const std::string message = "kob-batch: no pictures (*.jpg) in " + settings.inputFolder;
+    const std::string message =
+        "kob-batch: no pictures (*.jpg, *.heic, *.heif, *.hif) in " + settings.inputFolder;
     const std::vector<std::string> below = PictureFoldersBelow(settings.inputFolder, files);
     if (!below.empty()) {
       console.PrintMessage(message + "; pictures are in its subfolders: " + JoinedBySpaces(below));

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_files.h"
 #include "picture/exif_metadata.h"
 #include "picture/jpeg_segments.h"
 
@@ -26,25 +27,9 @@ namespace {
 constexpr std::size_t kMaxTiffBytes = 65527;
 constexpr std::size_t kMaxHeadBytes = 4 * 1024 * 1024;  // what a file's head is read to at most
 
-void Check(bool holds) {
-  if (!holds) abort();
-}
+using kob::fuzz::Check;
 
-// The head's file, made once on a memory file system when there is one and removed with its
-// folder when the fuzzer ends.
-const std::string& HeadPath() {
-  static std::string folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm/kob-exif-fuzz-XXXXXX"
-                                                            : "/tmp/kob-exif-fuzz-XXXXXX";
-  static const std::string path = [] {
-    if (mkdtemp(folder.data()) == nullptr) abort();
-    std::atexit([] {
-      unlink((folder + "/head.jpg").c_str());
-      rmdir(folder.c_str());
-    });
-    return folder + "/head.jpg";
-  }();
-  return path;
-}
+const std::string& HeadPath() { return kob::fuzz::FuzzFilePath("exif", "head.jpg"); }
 
 bool ValidDate(const kob::ExifDateTime& date) {
   return date.year >= 1900 && date.year <= 2099 && date.month >= 1 && date.month <= 12 &&
@@ -73,11 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The input as the head of a file, from the bytes and from a file: both readings agree.
   const std::optional<kob::JpegHeadSegments> segments = kob::ParseJpegHeadSegments(input);
-  {
-    std::ofstream out(HeadPath(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!out.good()) abort();
-  }
+  kob::fuzz::WriteFuzzFile(HeadPath(), data, size);
   if (size <= kMaxHeadBytes) Check(kob::ReadJpegHeadSegments(HeadPath()) == segments);
   if (segments) ExerciseExif(segments->exif);
 

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/fuzz_files.h"
 #include "picture/jpeg_reader.h"
 #include "picture/picture_buffer.h"
 #include "platform/user_messages.h"
@@ -25,32 +26,10 @@ constexpr int kLadderSourceWidth = 1024;        // the conversion's smallest red
 constexpr int kPreviewWidth = 320;
 constexpr int kPreviewHeight = 240;
 
-class SilentMessages : public kob::UserMessages {
- public:
-  void ShowMessage(const std::string&) override { ++messages; }
-  void SetPointer(kob::PointerShape) override {}
-  int messages = 0;
-};
+using kob::fuzz::Check;
+using kob::fuzz::SilentMessages;
 
-// The picture's file, made once on a memory file system when there is one (the reader takes
-// only paths) and removed with its folder when the fuzzer ends.
-const std::string& PicturePath() {
-  static std::string folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm/kob-jpeg-fuzz-XXXXXX"
-                                                            : "/tmp/kob-jpeg-fuzz-XXXXXX";
-  static const std::string path = [] {
-    if (mkdtemp(folder.data()) == nullptr) abort();
-    std::atexit([] {
-      unlink((folder + "/picture.jpg").c_str());
-      rmdir(folder.c_str());
-    });
-    return folder + "/picture.jpg";
-  }();
-  return path;
-}
-
-void Check(bool holds) {
-  if (!holds) abort();
-}
+const std::string& PicturePath() { return kob::fuzz::FuzzFilePath("jpeg", "picture.jpg"); }
 
 // Reads the file with options and checks what the result promises.
 void Read(const kob::JpegReadOptions& options, kob::PictureBuffer& picture) {
@@ -59,32 +38,13 @@ void Read(const kob::JpegReadOptions& options, kob::PictureBuffer& picture) {
   const kob::JpegReadResult result =
       kob::ReadJpegFile(PicturePath(), picture, options, messages, &info);
   Check(info.scaleEighths >= 1 && info.scaleEighths <= 8 && info.warnings >= 0);
-  switch (result) {
-    case kob::JpegReadResult::Loaded: {
-      Check(picture.width() > 0 && picture.height() > 0);
-      Check(static_cast<std::int64_t>(picture.width()) * picture.height() <= kCapacity);
-      Check(messages.messages == 0);
-      break;
-    }
-    case kob::JpegReadResult::TooLarge:
-      Check(messages.messages == 0);
-      break;
-    case kob::JpegReadResult::OpenFailed:
-      abort();  // the file is there
-    case kob::JpegReadResult::Damaged:
-      Check(messages.messages == 1);
-      break;
-  }
+  kob::fuzz::CheckReadResult(result, picture, messages, kCapacity);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  {
-    std::ofstream out(PicturePath(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!out.good()) abort();
-  }
+  kob::fuzz::WriteFuzzFile(PicturePath(), data, size);
   static kob::PictureBuffer picture = [] {
     kob::PictureBuffer buffer;
     if (!buffer.Allocate(kCapacity)) abort();

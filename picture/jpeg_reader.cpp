@@ -114,7 +114,9 @@ void LimitScanWork(j_common_ptr common) {
   if (!common->is_decompressor) return;
   const j_decompress_ptr cinfo = reinterpret_cast<j_decompress_ptr>(common);
   if (cinfo->input_scan_number > kMaxScans) {
-    std::fprintf(stderr, "JPEG file refused: more than %d scans\n", kMaxScans);
+    char text[64];
+    std::snprintf(text, sizeof text, "JPEG file refused: more than %d scans", kMaxScans);
+    jpeg_detail::NoteMessage(common, text);
     jpeg_detail::JumpBack(common);
   }
   ScanWork& work = *reinterpret_cast<ScanWork*>(cinfo->progress);
@@ -124,8 +126,10 @@ void LimitScanWork(j_common_ptr common) {
   work.blockVisits += static_cast<std::uint64_t>(cinfo->MCUs_per_row) * cinfo->MCU_rows_in_scan *
                       static_cast<std::uint64_t>(cinfo->blocks_in_MCU);
   if (work.blockVisits > work.blockVisitLimit) {
-    std::fprintf(stderr, "JPEG file refused: its scans decode the picture more than %d times\n",
-                 static_cast<int>(kMaxPassesOverTheBlocks));
+    char text[80];
+    std::snprintf(text, sizeof text, "JPEG file refused: its scans decode the picture more than %d times",
+                  static_cast<int>(kMaxPassesOverTheBlocks));
+    jpeg_detail::NoteMessage(common, text);
     jpeg_detail::JumpBack(common);
   }
 }
@@ -260,7 +264,8 @@ JpegReadResult DecodeSteps(jpeg_decompress_struct& cinfo, std::FILE* file, Decod
   job.headerRead = true;
   Conversion conversion = Conversion::None;
   if (!ChooseOutput(cinfo, conversion)) {
-    std::fprintf(stderr, "JPEG file refused: unsupported colour space\n");
+    jpeg_detail::NoteMessage(reinterpret_cast<j_common_ptr>(&cinfo),
+                             "JPEG file refused: unsupported colour space");
     return JpegReadResult::Damaged;
   }
   if (job.options.fast) {
@@ -313,6 +318,7 @@ void Decode(std::FILE* file, DecodeJob* job) {
     job->result = DecodeSteps(cinfo, file, *job);
   }
   job->info.warnings = errors.pub.num_warnings;
+  job->info.problem = errors.message;
   jpeg_destroy_decompress(&cinfo);  // the one release, also after a jump
 }
 
@@ -373,6 +379,7 @@ JpegReadResult ReadJpegFile(const std::string& path, PictureBuffer& picture,
     std::fclose(file);
     result = job.result;
     if (info != nullptr && job.headerRead) *info = job.info;
+    if (info != nullptr) info->problem = job.info.problem;
     if (result == JpegReadResult::Loaded) {
       InitPictureHeader(picture.header, static_cast<std::int32_t>(job.width),
                         static_cast<std::int32_t>(job.height), 24);

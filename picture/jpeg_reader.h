@@ -86,6 +86,9 @@ struct JpegReadInfo {
   // OpenFailed: the system's reason (errno) the file could not be opened (ENOENT for a picture
   // that vanished, EACCES, EISDIR), 0 when it is no regular file of another kind.
   int openError = 0;
+  // What made the decode fail or warn first, in the library's words (or the reader's own, for a
+  // file refused as hostile); empty when neither happened. Nothing goes to standard error.
+  std::string problem;
 };
 
 // As above, with the options; the capacity test applies to the size actually decoded. info, when

@@ -13,6 +13,7 @@ namespace kob {
 namespace {
 
 thread_local MetadataLibraryLog* tLog = nullptr;
+thread_local MetadataWarnings* tWarnings = nullptr;
 
 void RecordLibraryMessage(int level, const char* message) noexcept {
   if (tLog != nullptr) tLog->Record(level, message);
@@ -55,7 +56,22 @@ void WarnAboutMetadata(const char* subject, const char* what, std::string_view r
     line[i] = c < 0x20 || c == 0x7F ? ' ' : reason[i];
   }
   line[length] = '\0';
-  std::fprintf(stderr, "kob: %s of the picture %s: %s\n", subject, what, line);
+  if (tWarnings == nullptr) return;
+  char text[kMaxReasonLength + 128];
+  std::snprintf(text, sizeof text, "%s of the picture %s: %s", subject, what, line);
+  tWarnings->Add(text);
+}
+
+MetadataWarnings::MetadataWarnings() : outer_(tWarnings) { tWarnings = this; }
+
+MetadataWarnings::~MetadataWarnings() { tWarnings = outer_; }
+
+void MetadataWarnings::Add(const char* line) noexcept {
+  try {
+    lines_.emplace_back(line);
+  } catch (...) {
+    // Without the memory for the line, the warning is lost, not the picture.
+  }
 }
 
 }  // namespace kob

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace kob {
 
@@ -30,9 +32,27 @@ class MetadataLibraryLog {
   MetadataLibraryLog* outer_;
 };
 
-// One line "kob: <subject> of the picture <what>: <reason>" on the standard error stream,
-// whatever the reason holds (the library's messages end in a newline and may quote bytes of the
-// file). Allocates nothing, so that catch blocks may call it.
+// The metadata warnings given on this thread for the life of the object, for the caller to tell
+// with the picture's name: nothing of picture/ writes to the standard error stream.
+class MetadataWarnings {
+ public:
+  MetadataWarnings();
+  ~MetadataWarnings();
+  MetadataWarnings(const MetadataWarnings&) = delete;
+  MetadataWarnings& operator=(const MetadataWarnings&) = delete;
+
+  // "<subject> of the picture <what>: <reason>", one for each warning, in order.
+  const std::vector<std::string>& lines() const { return lines_; }
+  void Add(const char* line) noexcept;
+
+ private:
+  std::vector<std::string> lines_;
+  MetadataWarnings* outer_;
+};
+
+// One line "<subject> of the picture <what>: <reason>", whatever the reason holds (the library's
+// messages end in a newline and may quote bytes of the file), for the innermost MetadataWarnings
+// of this thread; dropped where none is. Throws nothing, so that catch blocks may call it.
 void WarnAboutMetadata(const char* subject, const char* what, std::string_view reason) noexcept;
 
 }  // namespace kob

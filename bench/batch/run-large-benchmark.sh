@@ -47,19 +47,6 @@ kob_all=$(measure "$(kob_run "$processors")")
 vips_one=$(measure "$(vips_run "VIPS_CONCURRENCY=1 ")")
 vips_all=$(measure "$(vips_run)")
 
-# What each wrote is checked once: one file per picture, 800 wide.
-check_output() {
-  local name=$1 command=$2
-  bash -c "$fresh_output"
-  bash -c "$command" >/dev/null
-  local written widths
-  written=$(find "$work/out" -name '*.jpg' | wc -l)
-  widths=$(identify -format '%w\n' "$work/out"/*.jpg | sort -u | tr '\n' ' ')
-  if [ "$written" -ne "$count" ] || [ "$widths" != "800 " ]; then
-    echo "$name wrote $written files ${widths}wide; expected $count 800 wide" >&2
-    exit 1
-  fi
-}
 check_output kob-batch "$(kob_run "$processors")"
 check_output vipsthumbnail "$(vips_run)"
 

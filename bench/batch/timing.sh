@@ -43,9 +43,8 @@ make_large_pictures() {
   if [ "$(find "$folder" -name 'PIC*.JPG' 2>/dev/null | wc -l)" -ne "$count" ]; then
     rm -rf "$folder"
     mkdir -p "$folder"
-    local mosaic="$root/tests/data/photos/mosaic-4000x3000.jpg"
     local tile="$work/tile-8000x6000.ppm"
-    convert "$mosaic" \( +clone -flop \) +append \( +clone -flip \) -append "$tile"
+    mirrored_tile "$tile"
     for i in $(seq 0 $((count - 1))); do
       local mirror=()
       [ $((i % 2)) -eq 1 ] && mirror+=(-flop)
@@ -105,3 +104,24 @@ measure_together() {
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# The 4000 x 3000 mosaic of the photograph mirrored out to 8000 x 6000 at path, so that every
+# window cut from it carries a photograph's detail and the tile continues without a seam.
+mirrored_tile() {
+  convert "$root/tests/data/photos/mosaic-4000x3000.jpg" \( +clone -flop \) +append \
+    \( +clone -flip \) -append "$1"
+}
+
+# What a command wrote is checked once: one file per picture ($count), 800 wide.
+check_output() {
+  local name=$1 command=$2
+  bash -c "$fresh_output"
+  bash -c "$command" >/dev/null
+  local written widths
+  written=$(find "$work/out" -name '*.jpg' | wc -l)
+  widths=$(identify -format '%w\n' "$work/out"/*.jpg | sort -u | tr '\n' ' ')
+  if [ "$written" -ne "$count" ] || [ "$widths" != "800 " ]; then
+    echo "$name wrote $written files ${widths}wide; expected $count 800 wide" >&2
+    exit 1
+  fi
+}

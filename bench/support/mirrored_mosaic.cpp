@@ -12,16 +12,15 @@
 
 namespace kob::bench {
 
-bool WriteMirroredMosaic(const std::string& mosaicPath, int width, int height,
-                         const std::string& path, std::string_view comment,
-                         UserMessages& messages) {
+bool MirrorMosaic(const std::string& mosaicPath, int width, int height, PictureBuffer& large,
+                  UserMessages& messages) {
   constexpr int kMosaicWidth = 4000;
   constexpr int kMosaicHeight = 3000;
   if (width <= 0 || height <= 0 || width > 2 * kMosaicWidth || height > 2 * kMosaicHeight) {
     std::fprintf(stderr, "the mosaic cannot be mirrored out to %d x %d\n", width, height);
     return false;
   }
-  PictureBuffer mosaic, large;
+  PictureBuffer mosaic;
   if (!mosaic.Allocate(kMosaicWidth * kMosaicHeight) || !large.Allocate(width * height) ||
       ReadJpegFile(mosaicPath, mosaic, false, messages) != JpegReadResult::Loaded ||
       mosaic.width() != kMosaicWidth || mosaic.height() != kMosaicHeight) {
@@ -41,6 +40,14 @@ bool WriteMirroredMosaic(const std::string& mosaicPath, int width, int height,
                   from + static_cast<std::size_t>(mirror(x, kMosaicWidth)) * 3, 3);
     }
   }
+  return true;
+}
+
+bool WriteMirroredMosaic(const std::string& mosaicPath, int width, int height,
+                         const std::string& path, std::string_view comment,
+                         UserMessages& messages) {
+  PictureBuffer large;
+  if (!MirrorMosaic(mosaicPath, width, height, large, messages)) return false;
   if (!WriteJpegFile(path, 90, large.header, large.pixels(), comment, messages)) {
     std::fprintf(stderr, "cannot write %s\n", path.c_str());
     return false;

@@ -8,7 +8,9 @@
 // alone with the preview's options shows how much of the selection the decode is. And the same
 // large picture carrying a preview of itself as an MPF second image, as cameras store one, at
 // both ends of the common sizes (1920 x 1280 and 1620 x 1080): its selection decodes that
-// preview instead.
+// preview instead. And a phone's 12-megapixel HEIC picture (4032 x 3024, made from the mosaic by
+// libheif's encoder, with the 320 x 240 thumbnail phones store), whose selection decodes that
+// thumbnail: measured against the photograph's selection.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +27,7 @@
 
 #include "batch/conversion.h"
 #include "bench/support/mirrored_mosaic.h"
+#include "bench/support/mosaic_heic.h"
 #include "picture/jpeg_reader.h"
 #include "picture/picture_buffer.h"
 #include "picture/preview_renderer.h"
@@ -41,6 +44,9 @@ const std::string kPhoto = std::string(KOB_BENCH_DATA) + "/photos/photo-1024x768
 const std::string kMosaic = std::string(KOB_BENCH_DATA) + "/photos/mosaic-4000x3000.jpg";
 constexpr int kLargeWidth = 6000;
 constexpr int kLargeHeight = 4000;
+constexpr int kPhoneWidth = 4032;
+constexpr int kPhoneHeight = 3024;
+constexpr int kPhoneThumbnailBox = 320;
 struct CarriedPreview {
   int width;
   int height;
@@ -66,7 +72,9 @@ void Select(int index) {
 }
 int g_photoIndex = -1;  // the lines of the two pictures in the picture list
 int g_largeIndex = -1;
+int g_phoneIndex = -1;
 std::string g_largePath;
+std::string g_phonePath;
 
 void BM_FastDecode(benchmark::State& state) {
   kob::PictureBuffer picture;
@@ -130,6 +138,16 @@ void BM_PreviewSelectionLarge6000x4000(benchmark::State& state) {
 }
 BENCHMARK(BM_PreviewSelectionLarge6000x4000)->Unit(benchmark::kMillisecond);
 
+// A click on the phone's HEIC picture: its thumbnail's decode, then the recomputation.
+void BM_PreviewSelectionHeic4032x3024(benchmark::State& state) {
+  for (auto _ : state) g_view->SelectPicture(g_phoneIndex);
+}
+// libheif decodes on a thread of its own and libde265 on another: the processor time of the whole
+// process says what the selection costs; the time also holds the hand-overs between them.
+BENCHMARK(BM_PreviewSelectionHeic4032x3024)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+// The photograph's selection measured in the same way, to compare with.
+BENCHMARK(BM_PreviewSelection)->Name("BM_PreviewSelectionProcessTime")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
 // A click on the line of the large picture that carries its own preview
 // (BM_PreviewSelectionLargeWithMpfPreview6000x4000/<the preview's width>).
 void BM_PreviewSelectionLargeWithMpfPreview6000x4000(benchmark::State& state) {
@@ -185,6 +203,15 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  g_phonePath = (root / "card" / "IMG_0001.HEIC").string();
+  {
+    SilentMessages messages;
+    if (!kob::bench::WriteMosaicHeic(kMosaic, kPhoneWidth, kPhoneHeight, kPhoneThumbnailBox,
+                                     g_phonePath, messages)) {
+      std::filesystem::remove_all(root);
+      return 1;
+    }
+  }
   {
     std::ofstream profile(root / "kob.ini");
     profile << "[Folder]\nInput=" << (root / "card").string() << "\nOutput=" << root.string()
@@ -200,7 +227,9 @@ int main(int argc, char** argv) {
     while (!g_view->run().firstTickDone() && waited.elapsed() < 10000) QTest::qWait(10);
     const kob::SourceList& list = g_view->sourceList();
     for (int i = 0; i < list.count(); ++i) {
-      int* index = list.path(i) == g_largePath ? &g_largeIndex : &g_photoIndex;
+      int* index = list.path(i) == g_largePath   ? &g_largeIndex
+                   : list.path(i) == g_phonePath ? &g_phoneIndex
+                                                 : &g_photoIndex;
       for (CarriedPreview& carried : g_carried) {
         if (list.path(i) == carried.path) index = &carried.index;
       }
@@ -216,9 +245,10 @@ int main(int argc, char** argv) {
     for (const CarriedPreview& carried : g_carried) {
       carriedShown = carriedShown && carried.index >= 0 && shows(carried.index, carried.width / 4);
     }
-    if (list.count() != 4 || g_photoIndex < 0 || g_largeIndex < 0 || !carriedShown ||
-        !shows(g_largeIndex, 750) || !shows(g_photoIndex, 1024)) {
-      std::fprintf(stderr, "the card's four pictures are not shown as expected\n");
+    if (list.count() != 5 || g_photoIndex < 0 || g_largeIndex < 0 || g_phoneIndex < 0 ||
+        !carriedShown || !shows(g_largeIndex, 750) || !shows(g_phoneIndex, kPhoneThumbnailBox) ||
+        !shows(g_photoIndex, 1024)) {
+      std::fprintf(stderr, "the card's five pictures are not shown as expected\n");
       status = 1;
     } else {
       benchmark::RunSpecifiedBenchmarks();

@@ -472,11 +472,15 @@ TEST_F(CameraPictureTest, AProfileOfAnotherColourSpaceIsLeftOutWithOneWarning) {
     const std::optional<PreparedPicture> prepared = Prepare(source, options);
     ASSERT_TRUE(prepared);
     const std::string output = folder / (std::string(space) + "-out.jpg");
+    // The reason goes back to the caller, to be told with the picture's name.
+    std::vector<std::string> warnings;
     testing::internal::CaptureStderr();
-    ASSERT_EQ(Write(*prepared, output, Reencode(true)), WriteResult::Converted);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "kob: ICC profile of the picture not carried over: a " + std::string(space) +
-                  " profile for an RGB picture\n");
+    ASSERT_EQ(WritePicture(*prepared, output, Reencode(true), *buffers, files, messages, {},
+                           &warnings),
+              WriteResult::Converted);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(warnings, std::vector<std::string>{"ICC profile of the picture not carried over: a " +
+                                                 std::string(space) + " profile for an RGB picture"});
     int app1 = 0;
     for (const Segment& segment : HeadSegments(test::ReadBytes(output))) {
       EXPECT_NE(segment.marker, 0xE2);

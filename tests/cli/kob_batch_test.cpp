@@ -288,7 +288,7 @@ TEST_F(KobBatchTest, AMissingOutputFolderIsMadeAndAnEmptyCardWritesNothing) {
   const ProcessResult result = Run(Folders(out));
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "kob-batch: no pictures (*.jpg) in " + card + "\n");
+  EXPECT_EQ(result.err, "kob-batch: no pictures (*.jpg, *.heic, *.heif, *.hif) in " + card + "\n");
   EXPECT_TRUE(fs::is_directory(out));
   EXPECT_TRUE(FolderNames(out).empty());
 }
@@ -414,7 +414,7 @@ TEST_F(KobBatchTest, AFolderAboveOtherFoldersOfPicturesNamesThem) {
   PlaceCorpus("valid_baseline_420_640x480.jpg", "DCIM/PHOTOS/IMG_0101.JPG");
   PlaceCorpus("valid_baseline_420_640x480.jpg", "album/IMG_0001.JPG");
   ASSERT_TRUE(WriteBytes(card + "/MISC/notes.txt", {'n'}));
-  const std::string noPictures = "kob-batch: no pictures (*.jpg) in ";
+  const std::string noPictures = "kob-batch: no pictures (*.jpg, *.heic, *.heif, *.hif) in ";
   struct Case {
     std::string input;
     std::vector<std::string> more;
@@ -676,18 +676,14 @@ TEST_P(DamagedPictureTest, IsReportedWithStatus1AndTheGoodOnesAreWritten) {
                                                          good2 + " -> " + out + "/002.jpg",
                                                          good3 + " -> " + out + "/003.jpg"}));
   EXPECT_EQ(FolderNames(out), (std::vector<std::string>{"001.jpg", "002.jpg", "003.jpg"}));
-  // The system's messages, in list order; the JPEG library's own lines may come in between.
-  std::vector<std::string> messages;
-  for (const std::string& line : Lines(result.err)) {
-    if (line.starts_with("JPEGファイル") || line.starts_with("このサイズ") ||
-        line.starts_with("kob-batch:")) {
-      messages.push_back(line);
-    }
-  }
-  EXPECT_EQ(messages,
+  // The system's messages and the library's reason, one line naming the picture, in list order
+  // whatever the threads: nothing else reaches standard error.
+  EXPECT_EQ(Lines(result.err),
             (std::vector<std::string>{"JPEGファイル【" + bad1 + "】を読み込めませんでした",
+                                      "kob-batch: " + bad1 + ": Not a JPEG file: starts with 0x9d 0x79",
                                       "kob-batch: not written: " + bad1,
                                       "JPEGファイル【" + bad2 + "】を読み込めませんでした",
+                                      "kob-batch: " + bad2 + ": Empty input file",
                                       "kob-batch: not written: " + bad2,
                                       "このサイズの画像ファイルはサポートしていません",
                                       "kob-batch: the picture is 1025 x 768 pixels and needs "

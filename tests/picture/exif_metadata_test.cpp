@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "picture/exif_metadata.h"
+#include "picture/metadata_log.h"
 #include "picture/jpeg_reader.h"
 #include "picture/jpeg_segments.h"
 #include "tests/support/exif_fixtures.h"
@@ -40,18 +41,22 @@ using test::TiffWriter;
 namespace tag = test::tiff_tag;
 
 constexpr std::size_t kLargestTiff = 65527;  // what one APP1 segment holds after "Exif\0\0"
-constexpr char kIgnoredWarning[] = "kob: EXIF data of the picture ignored: ";
-constexpr char kNotCarriedWarning[] = "kob: EXIF data of the picture not carried over: ";
+constexpr char kIgnoredWarning[] = "EXIF data of the picture ignored: ";
+constexpr char kNotCarriedWarning[] = "EXIF data of the picture not carried over: ";
 
 std::string OrderName(TiffOrder order) { return order == TiffOrder::Intel ? "II" : "MM"; }
 
-// The lines a call wrote to the standard error stream.
+// The warnings a call gave its caller on this thread; it writes nothing to the standard error
+// stream itself.
 std::vector<std::string> StderrLinesOf(const std::function<void()>& call) {
   testing::internal::CaptureStderr();
-  call();
-  std::istringstream text(testing::internal::GetCapturedStderr());
   std::vector<std::string> lines;
-  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  {
+    const MetadataWarnings warnings;
+    call();
+    lines = warnings.lines();
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   return lines;
 }
 

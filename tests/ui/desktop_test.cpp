@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -188,8 +189,11 @@ TEST_F(ScreenReaderTest, ARunMovesTheSelectionButNotTheFocus) {
   ASSERT_EQ(reader->readLine().trimmed(), "ready");
 
   qobject_cast<QAbstractButton*>(Control(ControlId::StartAbort))->animateClick();
-  ASSERT_TRUE(WaitFor([this] { return view().run().running(); }));
-  ASSERT_TRUE(WaitFor([this] { return !view().run().running(); }, 20000));
+  // Done when the four files are written and the run is over (it may be over at once).
+  const auto written = [this] {
+    return std::distance(std::filesystem::directory_iterator(out), {}) == 4;
+  };
+  ASSERT_TRUE(WaitFor([&] { return written() && !view().run().running(); }, 20000));
   EXPECT_EQ(PictureList()->currentRow(), 0) << "the current line stayed";
   EXPECT_EQ(view().windowSystem().PictureSelection(), 3);
   view().setAccessibleName(QString(kSentinel));  // the reader ends at this

@@ -115,9 +115,10 @@ TEST_F(KeyboardTest, AfterARunTheArrowKeysGoOnFromTheSelectedLine) {
   for (int press = 0; press < 4; ++press) Key(Qt::Key_Backtab, Qt::ShiftModifier);
   ASSERT_EQ(FocusName(), QStringLiteral("1020"));
   Key(Qt::Key_Space);  // "変換開始" gives the focus to the list and starts the run
-  ASSERT_TRUE(WaitFor([this] { return view().run().running(); }));
+  // A run of four small pictures may be over by the time the key is handled: it is done when the
+  // four files are written and it runs no more.
+  ASSERT_TRUE(WaitFor([this] { return !view().run().running() && FilesOnCard(out) == 4; }, 20000));
   ASSERT_EQ(QApplication::focusWidget(), PictureList());
-  ASSERT_TRUE(WaitFor([this] { return !view().run().running(); }, 20000));
   EXPECT_EQ(view().windowSystem().PictureSelection(), 3);
   EXPECT_EQ(PictureList()->currentRow(), 0) << "the current line stayed where the run began";
   Key(Qt::Key_Up);

@@ -147,6 +147,11 @@
         <translation>The JPEG file “%s” could not be read</translation>
     </message>
     <message>
+        <source>画像ファイル【%s】を読み込めませんでした</source>
+        <extracomment>%s: the path of a picture of another format than JPEG (HEIC)</extracomment>
+        <translation>The picture file “%s” could not be read</translation>
+    </message>
+    <message>
         <source>J６iファイル【%s】を作成できませんでした</source>
         <extracomment>%s: the new file's path</extracomment>
         <translation>The JPEG file “%s” could not be created</translation>
