@@ -10,19 +10,13 @@
 #include <set>
 
 #include "picture/format_text.h"
+#include "platform/path_names.h"
 
 namespace kob {
 
 namespace {
 
 const char kCreateMessage[] = "J６iファイル【%s】を作成できませんでした";
-
-// The run shows pictures done; the steps of one reduction are not shown.
-class NoProgress final : public ProgressBar {
- public:
-  void SetProgressRange(int) override {}
-  void SetProgressPosition(int) override {}
-};
 
 struct Name {
   std::string path;
@@ -32,11 +26,7 @@ struct Name {
 
 // As the window's run asks after a picture that could not be read: the card was taken out.
 bool FolderOfPictureGone(const std::string& sourcePath, const FileSystem& files) {
-  const std::size_t slash = sourcePath.rfind('/');
-  const std::string folder = slash == std::string::npos ? "."
-                             : slash == 0              ? "/"
-                                                       : sourcePath.substr(0, slash);
-  return !files.IsFolder(folder);
+  return !files.IsFolder(ParentFolder(sourcePath));
 }
 
 // What a failed write leaves in its report: the cause, and whether the copy's read of the source

@@ -77,7 +77,6 @@ class ConversionRun {
   int doneCount() const;
   bool firstTickDone() const { return firstTickDone_; }
   bool selectionChanged() const { return selectionChanged_; }
-  std::optional<std::int64_t> lastWriteDone() const { return lastWriteDone_; }
 
  private:
   void ShowRunProgress();

@@ -9,23 +9,23 @@ BatchSettings MakeBatchSettings(const ConversionSettings& settings, const Window
   BatchSettings batch;
   batch.outputFolder = settings.outputFolder;
   batch.prefix = settings.prefix;
-  batch.prepare.doGamma = settings.doGamma != 0;
+  batch.prepare.doGamma = settings.doGamma;
   batch.prepare.gammaRed = values.gammaRed;
   batch.prepare.gammaGreen = values.gammaGreen;
   batch.prepare.gammaBlue = values.gammaBlue;
-  batch.prepare.doResize = settings.doResize != 0;
+  batch.prepare.doResize = settings.doResize;
   batch.prepare.targetWidth = values.targetWidth;
-  batch.prepare.autoRotate = settings.autoRotate != 0;
-  batch.prepare.keepExif = settings.keepExif != 0;
+  batch.prepare.autoRotate = settings.autoRotate;
+  batch.prepare.keepExif = settings.keepExif;
   batch.prepare.willReencode =
-      settings.doGamma != 0 || settings.doSaido != 0 || settings.doQuality != 0;
-  batch.write.doGamma = settings.doGamma != 0;
-  batch.write.doSaido = settings.doSaido != 0;
-  batch.write.doQuality = settings.doQuality != 0;
+      settings.doGamma || settings.doSaido || settings.doQuality;
+  batch.write.doGamma = settings.doGamma;
+  batch.write.doSaido = settings.doSaido;
+  batch.write.doQuality = settings.doQuality;
   batch.write.texts = CommentTexts(values.texts, batch.write.doGamma, batch.write.doSaido,
                                    batch.write.doQuality);
-  batch.write.keepExif = settings.keepExif != 0;
-  batch.write.keepLocation = settings.keepLocation != 0;
+  batch.write.keepExif = settings.keepExif;
+  batch.write.keepLocation = settings.keepLocation;
   return batch;
 }
 

@@ -27,6 +27,7 @@
 #include "cli/options.h"
 #include "picture/kernel_sets.h"
 #include "platform/file_system.h"
+#include "platform/path_names.h"
 #include "ui/settings/card_folder.h"
 #include "ui/settings/profile_store.h"
 #include "ui/settings/settings_store.h"
@@ -217,13 +218,6 @@ std::string JoinedBySpaces(const std::vector<std::string>& names) {
   return text;
 }
 
-std::string ParentFolderOf(std::string folder) {
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  const std::size_t slash = folder.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : folder.substr(0, slash);
-}
-
 // The input folder must be readable; the output folder is made when missing (not for a dry run).
 bool PrepareFolders(const ConversionSettings& settings, bool dryRun, FileSystem& files,
                     Console& console) {
@@ -239,7 +233,7 @@ bool PrepareFolders(const ConversionSettings& settings, bool dryRun, FileSystem&
   if (files.IsFolder(settings.outputFolder)) return true;
   if (dryRun) {
     // Made only by the run, as one folder in an existing one that can be written.
-    const std::string parent = ParentFolderOf(settings.outputFolder);
+    const std::string parent = ParentFolder(settings.outputFolder);
     errno = files.IsFolder(parent) ? FolderWriteError(parent) : ENOENT;
     if (errno == 0) return true;
   } else if (files.MakeFolder(settings.outputFolder)) {

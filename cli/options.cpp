@@ -275,31 +275,31 @@ void ApplyOptions(const BatchOptions& options, ConversionSettings& settings,
   if (options.outputFolder) settings.outputFolder = *options.outputFolder;
   if (options.prefix) settings.prefix = *options.prefix;
   if (options.gamma) {
-    settings.doGamma = 1;
+    settings.doGamma = true;
     settings.gammaR = (*options.gamma)[0];
     settings.gammaG = (*options.gamma)[1];
     settings.gammaB = (*options.gamma)[2];
   }
   if (options.saturation) {
-    settings.doSaido = 1;
+    settings.doSaido = true;
     settings.saido = *options.saturation;
   }
   if (options.size) {
-    settings.doResize = 1;
+    settings.doResize = true;
     settings.resize = ResizeOfSizeLine(*options.size);
   }
   if (options.quality) {
-    settings.doQuality = 1;
+    settings.doQuality = true;
     settings.quality = *options.quality;
   }
-  if (options.noGamma) settings.doGamma = 0;
-  if (options.noSaturation) settings.doSaido = 0;
-  if (options.noSize) settings.doResize = 0;
-  if (options.noQuality) settings.doQuality = 0;
-  if (options.noRotate) settings.autoRotate = 0;
-  if (options.keepExif) settings.keepExif = 1;
-  if (options.noExif) settings.keepExif = 0;
-  if (options.keepLocation) settings.keepLocation = 1;
+  if (options.noGamma) settings.doGamma = false;
+  if (options.noSaturation) settings.doSaido = false;
+  if (options.noSize) settings.doResize = false;
+  if (options.noQuality) settings.doQuality = false;
+  if (options.noRotate) settings.autoRotate = false;
+  if (options.keepExif) settings.keepExif = true;
+  if (options.noExif) settings.keepExif = false;
+  if (options.keepLocation) settings.keepLocation = true;
   if (options.dateSource) settings.dateSource = *options.dateSource;
   if (options.maxPixels) settings.maxPixel = *options.maxPixels;
   window.SelectListEntry(ControlId::GammaRedList, settings.gammaR);

@@ -34,12 +34,6 @@ class SilentMessages final : public kob::UserMessages {
   void SetPointer(kob::PointerShape) override {}
 };
 
-class NoProgress final : public kob::ProgressBar {
- public:
-  void SetProgressRange(int) override {}
-  void SetProgressPosition(int) override {}
-};
-
 void Check(bool holds) {
   if (!holds) abort();
 }
@@ -92,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   kob::LinuxFileSystem files;
   SilentMessages messages;
-  NoProgress progress;
+  kob::NoProgress progress;
 
   const kob::PictureDate date =
       kob::ReadDateTaken(source).value_or(kob::ToPictureDate(870'000'000));

@@ -18,26 +18,28 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/settings/profile_keys.h"
 #include "ui/settings/profile_store.h"
 
 namespace {
 
 struct Key {
-  const char* section;
-  const char* key;
+  std::string section;
+  std::string key;
 };
 
-// Every key the window and kob-batch read, and one of nobody's.
-constexpr Key kKnownKeys[] = {
-    {"Folder", "Input"},      {"Folder", "Output"},     {"Folder", "Prefix"},
-    {"Options", "DoGamma"},   {"Options", "DoSaido"},   {"Options", "DoResize"},
-    {"Options", "DoQuality"}, {"Options", "MaxPixel"},  {"Options", "AutoRotate"},
-    {"Options", "KeepExif"},  {"Options", "KeepLocation"}, {"Options", "DateSource"},
-    {"Options", "Gamma_R"},
-    {"Options", "Gamma_G"},   {"Options", "Gamma_B"},   {"Options", "Saido"},
-    {"Options", "Resize"},    {"Options", "Quality"},   {"Position", "Picture"},
-    {"Position", "MainFrame"}, {"Fuzz Added", "New Key"},
-};
+// Every key the window and kob-batch read, from the profile's table, and one of nobody's.
+const std::vector<Key>& KnownKeys() {
+  static const std::vector<Key> keys = [] {
+    std::vector<Key> known;
+    for (const kob::ProfileKey& key : kob::kProfileKeys) {
+      known.push_back({std::string(key.section), std::string(key.name)});
+    }
+    known.push_back({"Fuzz Added", "New Key"});
+    return known;
+  }();
+  return keys;
+}
 
 struct Write {
   Key key;
@@ -173,7 +175,7 @@ void CheckLinesKept(std::string_view before, std::string_view after,
 
 std::vector<std::optional<std::string>> ReadEveryKey(const kob::ProfileStore& profile) {
   std::vector<std::optional<std::string>> values;
-  for (const Key& key : kKnownKeys) {
+  for (const Key& key : KnownKeys()) {
     // Two defaults tell a missing key from any stored text.
     const std::string a = profile.GetProfileString(key.section, key.key, "\x01");
     const std::string b = profile.GetProfileString(key.section, key.key, "\x02");

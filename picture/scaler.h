@@ -12,6 +12,10 @@
 
 namespace kob {
 
+namespace test {
+class ScalerProbe;
+}  // namespace test
+
 struct ResampleKernels;
 
 // The long sides of the size ladder's rungs, the lines of the size list up to 800x600.
@@ -99,7 +103,9 @@ class PictureScaler {
   // RunnableResampleKernels(), which must outlive the scaler. Allocate keeps it.
   void UseKernels(const ResampleKernels& kernels);
 
-  // The steps, public for the tests. Sizes beyond the planes do nothing (false).
+ private:
+  // The steps, which the tests reach through their ScalerProbe. Sizes beyond the planes do
+  // nothing (false).
   bool ScalePicture(const std::uint8_t* src, std::uint8_t* dst, int w1, int h1, int w2, int h2,
                     ProgressBar& progress);
   void SplitPlanes(const std::uint8_t* src, int width, int height);
@@ -109,7 +115,8 @@ class PictureScaler {
   std::uint8_t* planeIn(int channel);
   std::uint8_t* planeOut(int channel);
 
- private:
+  friend class test::ScalerProbe;
+
   enum class FirstStep { None, RowsMade, Made };
   PictureSize Ladder(PictureBuffer& source, PictureBuffer& output, int targetWidth,
                      PictureSize shape, FirstStep first, ProgressBar& progress);

@@ -12,4 +12,11 @@ class ProgressBar {
   virtual void SetProgressPosition(int position) = 0;
 };
 
+// For a run whose progress nobody shows: the steps of one reduction in a batch, a test, a fuzzer.
+class NoProgress final : public ProgressBar {
+ public:
+  void SetProgressRange(int) override {}
+  void SetProgressPosition(int) override {}
+};
+
 }  // namespace kob

@@ -190,7 +190,6 @@ void CKobView::Initialise() {
   window_->ShowControl(ControlId::StatusOverlay, false);
   initialised_ = true;
   AllocateBuffers();
-  previewRectangle_ = pane_->PreviewRectangle();
   EnableOptionLists();
   PushTexts();
   timer_.start(kTimerPeriodMs);
@@ -220,33 +219,33 @@ void CKobView::PullTexts() {
   settings_.prefix = std::move(texts.prefix);
 }
 
-void CKobView::ToggleOption(ControlId button, int& flag, std::initializer_list<ControlId> lists,
+void CKobView::ToggleOption(ControlId button, bool& flag, std::initializer_list<ControlId> lists,
                             bool refreshPreview) {
   window_->SetFocus(ControlId::PictureList);
-  flag = flag == 0 ? 1 : 0;
+  flag = !flag;
   ShowOptionState(button, flag);
-  for (const ControlId id : lists) window_->EnableControl(id, flag != 0);
+  for (const ControlId id : lists) window_->EnableControl(id, flag);
   if (refreshPreview) RefreshPreview(false);
 }
 
 void CKobView::EnableOptionLists() {
   for (const ControlId id : {ControlId::GammaRedList, ControlId::GammaGreenList,
                              ControlId::GammaBlueList}) {
-    window_->EnableControl(id, settings_.doGamma != 0);
+    window_->EnableControl(id, settings_.doGamma);
   }
-  window_->EnableControl(ControlId::SaturationList, settings_.doSaido != 0);
-  window_->EnableControl(ControlId::SizeList, settings_.doResize != 0);
-  window_->EnableControl(ControlId::QualityList, settings_.doQuality != 0);
+  window_->EnableControl(ControlId::SaturationList, settings_.doSaido);
+  window_->EnableControl(ControlId::SizeList, settings_.doResize);
+  window_->EnableControl(ControlId::QualityList, settings_.doQuality);
   ShowOptionState(ControlId::GammaButton, settings_.doGamma);
   ShowOptionState(ControlId::SaturationButton, settings_.doSaido);
   ShowOptionState(ControlId::ResizeButton, settings_.doResize);
   ShowOptionState(ControlId::QualityButton, settings_.doQuality);
 }
 
-void CKobView::ShowOptionState(ControlId button, int flag) {
+void CKobView::ShowOptionState(ControlId button, bool flag) {
   // The button is checked while its option is on, for a screen reader; it draws no state.
   if (auto* option = qobject_cast<QAbstractButton*>(window_->Control(button))) {
-    option->setChecked(flag != 0);
+    option->setChecked(flag);
   }
 }
 

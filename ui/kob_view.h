@@ -26,6 +26,10 @@
 
 namespace kob {
 
+namespace test {
+class ViewProbe;
+}  // namespace test
+
 class PreviewPane;
 
 // The form of template 101 and the owner of every piece of the program's state: the settings,
@@ -68,13 +72,9 @@ class CKobView final : public QWidget, public RunHost {
   const SourceList& sourceList() const { return sourceList_; }
   const WorkBuffers& buffers() const { return buffers_; }
   PreviewPane* previewPane() const { return pane_; }
-  QRect previewRectangle() const { return previewRectangle_; }
   bool initialised() const { return initialised_; }
   // The preview's decode of the latest selection is still under way.
   bool previewPending() const { return loader_->busy(); }
-  int previewComputations() const { return previewComputations_; }
-  int destroyRoutineRuns() const { return destroyRoutineRuns_; }
-  int timerTicks() const { return timerTicks_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -91,10 +91,10 @@ class CKobView final : public QWidget, public RunHost {
   void PushTexts();
   void PullTexts();
 
-  void ToggleOption(ControlId button, int& flag, std::initializer_list<ControlId> lists,
+  void ToggleOption(ControlId button, bool& flag, std::initializer_list<ControlId> lists,
                     bool refreshPreview);
   void EnableOptionLists();
-  void ShowOptionState(ControlId button, int flag);
+  void ShowOptionState(ControlId button, bool flag);
   void OnGammaListChange();
   void BuildGammaTablesFromForm();
   void ComputePreview();
@@ -119,7 +119,6 @@ class CKobView final : public QWidget, public RunHost {
   std::unique_ptr<ConversionRun> run_;
   QTimer timer_;
 
-  QRect previewRectangle_;
   bool initialised_ = false;
   bool initialising_ = false;
   bool previewEmpty_ = true;  // the last computation had no picture to sample
@@ -132,9 +131,11 @@ class CKobView final : public QWidget, public RunHost {
   std::optional<FileIdentity> shownIdentity_;
   bool afterPaintQueued_ = false;
   bool destroyed_ = false;
+  // Counted for the tests only, which read them through their probe.
   int previewComputations_ = 0;
   int destroyRoutineRuns_ = 0;
   int timerTicks_ = 0;
+  friend class test::ViewProbe;
 };
 
 // False under Wayland, where a window's position is the compositor's alone.

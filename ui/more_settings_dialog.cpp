@@ -38,9 +38,9 @@ MoreSettingsDialog::MoreSettingsDialog(const ConversionSettings& settings, QWidg
   setWindowTitle(TranslatedText("その他の設定"));
   setFont(DialogFont());
 
-  autoRotate_->setChecked(settings.autoRotate != 0);
-  keepExif_->setChecked(settings.keepExif != 0);
-  keepLocation_->setChecked(settings.keepLocation != 0);
+  autoRotate_->setChecked(settings.autoRotate);
+  keepExif_->setChecked(settings.keepExif);
+  keepLocation_->setChecked(settings.keepLocation);
   keepLocation_->setEnabled(keepExif_->isChecked());
   connect(keepExif_, &QCheckBox::toggled, keepLocation_, &QWidget::setEnabled);
   dateSource_->addItem(TranslatedText("撮影日時（なければファイルの作成日時）"));
@@ -81,9 +81,9 @@ MoreSettingsDialog::MoreSettingsDialog(const ConversionSettings& settings, QWidg
 }
 
 void MoreSettingsDialog::Apply(ConversionSettings& settings) const {
-  settings.autoRotate = autoRotate_->isChecked() ? 1 : 0;
-  settings.keepExif = keepExif_->isChecked() ? 1 : 0;
-  settings.keepLocation = keepLocation_->isChecked() ? 1 : 0;
+  settings.autoRotate = autoRotate_->isChecked();
+  settings.keepExif = keepExif_->isChecked();
+  settings.keepLocation = keepLocation_->isChecked();
   settings.dateSource = dateSource_->currentIndex() == kFileTimeEntry ? 0 : 1;
   settings.maxPixel = maxPixel_->value();
 }

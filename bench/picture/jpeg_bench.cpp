@@ -19,6 +19,7 @@
 
 #include <jpeglib.h>
 
+#include "picture/jpeg_error_exit.h"
 #include "picture/jpeg_reader.h"
 #include "picture/jpeg_writer.h"
 #include "picture/picture_buffer.h"
@@ -38,16 +39,6 @@ class SilentMessages final : public kob::UserMessages {
   void SetPointer(kob::PointerShape) override {}
 };
 
-struct BareErrors {
-  jpeg_error_mgr pub;
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void BareErrorExit(j_common_ptr cinfo) {
-  (*cinfo->err->output_message)(cinfo);
-  std::longjmp(reinterpret_cast<BareErrors*>(cinfo->err)->jump, 1);
-}
-
 struct BareDecodeJob {
   const char* path;
   bool fast;
@@ -63,9 +54,8 @@ void BareDecode(BareDecodeJob* job) {
   std::FILE* file = std::fopen(job->path, "rb");
   if (file == nullptr) return;
   jpeg_decompress_struct cinfo{};
-  BareErrors errors{};
-  cinfo.err = jpeg_std_error(&errors.pub);
-  errors.pub.error_exit = BareErrorExit;
+  kob::jpeg_detail::ErrorManager errors{};
+  cinfo.err = kob::jpeg_detail::InstallErrorManager(errors);
   job->done = false;
   if (setjmp(errors.jump) == 0) {
     jpeg_create_decompress(&cinfo);
@@ -171,9 +161,8 @@ struct BareEncodeJob {
 // The same encode to memory: blue-green-red input, defaults, quality, the comment, rows in place.
 void BareEncode(BareEncodeJob* job) {
   jpeg_compress_struct cinfo{};
-  BareErrors errors{};
-  cinfo.err = jpeg_std_error(&errors.pub);
-  errors.pub.error_exit = BareErrorExit;
+  kob::jpeg_detail::ErrorManager errors{};
+  cinfo.err = kob::jpeg_detail::InstallErrorManager(errors);
   job->done = false;
   if (setjmp(errors.jump) == 0) {
     jpeg_create_compress(&cinfo);

@@ -11,6 +11,7 @@
 
 #include "batch/conversion_run.h"
 #include "platform/clock.h"
+#include "tests/support/file_checks.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/recording_window_system.h"
 
@@ -79,13 +80,5 @@ inline std::string CorpusFile(const std::string& name) {
 // Copies a corpus picture to path and gives it the last-write time seconds.
 void PlacePicture(const std::string& corpusName, const std::string& path,
                   std::int64_t lastWriteSeconds);
-void SetLastWrite(const std::string& path, std::int64_t seconds);
-std::int64_t LastWriteSeconds(const std::string& path);
-// The names in folder, sorted.
-std::vector<std::string> FolderNames(const std::string& folder);
-// The text of the first comment segment of a JPEG file; nullopt without one.
-std::optional<std::string> JpegComment(const std::vector<std::uint8_t>& bytes);
-// The width and height in the first start-of-frame segment.
-std::optional<std::pair<int, int>> JpegSize(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace kob::test

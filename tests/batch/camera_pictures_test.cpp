@@ -14,6 +14,7 @@
 #include "batch/conversion.h"
 #include "batch/source_list.h"
 #include "platform/file_system.h"
+#include "platform/progress_bar.h"
 #include "tests/batch/batch_test_support.h"
 #include "tests/support/exif_fixtures.h"
 #include "tests/support/exiftool.h"
@@ -36,12 +37,6 @@ const std::string kPlainXmp =
     "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
     "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
     "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"3\"/></rdf:RDF></x:xmpmeta>";
-
-class NoProgress final : public ProgressBar {
- public:
-  void SetProgressRange(int) override {}
-  void SetProgressPosition(int) override {}
-};
 
 // Four quadrants of their own colour, so where each corner went can be seen after a JPEG pass.
 Rgb Quadrants(int x, int y, int width, int height) {

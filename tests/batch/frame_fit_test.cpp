@@ -19,6 +19,7 @@
 #include "picture/jpeg_reader.h"
 #include "picture/scaler.h"
 #include "platform/file_system.h"
+#include "platform/progress_bar.h"
 #include "tests/support/exif_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/jpeg_segment_fixtures.h"
@@ -32,12 +33,6 @@ using Bytes = std::vector<std::uint8_t>;
 using test::Rgb;
 
 constexpr std::int32_t kMaxPixel = 4032 * 3024;
-
-class NoProgress final : public ProgressBar {
- public:
-  void SetProgressRange(int) override {}
-  void SetProgressPosition(int) override {}
-};
 
 // A smooth picture with a feature in each corner of its upright form, given as the upright
 // picture's pixel at (x, y) of width x height.

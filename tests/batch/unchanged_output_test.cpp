@@ -8,6 +8,7 @@
 #include "batch/conversion.h"
 #include "picture/resample_kernels.h"
 #include "platform/file_system.h"
+#include "platform/progress_bar.h"
 #include "tests/support/exif_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/jpeg_segment_fixtures.h"
@@ -485,12 +486,6 @@ std::uint64_t Fnv1a(const std::vector<std::uint8_t>& bytes) {
   }
   return hash;
 }
-
-class NoProgress final : public ProgressBar {
- public:
-  void SetProgressRange(int) override {}
-  void SetProgressPosition(int) override {}
-};
 
 // What KOB writes for a large picture stored turned, reduced with gamma, saturation and
 // quality on: recorded when such a picture came to be reduced on its stored axes and turned once

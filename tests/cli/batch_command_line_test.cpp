@@ -24,6 +24,7 @@
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/locale_environment.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/text_files.h"
 
 extern char** environ;
 
@@ -31,10 +32,6 @@ namespace kob::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 std::vector<std::string> Names(const std::string& folder) {
   std::vector<std::string> names;

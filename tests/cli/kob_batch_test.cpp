@@ -26,6 +26,7 @@
 #include "platform/new_file.h"
 #include "tests/cli/process.h"
 #include "tests/support/exif_fixtures.h"
+#include "tests/support/file_checks.h"
 #include "tests/support/exiftool.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/jpeg_segment_fixtures.h"
@@ -33,6 +34,7 @@
 #include "tests/support/recording_window_system.h"
 #include "tests/support/small_disk.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/text_files.h"
 #include "tests/support/todays_pictures.h"
 #include "tests/support/unwritable_path.h"
 #include "ui/settings/conversion_settings.h"
@@ -46,47 +48,11 @@ std::string CorpusFile(const std::string& name) {
   return std::string(KOB_TEST_DATA) + "/corpus/" + name;
 }
 
-void SetLastWrite(const std::string& path, std::int64_t seconds) {
-  const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
-}
-
-std::int64_t LastWriteSeconds(const std::string& path) {
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0) return -1;
-  return status.st_mtim.tv_sec;
-}
-
-std::vector<std::string> FolderNames(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code ignored;
-  for (const auto& entry : fs::directory_iterator(folder, ignored)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
-}
-
-// The text of the JPEG comment segment, read from the markers before the scan data.
-std::optional<std::string> JpegComment(const std::vector<std::uint8_t>& bytes) {
-  std::size_t i = 2;
-  while (i + 4 <= bytes.size() && bytes[i] == 0xFF && bytes[i + 1] != 0xDA) {
-    const std::size_t length = static_cast<std::size_t>(bytes[i + 2] << 8 | bytes[i + 3]);
-    if (length < 2 || i + 2 + length > bytes.size()) break;
-    if (bytes[i + 1] == 0xFE) {
-      const auto start = bytes.begin() + static_cast<std::ptrdiff_t>(i + 4);
-      return std::string(start, start + static_cast<std::ptrdiff_t>(length - 2));
-    }
-    i += 2 + length;
-  }
-  return std::nullopt;
 }
 
 std::string CommentSettings(const std::string& file) {
@@ -100,10 +66,6 @@ std::string CommentSettings(const std::string& file) {
 template <typename Case>
 std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
   return param.param.name;
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
 }
 
 int CountOf(const std::string& text, const std::string& part) {

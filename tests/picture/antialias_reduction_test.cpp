@@ -20,9 +20,12 @@
 #include "picture/orientation.h"
 #include "picture/picture_buffer.h"
 #include "picture/scaler.h"
+#include "tests/support/random_bytes.h"
 
 namespace kob {
 namespace {
+
+using test::RandomBytes;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -229,13 +232,6 @@ Bytes PlainReduction(const Bytes& bottomUp, int width, int height, int newWidth,
     }
   }
   return out;
-}
-
-Bytes RandomBytes(std::size_t count, std::uint32_t seed) {
-  std::mt19937 random(seed);
-  Bytes bytes(count);
-  for (auto& b : bytes) b = static_cast<std::uint8_t>(random() >> 24);
-  return bytes;
 }
 
 std::uint64_t Fnv1a(const std::uint8_t* bytes, std::size_t count) {

@@ -25,9 +25,12 @@
 #include "tests/support/jpeg_segment_fixtures.h"
 #include "tests/support/recording_window_system.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/random_bytes.h"
 
 namespace kob {
 namespace {
+
+using test::RandomBytes;
 
 using test::AsciiField;
 using test::ExifBlockContent;
@@ -406,13 +409,6 @@ void Entry(TiffWriter& writer, std::uint16_t entryTag, std::uint16_t type, std::
   writer.Short(type);
   writer.Long(count);
   writer.Long(value);
-}
-
-std::vector<std::uint8_t> RandomBytes(std::size_t size, unsigned seed) {
-  std::mt19937 random(seed);
-  std::vector<std::uint8_t> bytes(size);
-  for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(random() >> 24);
-  return bytes;
 }
 
 const HostileBlock kHostileBlocks[] = {

@@ -28,6 +28,7 @@
 
 #include <jpeglib.h>
 
+#include "picture/jpeg_error_exit.h"
 #include "picture/jpeg_reader.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/recording_window_system.h"
@@ -105,15 +106,6 @@ struct ScriptedPicture {
   std::vector<jpeg_scan_info> script;  // empty: libjpeg's own progressive script
 };
 
-struct CompressErrors {
-  jpeg_error_mgr pub;
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void JumpOnError(j_common_ptr cinfo) {
-  std::longjmp(reinterpret_cast<CompressErrors*>(cinfo->err)->jump, 1);
-}
-
 struct CompressJob {
   const ScriptedPicture* picture;
   const Bytes* rows;  // top first, red, green, blue or grey
@@ -124,9 +116,9 @@ struct CompressJob {
 
 void Compress(CompressJob* job) {
   jpeg_compress_struct cinfo{};
-  CompressErrors errors{};
+  jpeg_detail::ErrorManager errors{};
   cinfo.err = jpeg_std_error(&errors.pub);
-  errors.pub.error_exit = JumpOnError;
+  errors.pub.error_exit = jpeg_detail::JumpBack;
   job->done = false;
   if (setjmp(errors.jump) == 0) {
     const ScriptedPicture& picture = *job->picture;

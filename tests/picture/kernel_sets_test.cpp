@@ -11,13 +11,12 @@
 #include "picture/gamma_kernels.h"
 #include "picture/resample_kernels.h"
 #include "picture/saturation_kernels.h"
+#include "tests/support/text_files.h"
 
 namespace kob {
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+using test::Contains;
 
 TEST(KernelSetsTest, EveryRunnableSetIsChosenByItsName) {
   const std::vector<KernelSet> runnable = RunnableKernelSets();

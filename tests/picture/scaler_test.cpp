@@ -15,9 +15,43 @@
 #include "picture/jpeg_reader.h"
 #include "picture/resample_kernels.h"
 #include "tests/support/recording_window_system.h"
+#include "tests/support/random_bytes.h"
+
+namespace kob::test {
+
+// The scaler's steps one by one, which only the tests call.
+class ScalerProbe {
+ public:
+  explicit ScalerProbe(PictureScaler& scaler) : scaler_(scaler) {}
+  bool ScalePicture(const std::uint8_t* src, std::uint8_t* dst, int w1, int h1, int w2, int h2,
+                    ProgressBar& progress) {
+    return scaler_.ScalePicture(src, dst, w1, h1, w2, h2, progress);
+  }
+  void SplitPlanes(const std::uint8_t* src, int width, int height) {
+    scaler_.SplitPlanes(src, width, height);
+  }
+  bool ResampleRows(int n, int m, int rows, ProgressBar& progress) {
+    return scaler_.ResampleRows(n, m, rows, progress);
+  }
+  void TransposePlanes(int rows, int columns) { scaler_.TransposePlanes(rows, columns); }
+  void MergePlanes(std::uint8_t* dst, int width, int height) const {
+    scaler_.MergePlanes(dst, width, height);
+  }
+  std::uint8_t* planeIn(int channel) { return scaler_.planeIn(channel); }
+  std::uint8_t* planeOut(int channel) { return scaler_.planeOut(channel); }
+
+ private:
+  PictureScaler& scaler_;
+};
+
+}  // namespace kob::test
 
 namespace kob {
 namespace {
+
+using test::RandomBytes;
+
+test::ScalerProbe Steps(PictureScaler& scaler) { return test::ScalerProbe(scaler); }
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -101,13 +135,6 @@ Reduced ReferenceReduce(Bytes pixels, int width, int height, int target) {
 }
 
 // ---- Fixtures ----
-
-Bytes RandomBytes(std::size_t count, std::uint32_t seed) {
-  std::mt19937 random(seed);
-  Bytes bytes(count);
-  for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
-  return bytes;
-}
 
 class ScalerTest : public ::testing::Test {
  protected:
@@ -194,12 +221,16 @@ TEST_F(ScalerTest, ResampleRowsGivesTheExampleRows) {
   for (const auto& c : cases) {
     for (int rows : {1, 16, 20}) {
       for (int ch = 0; ch < 3; ++ch) {
-        for (int r = 0; r < rows; ++r) std::memcpy(scaler.planeIn(ch) + 8 * r, c.in.data(), 8);
+        for (int r = 0; r < rows; ++r) {
+          std::memcpy(Steps(scaler).planeIn(ch) + 8 * r, c.in.data(), 8);
+        }
       }
-      ASSERT_TRUE(scaler.ResampleRows(8, 6, rows, window));
+      ASSERT_TRUE(Steps(scaler).ResampleRows(8, 6, rows, window));
       for (int ch = 0; ch < 3; ++ch) {
         for (int r = 0; r < rows; ++r) {
-          EXPECT_EQ(Bytes(scaler.planeOut(ch) + 6 * r, scaler.planeOut(ch) + 6 * r + 6), c.out)
+          EXPECT_EQ(
+              Bytes(Steps(scaler).planeOut(ch) + 6 * r, Steps(scaler).planeOut(ch) + 6 * r + 6),
+              c.out)
               << "rows " << rows << " channel " << ch << " row " << r;
         }
       }
@@ -216,12 +247,13 @@ TEST_F(ScalerTest, ResampleRowsMatchesThePlainFormulaOnRandomSizes) {
     Bytes planes[3];
     for (int ch = 0; ch < 3; ++ch) {
       planes[ch] = RandomBytes(static_cast<std::size_t>(n) * rows, round * 3 + ch);
-      std::memcpy(scaler.planeIn(ch), planes[ch].data(), planes[ch].size());
+      std::memcpy(Steps(scaler).planeIn(ch), planes[ch].data(), planes[ch].size());
     }
-    ASSERT_TRUE(scaler.ResampleRows(n, m, rows, window));
+    ASSERT_TRUE(Steps(scaler).ResampleRows(n, m, rows, window));
     for (int ch = 0; ch < 3; ++ch) {
       const Bytes expected = ReferenceResampleRows(planes[ch], n, m, rows);
-      ASSERT_EQ(Bytes(scaler.planeOut(ch), scaler.planeOut(ch) + expected.size()), expected)
+      ASSERT_EQ(Bytes(Steps(scaler).planeOut(ch), Steps(scaler).planeOut(ch) + expected.size()),
+                expected)
           << n << " -> " << m << ", " << rows << " rows, channel " << ch;
     }
   }
@@ -483,7 +515,7 @@ TEST_F(ScalerTest, ScalePictureMatchesThePlainStepsOnRandomPictures) {
     const int h2 = 1 + static_cast<int>(random() % h1);
     const Bytes src = RandomBytes(static_cast<std::size_t>(w1) * h1 * 3, round);
     Bytes dst(static_cast<std::size_t>(w2) * h2 * 3);
-    ASSERT_TRUE(scaler.ScalePicture(src.data(), dst.data(), w1, h1, w2, h2, window));
+    ASSERT_TRUE(Steps(scaler).ScalePicture(src.data(), dst.data(), w1, h1, w2, h2, window));
     ASSERT_EQ(dst, ReferenceScale(src, w1, h1, w2, h2))
         << w1 << "x" << h1 << " -> " << w2 << "x" << h2;
   }
@@ -493,25 +525,25 @@ TEST_F(ScalerTest, ScalePictureMatchesThePlainStepsOnRandomPictures) {
 TEST_F(ScalerTest, TheNamedStepsInTurnGiveTheSamePicture) {
   const int w1 = 640, h1 = 480, w2 = 480, h2 = 360;
   const Bytes src = RandomBytes(static_cast<std::size_t>(w1) * h1 * 3, 5);
-  scaler.SplitPlanes(src.data(), w1, h1);
-  ASSERT_TRUE(scaler.ResampleRows(w1, w2, h1, window));
-  scaler.TransposePlanes(h1, w2);
-  ASSERT_TRUE(scaler.ResampleRows(h1, h2, w2, window));
+  Steps(scaler).SplitPlanes(src.data(), w1, h1);
+  ASSERT_TRUE(Steps(scaler).ResampleRows(w1, w2, h1, window));
+  Steps(scaler).TransposePlanes(h1, w2);
+  ASSERT_TRUE(Steps(scaler).ResampleRows(h1, h2, w2, window));
   Bytes stepwise(static_cast<std::size_t>(w2) * h2 * 3);
-  scaler.MergePlanes(stepwise.data(), w2, h2);
+  Steps(scaler).MergePlanes(stepwise.data(), w2, h2);
   Bytes whole(stepwise.size());
-  ASSERT_TRUE(scaler.ScalePicture(src.data(), whole.data(), w1, h1, w2, h2, window));
+  ASSERT_TRUE(Steps(scaler).ScalePicture(src.data(), whole.data(), w1, h1, w2, h2, window));
   EXPECT_EQ(whole, stepwise);
   EXPECT_EQ(whole, ReferenceScale(src, w1, h1, w2, h2));
 }
 
 TEST_F(ScalerTest, SizesBeyondThePlanesAreRefused) {
   Bytes dst(16);
-  EXPECT_FALSE(scaler.ScalePicture(source.pixels(), dst.data(), 1025, 768, 4, 3, window));
-  EXPECT_FALSE(scaler.ScalePicture(source.pixels(), dst.data(), 0, 768, 4, 3, window));
-  EXPECT_FALSE(scaler.ResampleRows(1024, 1025, 768, window));
+  EXPECT_FALSE(Steps(scaler).ScalePicture(source.pixels(), dst.data(), 1025, 768, 4, 3, window));
+  EXPECT_FALSE(Steps(scaler).ScalePicture(source.pixels(), dst.data(), 0, 768, 4, 3, window));
+  EXPECT_FALSE(Steps(scaler).ResampleRows(1024, 1025, 768, window));
   PictureScaler unallocated;
-  EXPECT_FALSE(unallocated.ScalePicture(source.pixels(), dst.data(), 8, 6, 4, 3, window));
+  EXPECT_FALSE(Steps(unallocated).ScalePicture(source.pixels(), dst.data(), 8, 6, 4, 3, window));
   EXPECT_TRUE(window.progressPositions.empty());
 }
 

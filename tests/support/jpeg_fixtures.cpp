@@ -12,18 +12,11 @@
 
 #include <jpeglib.h>
 
+#include "picture/jpeg_error_exit.h"
+
 namespace kob::test {
 
 namespace {
-
-struct TestErrorManager {
-  jpeg_error_mgr pub;
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void JumpOnError(j_common_ptr cinfo) {
-  std::longjmp(reinterpret_cast<TestErrorManager*>(cinfo->err)->jump, 1);
-}
 
 void SilentMessage(j_common_ptr) {}
 
@@ -39,9 +32,9 @@ struct EncodeRequest {
 
 void EncodeRows(EncodeRequest* request) {
   jpeg_compress_struct cinfo{};
-  TestErrorManager errors{};
+  jpeg_detail::ErrorManager errors{};
   cinfo.err = jpeg_std_error(&errors.pub);
-  errors.pub.error_exit = JumpOnError;
+  errors.pub.error_exit = jpeg_detail::JumpBack;
   request->done = false;
   if (setjmp(errors.jump) == 0) {
     jpeg_create_compress(&cinfo);
@@ -93,9 +86,9 @@ void CmykToRgb(const std::uint8_t* cmyk, std::uint8_t* rgb, int width, bool inve
 
 void DecodeRows(DecodeRequest* request) {
   jpeg_decompress_struct cinfo{};
-  TestErrorManager errors{};
+  jpeg_detail::ErrorManager errors{};
   cinfo.err = jpeg_std_error(&errors.pub);
-  errors.pub.error_exit = JumpOnError;
+  errors.pub.error_exit = jpeg_detail::JumpBack;
   errors.pub.output_message = SilentMessage;
   request->done = false;
   if (setjmp(errors.jump) == 0) {

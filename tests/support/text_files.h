@@ -10,4 +10,8 @@ namespace kob::test {
 void WriteText(const std::string& path, const std::string& bytes);  // a test failure if it fails
 std::string ReadText(const std::string& path);  // empty when the file cannot be read
 
+inline bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
 }  // namespace kob::test

@@ -17,14 +17,11 @@
 #include "tests/cli/process.h"
 #include "tests/support/locale_environment.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/text_files.h"
 #include "ui/command_line.h"
 
 namespace kob::test {
 namespace {
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 // One variable of this process set (or unset) while it lives, for the child processes.
 class ScopedVariable {

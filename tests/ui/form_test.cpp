@@ -324,13 +324,17 @@ TEST_F(FormTest, TheFirstLoadsMessageHoldsTheRestOfTheInitialisation) {
     file << std::string("\x01\x02\x00\xff", 4) << "not a profile";
   }
   bool tickedDuringMessage = true;
+  bool timerDuringMessage = true;
   modals.onMessage = [&](const std::string&) {
     view().update();
-    QTest::qWait(250);  // two periods of the timer, had it been started
-    tickedDuringMessage = view().run().firstTickDone();
+    QCoreApplication::processEvents();  // the paint the message's own loop would give
+    // No tick can come while the timer stands still: a stopped timer proves it without a wait.
+    timerDuringMessage = ViewProbe::TimerActive(view());
+    tickedDuringMessage = view().run().firstTickDone() || ViewProbe::TimerTicks(view()) > 0;
   };
   Start();
   ASSERT_EQ(modals.messages.size(), 1u);
+  EXPECT_FALSE(timerDuringMessage);
   EXPECT_FALSE(tickedDuringMessage);
   EXPECT_TRUE(WaitFor([this] { return view().run().firstTickDone(); }));
   // The damaged profile leaves the default input folder, which the user never chose: the first
@@ -374,13 +378,13 @@ TEST_P(ToggleTest, ButtonFocusesTheListTogglesItsListsAndRecomputesForColourOnly
   AddPicture("a.jpg");
   StartAndScan();
   Control(ControlId::InputFolder)->setFocus();
-  const int computations = view().previewComputations();
+  const int computations = ViewProbe::PreviewComputations(view());
   for (const bool expectOn : {true, false}) {
     Click(c.button);
     EXPECT_EQ(frame().focusWidget(), PictureList());
     for (const ControlId list : c.lists) EXPECT_EQ(Control(list)->isEnabled(), expectOn);
   }
-  EXPECT_EQ(view().previewComputations() - computations, c.recomputes ? 2 : 0);
+  EXPECT_EQ(ViewProbe::PreviewComputations(view()) - computations, c.recomputes ? 2 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -394,17 +398,20 @@ INSTANTIATE_TEST_SUITE_P(
         ToggleCase{"Quality", ControlId::QualityButton, {ControlId::QualityList}, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// A switch stored as 5 is on; turned off it is saved as 0, and on again as 1.
 TEST_F(FormTest, AFlagStoredAsFiveIsOnThenTurnsOffThenOnAsOne) {
   WriteProfile({"DoGamma=5"});
   StartAndScan();
-  EXPECT_EQ(view().settings().doGamma, 5);
+  EXPECT_TRUE(view().settings().doGamma);
   EXPECT_TRUE(Control(ControlId::GammaRedList)->isEnabled());
   Click(ControlId::GammaButton);
-  EXPECT_EQ(view().settings().doGamma, 0);
+  EXPECT_FALSE(view().settings().doGamma);
   EXPECT_FALSE(Control(ControlId::GammaRedList)->isEnabled());
-  Click(ControlId::GammaButton);
-  EXPECT_EQ(view().settings().doGamma, 1);
   Click(ControlId::StartAbort);  // saves first
+  EXPECT_NE(ProfileText().find("DoGamma=0\n"), std::string::npos) << ProfileText();
+  Click(ControlId::GammaButton);
+  EXPECT_TRUE(view().settings().doGamma);
+  Click(ControlId::StartAbort);
   EXPECT_NE(ProfileText().find("DoGamma=1\n"), std::string::npos) << ProfileText();
 }
 
@@ -414,10 +421,10 @@ TEST_F(FormTest, AGammaListChangeChangesOnlyItsChannel) {
   StartAndScan();
   const QImage before = view().previewPane()->image();
   ASSERT_FALSE(before.isNull());
-  const int computations = view().previewComputations();
+  const int computations = ViewProbe::PreviewComputations(view());
   QTest::keyClick(DropDown(ControlId::GammaRedList), Qt::Key_Up);  // "1.00" to "1.05"
   EXPECT_EQ(ToStd(DropDown(ControlId::GammaRedList)->currentText()), "1.05");
-  EXPECT_EQ(view().previewComputations(), computations + 1);
+  EXPECT_EQ(ViewProbe::PreviewComputations(view()), computations + 1);
   const QImage after = view().previewPane()->image();
   int redChanged = 0;
   for (int y = 0; y < 240; ++y) {
@@ -438,10 +445,10 @@ TEST_F(FormTest, AGammaListChangeWithGammaOffRecomputesWithoutChange) {
   AddPicture("a.jpg", 320, 240);
   StartAndScan();
   const QImage before = view().previewPane()->image();
-  const int computations = view().previewComputations();
+  const int computations = ViewProbe::PreviewComputations(view());
   ASSERT_FALSE(DropDown(ControlId::GammaBlueList)->isEnabled());
   DropDown(ControlId::GammaBlueList)->setCurrentIndex(17);  // as a selection change would
-  EXPECT_EQ(view().previewComputations(), computations + 1);
+  EXPECT_EQ(ViewProbe::PreviewComputations(view()), computations + 1);
   EXPECT_EQ(view().previewPane()->image(), before);
 }
 

@@ -280,7 +280,7 @@ TEST_F(UiTest, WithAnEmptyListNothingIsDrawn) {
   Click(ControlId::GammaButton);
   Click(ControlId::SaturationButton);
   EXPECT_TRUE(view().previewPane()->image().isNull());
-  EXPECT_EQ(view().previewComputations(), 0);
+  EXPECT_EQ(ViewProbe::PreviewComputations(view()), 0);
 }
 
 TEST_F(UiTest, SaturationOnChangesThePreview) {

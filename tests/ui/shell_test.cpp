@@ -79,7 +79,7 @@ TEST_F(UiTest, TheExitButtonSavesOnceHidesTheWindowAndEndsWithZero) {
   QTimer::singleShot(0, [this] { Click(ControlId::Exit); });
   const int status = QApplication::exec();
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(view().destroyRoutineRuns(), 1);
+  EXPECT_EQ(ViewProbe::DestroyRoutineRuns(view()), 1);
   EXPECT_FALSE(frame().isVisible());
   const std::string saved = ProfileText();
   EXPECT_EQ(Count(saved, "DoGamma=1\n"), 1) << saved;
@@ -89,7 +89,7 @@ TEST_F(UiTest, TheExitButtonSavesOnceHidesTheWindowAndEndsWithZero) {
             1)
       << saved;
   frame().close();  // a later close of the hidden window does not save again
-  EXPECT_EQ(view().destroyRoutineRuns(), 1);
+  EXPECT_EQ(ViewProbe::DestroyRoutineRuns(view()), 1);
 }
 
 TEST_F(UiTest, TheCloseBoxSavesOnceAndTheWindowReopensWhereItWas) {
@@ -101,7 +101,7 @@ TEST_F(UiTest, TheCloseBoxSavesOnceAndTheWindowReopensWhereItWas) {
   ASSERT_TRUE(WaitFor([this] { return frame().frameGeometry() == QRect(100, 50, 500, 380); }));
   QTimer::singleShot(0, [this] { frame().close(); });
   EXPECT_EQ(QApplication::exec(), 0);
-  EXPECT_EQ(view().destroyRoutineRuns(), 1);
+  EXPECT_EQ(ViewProbe::DestroyRoutineRuns(view()), 1);
   EXPECT_EQ(Count(ProfileText(), "MainFrame=100 50 500 380\n"), 1) << ProfileText();
 
   Start();  // a second start with the saved profile
@@ -117,7 +117,7 @@ TEST_F(UiTest, ALogoutsSignalSavesOnceAsTheCloseBoxDoes) {
   ASSERT_EQ(Count(ProfileText(), "MainFrame="), 0);
   QTimer::singleShot(0, [] { std::raise(SIGTERM); });
   EXPECT_EQ(QApplication::exec(), 0);
-  EXPECT_EQ(view().destroyRoutineRuns(), 1);
+  EXPECT_EQ(ViewProbe::DestroyRoutineRuns(view()), 1);
   EXPECT_EQ(Count(ProfileText(), "MainFrame="), 1) << ProfileText();
 }
 
@@ -134,7 +134,7 @@ TEST_F(UiTest, ALogoutsSignalEndsTheWindowWhenTheProfileCannotBeSaved) {
   const std::string err = testing::internal::GetCapturedStderr();
   readOnly.Release();
   EXPECT_TRUE(modals.messages.empty());
-  EXPECT_EQ(view().destroyRoutineRuns(), 1);
+  EXPECT_EQ(ViewProbe::DestroyRoutineRuns(view()), 1);
   EXPECT_NE(err.find("kob: 設定ファイル【" + profile + "】を保存できませんでした"), std::string::npos)
       << err;
 }
@@ -280,13 +280,13 @@ TEST_F(UiTest, TicksAndPaintsGetThroughWhileLargePicturesConvert) {
   });
   Click(ControlId::StartAbort);
   EXPECT_EQ(bar->maximum(), 6);
-  const int ticksAtStart = view().timerTicks();
+  const int ticksAtStart = ViewProbe::TimerTicks(view());
   view().update();
   ASSERT_TRUE(WaitFor([&] {
-    return !view().run().running() || (view().timerTicks() >= ticksAtStart + 3 && paintsDuringRun > 0);
+    return !view().run().running() || (ViewProbe::TimerTicks(view()) >= ticksAtStart + 3 && paintsDuringRun > 0);
   }, 20000));
   EXPECT_TRUE(view().run().running()) << "the run ended before three ticks and a paint";
-  EXPECT_GE(view().timerTicks(), ticksAtStart + 3);
+  EXPECT_GE(ViewProbe::TimerTicks(view()), ticksAtStart + 3);
   EXPECT_GT(paintsDuringRun, 0);
   ASSERT_TRUE(WaitFor([this] { return !view().run().running(); }, 60000));
   ASSERT_GE(positions.size(), 2u);

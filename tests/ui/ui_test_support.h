@@ -31,6 +31,15 @@ class DeleteConfirmDialog;
 
 namespace kob::test {
 
+// The view's counters, which only the tests read.
+class ViewProbe {
+ public:
+  static int PreviewComputations(const CKobView& view) { return view.previewComputations_; }
+  static int DestroyRoutineRuns(const CKobView& view) { return view.destroyRoutineRuns_; }
+  static int TimerTicks(const CKobView& view) { return view.timerTicks_; }
+  static bool TimerActive(const CKobView& view) { return view.timer_.isActive(); }
+};
+
 // Runs a function when an object receives an event of one type, before it handles it.
 class EventSpy final : public QObject {
  public:

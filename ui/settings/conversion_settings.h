@@ -10,9 +10,9 @@
 
 namespace kob {
 
-inline constexpr int kDefaultAutoRotate = 1;
-inline constexpr int kDefaultKeepExif = 1;
-inline constexpr int kDefaultKeepLocation = 0;
+inline constexpr bool kDefaultAutoRotate = true;
+inline constexpr bool kDefaultKeepExif = true;
+inline constexpr bool kDefaultKeepLocation = false;
 inline constexpr int kDefaultDateSource = 1;
 
 // The user's options. The list-valued fields are positions in the fixed lists below; -1 is "no
@@ -24,16 +24,16 @@ struct ConversionSettings {
   bool inputFolderChosen = true;
   std::string outputFolder;
   std::string prefix;
-  int doGamma = 0;  // flags: non-zero is on
-  int doSaido = 0;
-  int doResize = 0;
-  int doQuality = 0;
+  bool doGamma = false;
+  bool doSaido = false;
+  bool doResize = false;
+  bool doQuality = false;
   std::int32_t maxPixel = 0;  // the largest picture area in pixels
   // Set in the "More settings" dialog; a save writes one only where it differs from what the
   // profile gives, so that a profile without the key keeps following the default.
-  int autoRotate = kDefaultAutoRotate;  // non-zero: turned upright as the EXIF Orientation says
-  int keepExif = kDefaultKeepExif;      // non-zero: a re-encoded file carries EXIF, XMP and ICC
-  int keepLocation = kDefaultKeepLocation;  // non-zero: with them where the picture was taken
+  bool autoRotate = kDefaultAutoRotate;  // turned upright as the EXIF Orientation says
+  bool keepExif = kDefaultKeepExif;      // a re-encoded file carries EXIF, XMP and ICC
+  bool keepLocation = kDefaultKeepLocation;  // with them where the picture was taken
   int dateSource = kDefaultDateSource;  // 0: the file's creation time; 1: the EXIF date taken
   int gammaR = -1;
   int gammaG = -1;

@@ -18,6 +18,7 @@
 #include <random>
 #include <string_view>
 
+#include "platform/path_names.h"
 #include "platform/utf8.h"
 #include "ui/settings/profile_text.h"
 
@@ -104,13 +105,6 @@ int ReadProfileInteger(std::string_view text) {
   if (value > INT_MAX) return INT_MAX;
   if (value < INT_MIN) return INT_MIN;
   return static_cast<int>(value);
-}
-
-std::string ParentFolder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
 }
 
 // The file a save replaces: the target of a symbolic link (a profile kept with the user's other

@@ -15,25 +15,21 @@
 #include "picture/format_text.h"
 #include "platform/file_system.h"
 #include "ui/settings/card_folder.h"
+#include "ui/settings/profile_keys.h"
 
 namespace kob {
 
 namespace {
 
-constexpr const char* kFolder = "Folder";
-constexpr const char* kOptions = "Options";
-constexpr const char* kPosition = "Position";
-
 constexpr const char* kUnreadableMessage =
     "設定ファイル【%s】を読み込めませんでした。既定の設定を使い、このファイルは書き換えません";
 constexpr const char* kNotSavedMessage = "設定ファイル【%s】を保存できませんでした";
 
-// One list-valued option: its key, the list it selects in, its default value and its length;
-// for a list whose stored values are not its line numbers, the line of a value and back.
+// One list-valued option: its key, the list it selects in and its length; for a list whose stored
+// values are not its line numbers, the line of a value and back.
 struct ListOption {
-  const char* key;
+  const ProfileKey& key;
   ControlId list;
-  int defaultIndex;
   int count;
   int ConversionSettings::*field;
   int (*lineOf)(int stored) = nullptr;
@@ -47,45 +43,73 @@ constexpr int kCount = static_cast<int>(std::tuple_size_v<List>);
 
 // In the order the lists are selected at load and written at save.
 constexpr ListOption kListOptions[] = {
-    {"Gamma_R", ControlId::GammaRedList, kDefaultGammaIndex, kCount<decltype(kGammaList)>,
+    {FindProfileKey("Gamma_R"), ControlId::GammaRedList, kCount<decltype(kGammaList)>,
      &ConversionSettings::gammaR},
-    {"Gamma_G", ControlId::GammaGreenList, kDefaultGammaIndex, kCount<decltype(kGammaList)>,
+    {FindProfileKey("Gamma_G"), ControlId::GammaGreenList, kCount<decltype(kGammaList)>,
      &ConversionSettings::gammaG},
-    {"Gamma_B", ControlId::GammaBlueList, kDefaultGammaIndex, kCount<decltype(kGammaList)>,
+    {FindProfileKey("Gamma_B"), ControlId::GammaBlueList, kCount<decltype(kGammaList)>,
      &ConversionSettings::gammaB},
-    {"Saido", ControlId::SaturationList, kDefaultSaturationIndex,
-     kCount<decltype(kSaturationList)>, &ConversionSettings::saido},
-    {"Resize", ControlId::SizeList, kDefaultSizeIndex, kCount<decltype(kSizeList)>,
+    {FindProfileKey("Saido"), ControlId::SaturationList, kCount<decltype(kSaturationList)>,
+     &ConversionSettings::saido},
+    {FindProfileKey("Resize"), ControlId::SizeList, kCount<decltype(kSizeList)>,
      &ConversionSettings::resize, SizeLineOfResize, ResizeOfSizeLine},
-    {"Quality", ControlId::QualityList, kDefaultQualityIndex, kCount<decltype(kQualityList)>,
+    {FindProfileKey("Quality"), ControlId::QualityList, kCount<decltype(kQualityList)>,
      &ConversionSettings::quality},
 };
 
+// The four switches of the form, written at every save.
 struct FlagOption {
-  const char* key;
-  int ConversionSettings::*field;
-};
-
-// The options of the "More settings" dialog beside MaxPixel.
-struct MetadataOption {
-  const char* key;
-  int defaultValue;
-  int ConversionSettings::*field;
-};
-
-constexpr MetadataOption kMetadataOptions[] = {
-    {"AutoRotate", kDefaultAutoRotate, &ConversionSettings::autoRotate},
-    {"KeepExif", kDefaultKeepExif, &ConversionSettings::keepExif},
-    {"KeepLocation", kDefaultKeepLocation, &ConversionSettings::keepLocation},
-    {"DateSource", kDefaultDateSource, &ConversionSettings::dateSource},
+  const ProfileKey& key;
+  bool ConversionSettings::*field;
 };
 
 constexpr FlagOption kFlagOptions[] = {
-    {"DoGamma", &ConversionSettings::doGamma},
-    {"DoSaido", &ConversionSettings::doSaido},
-    {"DoResize", &ConversionSettings::doResize},
-    {"DoQuality", &ConversionSettings::doQuality},
+    {FindProfileKey("DoGamma"), &ConversionSettings::doGamma},
+    {FindProfileKey("DoSaido"), &ConversionSettings::doSaido},
+    {FindProfileKey("DoResize"), &ConversionSettings::doResize},
+    {FindProfileKey("DoQuality"), &ConversionSettings::doQuality},
 };
+
+// The yes/no options of the "More settings" dialog, written only where they changed.
+constexpr FlagOption kMetadataFlags[] = {
+    {FindProfileKey("AutoRotate"), &ConversionSettings::autoRotate},
+    {FindProfileKey("KeepExif"), &ConversionSettings::keepExif},
+    {FindProfileKey("KeepLocation"), &ConversionSettings::keepLocation},
+};
+
+constexpr const ProfileKey& kDateSource = FindProfileKey("DateSource");
+constexpr const ProfileKey& kMaxPixel = FindProfileKey("MaxPixel");
+constexpr const ProfileKey& kInput = FindProfileKey("Input");
+constexpr const ProfileKey& kOutput = FindProfileKey("Output");
+constexpr const ProfileKey& kPrefix = FindProfileKey("Prefix");
+constexpr const ProfileKey& kPicture = FindProfileKey("Picture");
+constexpr const ProfileKey& kMainFrame = FindProfileKey("MainFrame");
+
+int ReadNumber(const ProfileStore& profile, const ProfileKey& key) {
+  return profile.GetProfileInt(std::string(key.section), std::string(key.name), key.defaultValue);
+}
+
+bool ReadFlag(const ProfileStore& profile, const ProfileKey& key) {
+  return ReadNumber(profile, key) != 0;
+}
+
+bool IsStored(const ProfileStore& profile, const ProfileKey& key) {
+  // A line break cannot stand in a stored value, so it marks the key as missing.
+  return profile.GetProfileString(std::string(key.section), std::string(key.name), "\n") != "\n";
+}
+
+std::string ReadText(const ProfileStore& profile, const ProfileKey& key,
+                     const std::string& defaultText) {
+  return profile.GetProfileString(std::string(key.section), std::string(key.name), defaultText);
+}
+
+void WriteNumber(ProfileStore& profile, const ProfileKey& key, int value) {
+  profile.WriteProfileInt(std::string(key.section), std::string(key.name), value);
+}
+
+void WriteText(ProfileStore& profile, const ProfileKey& key, const std::string& text) {
+  profile.WriteProfileString(std::string(key.section), std::string(key.name), text);
+}
 
 // Reads whitespace-separated decimal integers into targets, in order, as sscanf("%d %d ...")
 // does: it stops at the first text that is not an integer, and the targets after it keep their
@@ -128,31 +152,27 @@ void SettingsStore::LoadSettings(ConversionSettings& settings, WindowSystem& win
   // The card search lists the folders of every mounted card: only a profile without the key
   // needs it. A line break cannot stand in a stored value, so it marks the key as missing.
   const std::string kMissing = "\n";
-  settings.inputFolder = profile_.GetProfileString(kFolder, "Input", kMissing);
+  settings.inputFolder = ReadText(profile_, kInput, kMissing);
   settings.inputFolderChosen = settings.inputFolder != kMissing;
   if (!settings.inputFolderChosen) settings.inputFolder = DefaultInputFolder();
-  settings.outputFolder = profile_.GetProfileString(kFolder, "Output", DefaultOutputFolder());
-  settings.prefix = profile_.GetProfileString(kFolder, "Prefix", std::string(kDefaultPrefix));
+  settings.outputFolder = ReadText(profile_, kOutput, DefaultOutputFolder());
+  settings.prefix = ReadText(profile_, kPrefix, std::string(kPrefix.defaultText));
 
-  for (const FlagOption& flag : kFlagOptions) {
-    settings.*flag.field = profile_.GetProfileInt(kOptions, flag.key, 0);
-  }
-  settings.maxPixel =
-      MaxPixelFromStored(profile_.GetProfileInt(kOptions, "MaxPixel", kDefaultMaxPixel));
-  for (const MetadataOption& option : kMetadataOptions) {
-    settings.*option.field = profile_.GetProfileInt(kOptions, option.key, option.defaultValue);
-  }
+  for (const FlagOption& flag : kFlagOptions) settings.*flag.field = ReadFlag(profile_, flag.key);
+  settings.maxPixel = MaxPixelFromStored(ReadNumber(profile_, kMaxPixel));
+  for (const FlagOption& flag : kMetadataFlags) settings.*flag.field = ReadFlag(profile_, flag.key);
+  settings.dateSource = ReadNumber(profile_, kDateSource);
 
   for (const ListOption& option : kListOptions) {
-    int index = profile_.GetProfileInt(kOptions, option.key, option.defaultIndex);
+    int index = ReadNumber(profile_, option.key);
     // A list left without a selection would give every later save -1 and every conversion no
     // value to read; the default entry keeps the form usable.
-    if (index < 0 || index >= option.count) index = option.defaultIndex;
+    if (index < 0 || index >= option.count) index = option.key.defaultValue;
     settings.*option.field = index;
     window.SelectListEntry(option.list, option.Line(index));
   }
 
-  const std::string picture = profile_.GetProfileString(kPosition, "Picture", "0 0");
+  const std::string picture = ReadText(profile_, kPicture, std::string(kPicture.defaultText));
   int* const pictureTargets[] = {&settings.picturePos[0], &settings.picturePos[1]};
   ScanIntegers(picture, pictureTargets);
   loaded_ = true;
@@ -174,38 +194,42 @@ void SettingsStore::SaveSettings(ConversionSettings& settings, WindowSystem& win
 
   // A default the user has not chosen stays unwritten: the next start looks for a card again,
   // and never reports as missing a folder the user never chose.
-  if (settings.inputFolderChosen) profile_.WriteProfileString(kFolder, "Input", settings.inputFolder);
-  profile_.WriteProfileString(kFolder, "Output", settings.outputFolder);
-  profile_.WriteProfileString(kFolder, "Prefix", settings.prefix);
-  profile_.WriteProfileString(
-      kPosition, "Picture",
-      FormatText("%d %d", settings.picturePos[0], settings.picturePos[1]));
+  if (settings.inputFolderChosen) WriteText(profile_, kInput, settings.inputFolder);
+  WriteText(profile_, kOutput, settings.outputFolder);
+  WriteText(profile_, kPrefix, settings.prefix);
+  WriteText(profile_, kPicture,
+            FormatText("%d %d", settings.picturePos[0], settings.picturePos[1]));
+  // A switch is written where it is missing or changed: "DoGamma=5" typed by hand stays while on.
   for (const FlagOption& flag : kFlagOptions) {
-    profile_.WriteProfileInt(kOptions, flag.key, settings.*flag.field);
+    if (!IsStored(profile_, flag.key) || settings.*flag.field != ReadFlag(profile_, flag.key)) {
+      WriteNumber(profile_, flag.key, settings.*flag.field ? 1 : 0);
+    }
   }
   // A stored value above the cap stays as the user wrote it while the setting is the cap it gave:
   // every save would otherwise turn 99999999999999999999 into the cap's digits.
-  const bool storedAboveTheCap =
-      profile_.GetProfileInt(kOptions, "MaxPixel", kDefaultMaxPixel) > kMaxPixelCap;
+  const bool storedAboveTheCap = ReadNumber(profile_, kMaxPixel) > kMaxPixelCap;
   if (!storedAboveTheCap || settings.maxPixel != kMaxPixelCap) {
-    profile_.WriteProfileInt(kOptions, "MaxPixel", settings.maxPixel);
+    WriteNumber(profile_, kMaxPixel, settings.maxPixel);
   }
   // A value the profile already gives is left as it is written there (or missing, to follow the
   // default), so that "1 " or "01" typed by hand stays.
-  for (const MetadataOption& option : kMetadataOptions) {
-    if (settings.*option.field != profile_.GetProfileInt(kOptions, option.key, option.defaultValue)) {
-      profile_.WriteProfileInt(kOptions, option.key, settings.*option.field);
+  for (const FlagOption& flag : kMetadataFlags) {
+    if (settings.*flag.field != ReadFlag(profile_, flag.key)) {
+      WriteNumber(profile_, flag.key, settings.*flag.field ? 1 : 0);
     }
   }
+  if (settings.dateSource != ReadNumber(profile_, kDateSource)) {
+    WriteNumber(profile_, kDateSource, settings.dateSource);
+  }
   for (const ListOption& option : kListOptions) {
-    profile_.WriteProfileInt(kOptions, option.key, settings.*option.field);
+    WriteNumber(profile_, option.key, settings.*option.field);
   }
   SaveProfile(&window);
 }
 
 FramePlacement SettingsStore::LoadFramePlacement(const FramePlacement& platformDefault) const {
   FramePlacement placement = platformDefault;
-  const std::string text = profile_.GetProfileString(kPosition, "MainFrame", "10 10 567 440");
+  const std::string text = ReadText(profile_, kMainFrame, std::string(kMainFrame.defaultText));
   int* const targets[] = {&placement.x, &placement.y, &placement.width, &placement.height};
   ScanIntegers(text, targets);
   return placement;
@@ -214,9 +238,9 @@ FramePlacement SettingsStore::LoadFramePlacement(const FramePlacement& platformD
 void SettingsStore::SaveFramePlacement(const FramePlacement& outerRectangle) {
   // Like the settings: a window that never finished starting has no placement worth keeping.
   if (!loaded_) return;
-  profile_.WriteProfileString(kPosition, "MainFrame",
-                              FormatText("%d %d %d %d", outerRectangle.x, outerRectangle.y,
-                                         outerRectangle.width, outerRectangle.height));
+  WriteText(profile_, kMainFrame,
+            FormatText("%d %d %d %d", outerRectangle.x, outerRectangle.y, outerRectangle.width,
+                       outerRectangle.height));
   SaveProfile(nullptr);
 }
 
