@@ -9,7 +9,7 @@
 #include <optional>
 #include <set>
 
-#include "picture/format_text.h"
+#include "platform/format_text.h"
 #include "platform/path_names.h"
 
 namespace kob {

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "ui/settings/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 namespace kob {
 

@@ -13,7 +13,7 @@
 #include "picture/antialias_reduction.h"
 #include "picture/colour.h"
 #include "picture/exif_metadata.h"
-#include "picture/format_text.h"
+#include "platform/format_text.h"
 #include "picture/gamma_kernels.h"
 #include "picture/metadata_log.h"
 #include "picture/picture_file.h"

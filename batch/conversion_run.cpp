@@ -11,7 +11,7 @@
 #include "batch/buffer_sets.h"
 #include "batch/run_options.h"
 #include "batch/too_large_message.h"
-#include "picture/format_text.h"
+#include "platform/format_text.h"
 
 namespace kob {
 

@@ -16,7 +16,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/window_system.h"
-#include "ui/settings/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 namespace kob {
 

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The KOB authors
 #include "batch/output_naming.h"
 
-#include "picture/format_text.h"
+#include "platform/format_text.h"
 #include "platform/text_compare.h"
 
 namespace kob {

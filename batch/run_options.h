@@ -6,7 +6,7 @@
 
 #include "batch/conversion.h"
 #include "platform/window_system.h"
-#include "ui/settings/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 namespace kob {
 

@@ -7,12 +7,12 @@
 #include <utility>
 
 #include "picture/exif_metadata.h"
-#include "picture/format_text.h"
+#include "platform/format_text.h"
 #include "picture/picture_file.h"
 #include "platform/clock.h"
 #include "platform/picture_files.h"
 #include "platform/text_compare.h"
-#include "ui/settings/card_folder.h"
+#include "settings/card_folder.h"
 
 namespace kob {
 

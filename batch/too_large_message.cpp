@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The KOB authors
 #include "batch/too_large_message.h"
 
-#include "picture/format_text.h"
+#include "platform/format_text.h"
 
 namespace kob {
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QTranslator>
 
-#include "ui/translations/program_texts.h"
+#include "translations/program_texts.h"
 
 namespace kob {
 

@@ -6,7 +6,7 @@
 
 #include "cli/batch_language.h"
 #include "cli/console.h"
-#include "ui/settings/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 namespace kob {
 

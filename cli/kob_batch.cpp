@@ -28,9 +28,9 @@
 #include "picture/kernel_sets.h"
 #include "platform/file_system.h"
 #include "platform/path_names.h"
-#include "ui/settings/card_folder.h"
-#include "ui/settings/profile_store.h"
-#include "ui/settings/settings_store.h"
+#include "settings/card_folder.h"
+#include "settings/profile_store.h"
+#include "settings/settings_store.h"
 
 namespace kob {
 

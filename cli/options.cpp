@@ -14,8 +14,8 @@
 #include "batch/buffer_sets.h"
 #include "cli/list_values.h"
 #include "picture/kernel_sets.h"
-#include "ui/settings/profile_store.h"
-#include "ui/settings/settings_store.h"
+#include "settings/profile_store.h"
+#include "settings/settings_store.h"
 
 namespace kob {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/window_system.h"
-#include "ui/settings/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 namespace kob {
 

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/settings/profile_keys.h"
-#include "ui/settings/profile_store.h"
+#include "settings/profile_keys.h"
+#include "settings/profile_store.h"
 
 namespace {
 

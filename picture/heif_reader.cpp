@@ -16,7 +16,7 @@
 
 #include <libheif/heif.h>
 
-#include "picture/format_text.h"
+#include "platform/format_text.h"
 #include "picture/icc_profile.h"
 #include "picture/metadata_log.h"
 #include "picture/nclx_profile.h"

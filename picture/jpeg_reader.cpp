@@ -18,7 +18,7 @@
 
 #include <jpeglib.h>
 
-#include "picture/format_text.h"
+#include "platform/format_text.h"
 #include "picture/jpeg_error_exit.h"
 
 namespace kob {

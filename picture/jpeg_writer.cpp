@@ -12,7 +12,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "picture/format_text.h"
+#include "platform/format_text.h"
 #include "picture/jpeg_error_exit.h"
 #include "platform/new_file.h"
 

@@ -10,8 +10,8 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/user_language.h"
-#include "ui/settings/profile_store.h"
-#include "ui/settings/settings_store.h"
+#include "settings/profile_store.h"
+#include "settings/settings_store.h"
 
 namespace kob {
 

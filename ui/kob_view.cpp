@@ -14,7 +14,7 @@
 
 #include "batch/run_options.h"
 #include "batch/too_large_message.h"
-#include "picture/format_text.h"
+#include "platform/format_text.h"
 #include "picture/jpeg_reader.h"
 #include "picture/orientation.h"
 #include "ui/control_factory.h"

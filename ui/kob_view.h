@@ -21,8 +21,8 @@
 #include "platform/file_system.h"
 #include "ui/preview_loader.h"
 #include "ui/qt_window_system.h"
-#include "ui/settings/conversion_settings.h"
-#include "ui/settings/settings_store.h"
+#include "settings/conversion_settings.h"
+#include "settings/settings_store.h"
 
 namespace kob {
 

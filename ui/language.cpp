@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 
-#include "ui/translations/program_texts.h"
+#include "translations/program_texts.h"
 
 namespace kob {
 

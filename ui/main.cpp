@@ -7,7 +7,7 @@
 #include "ui/command_line.h"
 #include "picture/kernel_sets.h"
 #include "ui/kob_app.h"
-#include "ui/settings/profile_store.h"
+#include "settings/profile_store.h"
 
 int main(int argc, char* argv[]) {
   kob::HandleHelpAndVersion(argc, argv);  // returns only when the window is to start

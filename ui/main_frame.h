@@ -4,7 +4,7 @@
 
 #include <QMainWindow>
 
-#include "ui/settings/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 namespace kob {
 

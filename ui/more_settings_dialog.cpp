@@ -14,7 +14,7 @@
 #include "ui/fonts.h"
 #include "ui/language.h"
 #include "ui/mnemonics.h"
-#include "ui/settings/settings_store.h"
+#include "settings/settings_store.h"
 
 namespace kob {
 

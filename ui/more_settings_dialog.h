@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "ui/settings/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 class QCheckBox;
 class QComboBox;

@@ -24,7 +24,7 @@
 #include "cli/console.h"
 #include "cli/console_window_system.h"
 #include "platform/file_system.h"
-#include "ui/settings/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 namespace {
 

@@ -36,7 +36,7 @@
 #include "tests/support/jpeg_segment_fixtures.h"
 #include "ui/kob_app.h"
 #include "ui/kob_view.h"
-#include "ui/settings/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tests/support/recording_window_system.h"
-#include "ui/settings/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 namespace kob {
 namespace {

@@ -37,7 +37,7 @@
 #include "tests/support/text_files.h"
 #include "tests/support/todays_pictures.h"
 #include "tests/support/unwritable_path.h"
-#include "ui/settings/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 namespace kob::test {
 namespace {

@@ -4,7 +4,7 @@
 // of each key: every key is described with its default where a reader looks for
 // it.
 
-#include "ui/settings/profile_keys.h"
+#include "settings/profile_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The KOB authors
-#include "ui/settings/profile_store.h"
+#include "settings/profile_store.h"
 
 #include <gtest/gtest.h>
 

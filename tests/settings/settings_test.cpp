@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The KOB authors
-#include "ui/settings/settings_store.h"
+#include "settings/settings_store.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,8 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/text_files.h"
 #include "tests/support/unwritable_path.h"
-#include "ui/settings/conversion_settings.h"
-#include "ui/settings/profile_store.h"
+#include "settings/conversion_settings.h"
+#include "settings/profile_store.h"
 
 namespace kob {
 namespace {

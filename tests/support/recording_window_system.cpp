@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "ui/settings/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 namespace kob::test {
 

@@ -35,8 +35,8 @@
 #include "ui/main_frame.h"
 #include "ui/mnemonics.h"
 #include "ui/preview_pane.h"
-#include "ui/settings/conversion_settings.h"
-#include "ui/settings/settings_store.h"
+#include "settings/conversion_settings.h"
+#include "settings/settings_store.h"
 
 namespace kob::test {
 namespace {

@@ -38,7 +38,7 @@
 #include "ui/language.h"
 #include "ui/main_frame.h"
 #include "ui/mnemonics.h"
-#include "ui/translations/program_texts.h"
+#include "translations/program_texts.h"
 
 namespace kob {
 
@@ -355,7 +355,7 @@ std::string ReadText(const std::filesystem::path& path) {
 // Every Japanese text the program's sources hold.
 std::set<std::string> JapaneseTextsOfTheSources() {
   std::set<std::string> texts;
-  for (const char* folder : {"batch", "cli", "picture", "platform", "ui"}) {
+  for (const char* folder : {"batch", "cli", "picture", "platform", "settings", "translations", "ui"}) {
     const std::filesystem::path root = std::filesystem::path(KOB_SOURCE_DIR) / folder;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
       const std::string extension = entry.path().extension().string();
@@ -369,7 +369,7 @@ std::set<std::string> JapaneseTextsOfTheSources() {
 }
 
 std::set<std::string> SourcesOfTheTranslationFile() {
-  QFile file(QStringLiteral(KOB_SOURCE_DIR "/ui/translations/kob_en.ts"));
+  QFile file(QStringLiteral(KOB_SOURCE_DIR "/translations/kob_en.ts"));
   EXPECT_TRUE(file.open(QIODevice::ReadOnly));
   QXmlStreamReader reader(&file);
   std::set<std::string> sources;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/format_text.h"
+#include "platform/format_text.h"
 #include "tests/support/recording_window_system.h"
 
 namespace kob {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The KOB authors
-#include "ui/settings/profile_store.h"
+#include "settings/profile_store.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -20,7 +20,7 @@
 
 #include "platform/path_names.h"
 #include "platform/utf8.h"
-#include "ui/settings/profile_text.h"
+#include "settings/profile_text.h"
 
 namespace kob {
 

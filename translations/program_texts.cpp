@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The KOB authors
-#include "ui/translations/program_texts.h"
+#include "translations/program_texts.h"
 
 #include <QString>
 #include <QTranslator>

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "ui/settings/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 namespace kob {
 

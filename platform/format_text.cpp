@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The KOB authors
-#include "picture/format_text.h"
+#include "platform/format_text.h"
 
 #include <cstdarg>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The KOB authors
 
-#include "ui/settings/card_folder.h"
+#include "settings/card_folder.h"
 
 #include <algorithm>
 

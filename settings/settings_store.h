@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "platform/window_system.h"
-#include "ui/settings/conversion_settings.h"
-#include "ui/settings/profile_store.h"
+#include "settings/conversion_settings.h"
+#include "settings/profile_store.h"
 
 namespace kob {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The KOB authors
-#include "ui/settings/settings_store.h"
+#include "settings/settings_store.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -12,10 +12,10 @@
 #include <string_view>
 #include <tuple>
 
-#include "picture/format_text.h"
+#include "platform/format_text.h"
 #include "platform/file_system.h"
-#include "ui/settings/card_folder.h"
-#include "ui/settings/profile_keys.h"
+#include "settings/card_folder.h"
+#include "settings/profile_keys.h"
 
 namespace kob {
 
