@@ -140,7 +140,7 @@ BENCHMARK(BM_PreviewSelectionLarge6000x4000)->Unit(benchmark::kMillisecond);
 
 // A click on the phone's HEIC picture: its thumbnail's decode, then the recomputation.
 void BM_PreviewSelectionHeic4032x3024(benchmark::State& state) {
-  for (auto _ : state) g_view->SelectPicture(g_phoneIndex);
+  for (auto _ : state) Select(g_phoneIndex);
 }
 // libheif decodes on a thread of its own and libde265 on another: the processor time of the whole
 // process says what the selection costs; the time also holds the hand-overs between them.
