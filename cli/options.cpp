@@ -87,7 +87,8 @@ class BatchFormatter final : public CLI::Formatter {
 };
 
 struct Parser {
-  CLI::App app{"Converts every JPEG picture of the input folder into the output folder with the\n"
+  CLI::App app{"Converts every JPEG and HEIC picture of the input folder (a card's root, its DCIM\n"
+               "folder or a folder of pictures) into JPEG files in the output folder with the\n"
                "settings, names, comments and time stamps of the KOB window. The settings come\n"
                "from the profile, which is read and never written; options override them for\n"
                "this run.",
