@@ -27,17 +27,7 @@ floor=$(built_program floor_bench bench/batch/floor_bench)
 make_pictures "$work/pictures" 50
 upright="$work/upright"
 turned="$work/turned"
-if [ "$(find "$turned" -name 'IMG*.JPG' 2>/dev/null | wc -l)" -ne 20 ]; then
-  rm -rf "$upright" "$turned"
-  mkdir -p "$upright" "$turned"
-  for i in $(seq 0 19); do
-    name=$(printf 'IMG%04d.JPG' "$i")
-    convert "$root/tests/data/photos/mosaic-4000x3000.jpg" -roll "+$((i * 197 % 4000))+$((i * 131 % 3000))" \
-      -extent 4032x3024 -sampling-factor 2x2 -quality 90 "$upright/$name"
-    cp "$upright/$name" "$turned/$name"
-  done
-  exiftool -q -overwrite_original -n -Orientation=6 "$turned"/*.JPG
-fi
+make_upright_and_turned_pictures "$upright" "$turned" 20
 printf '[Options]\nMaxPixel=3000000\n' >"$work/kob.ini"
 fresh_output="rm -rf $work/out && mkdir -p $work/out"
 

@@ -57,6 +57,24 @@ make_large_pictures() {
   fi
 }
 
+# count distinct 4032 x 3024 pictures made from the mosaic into folder upright and the same files,
+# marked EXIF Orientation 6, into folder turned (kept when they are there already).
+make_upright_and_turned_pictures() {
+  local upright=$1 turned=$2 count=$3
+  if [ "$(find "$turned" -name 'IMG*.JPG' 2>/dev/null | wc -l)" -ne "$count" ]; then
+    rm -rf "$upright" "$turned"
+    mkdir -p "$upright" "$turned"
+    for i in $(seq 0 $((count - 1))); do
+      local name
+      name=$(printf 'IMG%04d.JPG' "$i")
+      convert "$root/tests/data/photos/mosaic-4000x3000.jpg" -roll "+$((i * 197 % 4000))+$((i * 131 % 3000))" \
+        -extent 4032x3024 -sampling-factor 2x2 -quality 90 "$upright/$name"
+      cp "$upright/$name" "$turned/$name"
+    done
+    exiftool -q -overwrite_original -n -Orientation=6 "$turned"/*.JPG
+  fi
+}
+
 # Seconds per run of one command: hyperfine's mean, else the median of repeated runs.
 measure() {
   local command=$1
