@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "picture/saturation_kernels.h"
+#include "picture/saturation_sectors.h"
 #include "picture/simd.h"
 
 namespace kob {
@@ -16,63 +17,49 @@ using Doubles = double __attribute__((vector_size(kLanes * sizeof(double))));
 using Masks = std::int64_t __attribute__((vector_size(kLanes * sizeof(std::int64_t))));
 using Ints = std::int32_t __attribute__((vector_size(kLanes * sizeof(std::int32_t))));
 
-// Lane-wise AdjustSaturation: every branch is computed and the lanes pick their own. Divisions
-// by a zero delta in grey lanes give values that those lanes never pick.
+// Lane-wise AdjustSaturation, with the program's double operations, bit for bit (the AVX2 set's
+// AdjustFour says why): the formula's case is found on the bytes, only the quotient that is not
+// exactly 1 is divided, and each channel takes v, p or the ramp by being the pixel's maximum, its
+// minimum or neither. Grey lanes divide by a zero delta and give values they never take.
 KOB_INLINE void AdjustSaturationLanes(std::uint8_t* triples, double s) {
-  constexpr double kLevel = 0.00392156862745098;  // 1 / 255 as the nearest double
   Ints i1, i2, i3;
   for (int l = 0; l < kLanes; ++l) {
     i1[l] = triples[3 * l];
     i2[l] = triples[3 * l + 1];
     i3[l] = triples[3 * l + 2];
   }
-  const Doubles a = __builtin_convertvector(i1, Doubles) * kLevel;
-  const Doubles b = __builtin_convertvector(i2, Doubles) * kLevel;
-  const Doubles c = __builtin_convertvector(i3, Doubles) * kLevel;
-  const Doubles m = (b < c ? c : b);
-  const Doubles v = (a < m ? m : a);
-  const Doubles m2 = (b <= c ? b : c);
-  const Doubles mn = (a <= m2 ? a : m2);
+  const Ints most = (i1 < i2 ? (i2 < i3 ? i3 : i2) : (i1 < i3 ? i3 : i1));
+  const Ints least = (i2 < i1 ? (i3 < i2 ? i3 : i2) : (i3 < i1 ? i3 : i1));
+  const Ints maxA = (i1 == most), maxB = (i2 == most);
+  const Ints minB = (i2 == least), minC = (i3 == least);
+  const Ints zeroInts{};
+  const Ints divided = (maxA ? (minC ? i2 : i3) : (maxB ? (minC ? i1 : i3) : (minB ? i1 : i2)));
+  // The quotient comes in with a minus in the even sectors, 0, 2 and 4.
+  const Masks even = __builtin_convertvector(maxA ? minC : (maxB ? (i3 != least) : minB), Masks);
+  const Ints offset =
+      (maxA ? (minC ? zeroInts : zeroInts + 6) : (maxB ? zeroInts + 2 : zeroInts + 4));
+
+  const Doubles v = __builtin_convertvector(most, Doubles) * kSaturationLevel;
+  const Doubles mn = __builtin_convertvector(least, Doubles) * kSaturationLevel;
+  const Doubles x = __builtin_convertvector(divided, Doubles) * kSaturationLevel;
   const Doubles delta = v - mn;
-  const Doubles zero{};
-  // The program's tests "saturation is zero", "v equals a" and "v equals b", put as order
-  // tests: v is one of a, b, c, and a zero delta is the only way to a zero saturation.
-  const Masks grey = ~(mn < v);
-  const Masks maxA = ~(a < m);
-  const Masks maxB = ~maxA & ~(b < c);
   const Doubles saturation = delta / v;
-  const Doubles first = (maxA ? v - c : (maxB ? v - a : v - b));
-  const Doubles second = (maxA ? v - b : (maxB ? v - c : v - a));
-  const Doubles difference = first / delta - second / delta;
-  const Doubles offset = (maxB ? zero + 2.0 : zero + 4.0);
-  Doubles hue = (maxA ? difference : difference + offset);
-
+  const Doubles rest = 1.0 - (v - x) / delta;
+  const Doubles hue = (even ? rest : -rest) + __builtin_convertvector(offset, Doubles);
   Doubles scaled = s * saturation;
-  scaled = (scaled > 1.0 ? zero + 1.0 : scaled);
-  hue = (hue < zero ? hue + 6.0 : hue);
-  const Doubles sector = __builtin_convertvector(__builtin_convertvector(hue, Ints), Doubles);
-  const Doubles f = hue - sector;
+  scaled = (scaled > 1.0 ? Doubles{} + 1.0 : scaled);
+  const Doubles f = hue - __builtin_convertvector(__builtin_convertvector(hue, Ints), Doubles);
+  const Doubles ramp = (even ? 1.0 - f : f);
   const Doubles p = (1.0 - scaled) * v;
-  const Doubles q = (1.0 - scaled * f) * v;
-  const Doubles t = (1.0 - scaled * (1.0 - f)) * v;
+  const Doubles r = (1.0 - scaled * ramp) * v;
 
-  // Sectors 0 to 5 write (v, t, p), (q, v, p), (p, v, t), (p, q, v), (t, p, v), (v, p, q).
-  const Masks below1 = sector < 1.0, below2 = sector < 2.0, below3 = sector < 3.0;
-  const Masks below4 = sector < 4.0, below5 = sector < 5.0;
-  Doubles o1 = (below1 ? v : (below2 ? q : (below4 ? p : (below5 ? t : v))));
-  Doubles o2 = (below1 ? t : (below3 ? v : (below4 ? q : p)));
-  Doubles o3 = (below2 ? p : (below3 ? t : (below5 ? v : q)));
-  o1 = (grey ? v : o1);
-  o2 = (grey ? v : o2);
-  o3 = (grey ? v : o3);
-
-  const Ints r1 = __builtin_convertvector(o1 * 255.0, Ints);
-  const Ints r2 = __builtin_convertvector(o2 * 255.0, Ints);
-  const Ints r3 = __builtin_convertvector(o3 * 255.0, Ints);
-  for (int l = 0; l < kLanes; ++l) {
-    triples[3 * l] = static_cast<std::uint8_t>(r1[l]);
-    triples[3 * l + 1] = static_cast<std::uint8_t>(r2[l]);
-    triples[3 * l + 2] = static_cast<std::uint8_t>(r3[l]);
+  const Ints bytesV = __builtin_convertvector(v * 255.0, Ints);
+  const Ints bytesP = __builtin_convertvector(p * 255.0, Ints);
+  const Ints bytesR = __builtin_convertvector(r * 255.0, Ints);
+  const Ints channels[3] = {i1, i2, i3};
+  for (int c = 0; c < 3; ++c) {
+    const Ints out = (channels[c] == most ? bytesV : (channels[c] == least ? bytesP : bytesR));
+    for (int l = 0; l < kLanes; ++l) triples[3 * l + c] = static_cast<std::uint8_t>(out[l]);
   }
 }
 
