@@ -38,7 +38,7 @@ constexpr Masks MakeMasks() {
   }
   for (int h = 0; h < 2; ++h) {
     for (int k = 0; k < 16; ++k) {
-      m.gather[16 * h + k] = k < 12 ? static_cast<std::uint8_t>(4 * (k / 3) + k % 3) : 0x80;
+      m.gather[16 * h + k] = static_cast<std::uint8_t>(k < 12 ? 4 * (k / 3) + k % 3 : 0x80);
     }
   }
   constexpr std::int32_t kOrder[8] = {0, 1, 2, 4, 5, 6, 3, 7};
