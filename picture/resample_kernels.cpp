@@ -3,6 +3,8 @@
 #include "picture/resample_kernels.h"
 
 #include <cstddef>
+#include <cstring>
+#include <utility>
 
 #include "picture/resample_sets.h"
 
@@ -414,45 +416,67 @@ void ResampleRows(const std::uint8_t* src, std::ptrdiff_t srcBytes, int rows,
 
 namespace {
 
-#if KOB_X86_KERNELS
-// Sixteen rows of sixteen bytes turned into sixteen columns: unpacking pairs of rows by bytes,
+// Sixteen bytes in a vector of the compiler's own, which GCC and Clang turn into the vector
+// instructions of any processor (SSE2's unpacks, NEON's zips): the transposes of the strips are
+// then vector code wherever the kernels run, an arm64 build's portable set too.
+typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
+
+// Byte i of the interleave of a and b by pieces of kWidth bytes (b's bytes numbered 16..31), from
+// their low halves or, with kHigh, their high ones: what the unpack instructions do.
+template <int kWidth, bool kHigh>
+constexpr int InterleavedByte(int i) {
+  const int piece = i / kWidth;
+  return (piece % 2) * 16 + (kHigh ? 8 : 0) + (piece / 2) * kWidth + i % kWidth;
+}
+
+template <int kWidth, bool kHigh, std::size_t... kI>
+inline Bytes16 Interleave(Bytes16 a, Bytes16 b, std::index_sequence<kI...>) {
+  return __builtin_shufflevector(a, b, InterleavedByte<kWidth, kHigh>(kI)...);
+}
+
+template <int kWidth>
+inline Bytes16 Low(Bytes16 a, Bytes16 b) {
+  return Interleave<kWidth, false>(a, b, std::make_index_sequence<16>());
+}
+template <int kWidth>
+inline Bytes16 High(Bytes16 a, Bytes16 b) {
+  return Interleave<kWidth, true>(a, b, std::make_index_sequence<16>());
+}
+
+// Sixteen rows of sixteen bytes turned into sixteen columns: interleaving pairs of rows by bytes,
 // then by 2, 4 and 8 bytes.
 void Transpose16x16(const std::uint8_t* src, std::size_t srcStride, std::uint8_t* dst,
                     std::size_t dstStride) {
-  __m128i r[16], s[16];
-  for (int i = 0; i < 16; ++i) {
-    r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * srcStride));
-  }
+  Bytes16 r[16], s[16];
+  for (int i = 0; i < 16; ++i) std::memcpy(&r[i], src + i * srcStride, sizeof r[i]);
   for (int k = 0; k < 8; ++k) {
-    s[k] = _mm_unpacklo_epi8(r[2 * k], r[2 * k + 1]);      // columns 0..7, rows 2k, 2k+1
-    s[k + 8] = _mm_unpackhi_epi8(r[2 * k], r[2 * k + 1]);  // columns 8..15
+    s[k] = Low<1>(r[2 * k], r[2 * k + 1]);       // columns 0..7, rows 2k, 2k+1
+    s[k + 8] = High<1>(r[2 * k], r[2 * k + 1]);  // columns 8..15
   }
   for (int h = 0; h < 16; h += 8) {
     for (int k = 0; k < 4; ++k) {
-      r[h + k] = _mm_unpacklo_epi16(s[h + 2 * k], s[h + 2 * k + 1]);      // 4 columns, rows 4k..
-      r[h + k + 4] = _mm_unpackhi_epi16(s[h + 2 * k], s[h + 2 * k + 1]);  // the next 4 columns
+      r[h + k] = Low<2>(s[h + 2 * k], s[h + 2 * k + 1]);       // 4 columns, rows 4k..
+      r[h + k + 4] = High<2>(s[h + 2 * k], s[h + 2 * k + 1]);  // the next 4 columns
     }
   }
   for (int g = 0; g < 16; g += 4) {
-    s[g] = _mm_unpacklo_epi32(r[g], r[g + 1]);          // 2 columns, rows 0..7
-    s[g + 1] = _mm_unpackhi_epi32(r[g], r[g + 1]);      // the next 2 columns, rows 0..7
-    s[g + 2] = _mm_unpacklo_epi32(r[g + 2], r[g + 3]);  // 2 columns, rows 8..15
-    s[g + 3] = _mm_unpackhi_epi32(r[g + 2], r[g + 3]);
+    s[g] = Low<4>(r[g], r[g + 1]);           // 2 columns, rows 0..7
+    s[g + 1] = High<4>(r[g], r[g + 1]);      // the next 2 columns, rows 0..7
+    s[g + 2] = Low<4>(r[g + 2], r[g + 3]);   // 2 columns, rows 8..15
+    s[g + 3] = High<4>(r[g + 2], r[g + 3]);
   }
   // Group g/4 holds columns: half h (0 or 8) + 4 x (g/4 % 2) + 0..3.
   for (int g = 0; g < 16; g += 4) {
     const int first = (g / 8) * 8 + ((g / 4) % 2) * 4;
-    const __m128i c0 = _mm_unpacklo_epi64(s[g], s[g + 2]);
-    const __m128i c1 = _mm_unpackhi_epi64(s[g], s[g + 2]);
-    const __m128i c2 = _mm_unpacklo_epi64(s[g + 1], s[g + 3]);
-    const __m128i c3 = _mm_unpackhi_epi64(s[g + 1], s[g + 3]);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (first + 0) * dstStride), c0);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (first + 1) * dstStride), c1);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (first + 2) * dstStride), c2);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (first + 3) * dstStride), c3);
+    const Bytes16 columns[4] = {Low<8>(s[g], s[g + 2]), High<8>(s[g], s[g + 2]),
+                                Low<8>(s[g + 1], s[g + 3]), High<8>(s[g + 1], s[g + 3])};
+    for (int k = 0; k < 4; ++k) {
+      std::memcpy(dst + (first + k) * dstStride, &columns[k], sizeof columns[k]);
+    }
   }
 }
 
+#if KOB_X86_KERNELS
 // Four 16 x 16 transpositions at once, one in each 128-bit lane of sixteen 64-byte rows.
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512bw")
@@ -634,8 +658,8 @@ void TransposeBytes(const std::uint8_t* src, std::size_t srcStride, std::uint8_t
                     std::size_t dstStride, int rows, int columns) {
   const int blockRows = rows - rows % 16;
   int c = 0;
-#if KOB_X86_KERNELS
   // Column blocks outside, row blocks inside: each output line is completed while it is cached.
+#if KOB_X86_KERNELS
   if (WideTransposes()) {
     for (; c + 64 <= columns; c += 64) {
       for (int r = 0; r < blockRows; r += 16) {
@@ -643,14 +667,12 @@ void TransposeBytes(const std::uint8_t* src, std::size_t srcStride, std::uint8_t
       }
     }
   }
+#endif
   for (; c + 16 <= columns; c += 16) {
     for (int r = 0; r < blockRows; r += 16) {
       Transpose16x16(src + r * srcStride + c, srcStride, dst + c * dstStride + r, dstStride);
     }
   }
-#else
-  (void)blockRows;
-#endif
   // What the blocks leave: the last columns of the block rows, then the last rows.
   for (int r = 0; r < blockRows; ++r) {
     for (int k = c; k < columns; ++k) dst[k * dstStride + r] = src[r * srcStride + k];
