@@ -7,6 +7,7 @@
 #include "cli/batch_language.h"
 #include "cli/console.h"
 #include "settings/conversion_settings.h"
+#include "settings/form_lists.h"
 
 namespace kob {
 
@@ -65,37 +66,18 @@ void ConsoleWindowSystem::SetPictureSelection(int index) {
   pictureSelection_ = index >= 0 && index < static_cast<int>(pictureLines_.size()) ? index : -1;
 }
 
-std::span<const std::string_view> ConsoleWindowSystem::Entries(ControlId list) const {
-  switch (list) {
-    case ControlId::GammaRedList:
-    case ControlId::GammaGreenList:
-    case ControlId::GammaBlueList:
-      return kGammaList;
-    case ControlId::SaturationList:
-      return kSaturationList;
-    case ControlId::SizeList:
-      return kSizeList;
-    case ControlId::QualityList:
-      return kQualityList;
-    case ControlId::PatternList:
-      return kPatternList;
-    default:
-      return {};
-  }
-}
-
 int ConsoleWindowSystem::ListSelection(ControlId list) const {
   const auto found = listSelections_.find(list);
   return found == listSelections_.end() ? -1 : found->second;
 }
 
 void ConsoleWindowSystem::SelectListEntry(ControlId list, int index) {
-  const bool inRange = index >= 0 && index < static_cast<int>(Entries(list).size());
+  const bool inRange = index >= 0 && index < static_cast<int>(FormListEntries(list).size());
   listSelections_[list] = inRange ? index : -1;
 }
 
 std::string ConsoleWindowSystem::ListEntryText(ControlId list, int index) const {
-  const std::span<const std::string_view> entries = Entries(list);
+  const std::span<const std::string_view> entries = FormListEntries(list);
   if (index < 0 || index >= static_cast<int>(entries.size())) return {};
   return std::string(entries[static_cast<std::size_t>(index)]);
 }

@@ -4,9 +4,7 @@
 
 #include <map>
 #include <optional>
-#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/window_system.h"
@@ -55,8 +53,6 @@ class ConsoleWindowSystem final : public WindowSystem {
   const std::vector<std::string>& pictureLines() const { return pictureLines_; }
 
  private:
-  std::span<const std::string_view> Entries(ControlId list) const;
-
   Console& console_;
   std::vector<std::string> pictureLines_;
   int pictureSelection_ = -1;

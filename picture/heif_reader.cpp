@@ -17,6 +17,7 @@
 #include <libheif/heif.h>
 
 #include "platform/format_text.h"
+#include "picture/hevc_decoder.h"
 #include "picture/icc_profile.h"
 #include "picture/metadata_log.h"
 #include "picture/nclx_profile.h"
@@ -125,7 +126,7 @@ std::string ProblemOf(const heif_error& error) {
 
 
 // A folder or a named pipe that carries a picture's name is no picture, and a pipe would block.
-OpenResult OpenHeif(const std::string& path, HeifFile& file) {
+OpenResult OpenHeif(const std::string& path, HeifFile& file, bool fastHevcDecoder = false) {
   file.source.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (file.source.fd < 0) return OpenResult::OpenFailed;
   struct stat status {};
@@ -140,6 +141,7 @@ OpenResult OpenHeif(const std::string& path, HeifFile& file) {
   // The tiles of a grid are decoded one after the other on the caller's thread: a grid of many
   // tiles never becomes as many threads.
   heif_context_set_max_decoding_threads(file.context.get(), 0);
+  if (fastHevcDecoder) UseFastHevcDecoder(file.context.get());
   const heif_error read =
       heif_context_read_from_reader(file.context.get(), &kFileReader, &file.source, nullptr);
   if (read.code != heif_error_Ok) {
@@ -383,6 +385,35 @@ DecodeOutcome Decode(const heif_image_handle* handle, PictureBuffer& picture, De
   return outcome;
 }
 
+// The image of an open file the options choose (a thumbnail or the primary image), decoded into
+// picture within capacity; info, where given, gets the image's size.
+DecodeOutcome DecodeOpened(HeifFile& file, PictureBuffer& picture, const HeifReadOptions& options,
+                           std::int64_t capacity, HeifReadInfo* info) {
+  Handle thumbnail = ChooseThumbnail(file.primary.get(), options.thumbnailMinimumWidth,
+                                     options.thumbnailMinimumHeight);
+  const heif_image_handle* chosen = thumbnail ? thumbnail.get() : file.primary.get();
+  if (info != nullptr) {
+    info->storedWidth = heif_image_handle_get_width(chosen);
+    info->storedHeight = heif_image_handle_get_height(chosen);
+    info->fromThumbnail = thumbnail != nullptr;
+  }
+  DecodeOutcome refused;
+  if (PixelsToDecode(chosen) > capacity) {
+    refused.result = JpegReadResult::TooLarge;
+    return refused;
+  }
+  // A grid's or an overlay's canvas, which libheif sizes as the item's data says, no longer
+  // than the image said it is (with its coding's padding): libheif refuses a side of the
+  // limit or more. A canvas is then at most a few times the image's pixels.
+  if (IsTooNarrow(chosen)) {
+    refused.problem = "HEIF file refused: an image far longer than it is wide";
+    return refused;
+  }
+  heif_context_set_maximum_image_size_limit(file.context.get(),
+                                            LongestSide(chosen) + kCodingPadding + 1);
+  return Decode(chosen, picture, options.rows);
+}
+
 }  // namespace
 
 bool LooksLikeHeif(std::span<const std::uint8_t> head) {
@@ -413,7 +444,7 @@ JpegReadResult ReadHeifFile(const std::string& path, PictureBuffer& picture,
   HeifFile file;
   JpegReadResult result = JpegReadResult::Damaged;
   bool pixelsTouched = false;
-  switch (OpenHeif(path, file)) {
+  switch (OpenHeif(path, file, options.fastHevcDecoder)) {
     case OpenResult::OpenFailed:
       result = JpegReadResult::OpenFailed;
       break;
@@ -424,28 +455,19 @@ JpegReadResult ReadHeifFile(const std::string& path, PictureBuffer& picture,
       break;
     case OpenResult::Opened: {
       if (metadata != nullptr) *metadata = ReadMetadata(file.primary.get());
-      Handle thumbnail = ChooseThumbnail(file.primary.get(), options.thumbnailMinimumWidth,
-                                         options.thumbnailMinimumHeight);
-      const heif_image_handle* chosen = thumbnail ? thumbnail.get() : file.primary.get();
-      if (info != nullptr) {
-        info->storedWidth = heif_image_handle_get_width(chosen);
-        info->storedHeight = heif_image_handle_get_height(chosen);
-        info->fromThumbnail = thumbnail != nullptr;
+      const long fastDecodes = FastHevcPicturesDecodedOnThisThread();
+      DecodeOutcome outcome = DecodeOpened(file, picture, options, capacity, info);
+      if (info != nullptr) info->fastHevcDecoder = FastHevcPicturesDecodedOnThisThread() > fastDecodes;
+      // Should FFmpeg's decoder refuse what libheif's own takes, the picture is decoded as a
+      // conversion decodes it.
+      if (options.fastHevcDecoder && outcome.result == JpegReadResult::Damaged &&
+          !outcome.pixelsTouched) {
+        HeifFile again;
+        if (OpenHeif(path, again) == OpenResult::Opened) {
+          outcome = DecodeOpened(again, picture, options, capacity, info);
+          if (info != nullptr) info->fastHevcDecoder = false;
+        }
       }
-      if (PixelsToDecode(chosen) > capacity) {
-        result = JpegReadResult::TooLarge;
-        break;
-      }
-      // A grid's or an overlay's canvas, which libheif sizes as the item's data says, no longer
-      // than the image said it is (with its coding's padding): libheif refuses a side of the
-      // limit or more. A canvas is then at most a few times the image's pixels.
-      if (IsTooNarrow(chosen)) {
-        if (info != nullptr) info->problem = "HEIF file refused: an image far longer than it is wide";
-        break;
-      }
-      heif_context_set_maximum_image_size_limit(file.context.get(),
-                                                LongestSide(chosen) + kCodingPadding + 1);
-      const DecodeOutcome outcome = Decode(chosen, picture, options.rows);
       result = outcome.result;
       pixelsTouched = outcome.pixelsTouched;
       if (info != nullptr) info->problem = outcome.problem;

@@ -25,12 +25,16 @@ struct HeifReadOptions {
   int thumbnailMinimumHeight = 0;
   // Given the rows as they are stored, where not null.
   DecodedRows* rows = nullptr;
+  // Decode HEVC with FFmpeg's decoder on two threads (see UseFastHevcDecoder), libheif's own
+  // where that one refuses: for the one picture the user waits for.
+  bool fastHevcDecoder = false;
 };
 
 struct HeifReadInfo {
   std::int32_t storedWidth = 0;  // the image decoded, upright (0 until its size is known)
   std::int32_t storedHeight = 0;
   bool fromThumbnail = false;
+  bool fastHevcDecoder = false;  // the image was decoded by FFmpeg's decoder (see HeifReadOptions)
   // Why the file could not be read or decoded, in libheif's words; empty when it was.
   std::string problem;
 };

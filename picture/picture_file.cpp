@@ -99,6 +99,7 @@ PictureReadResult ReadHeif(const std::string& path, PictureBuffer& picture,
   if (options.fast) {
     heif.thumbnailMinimumWidth = options.minimumWidth;
     heif.thumbnailMinimumHeight = options.minimumHeight;
+    heif.fastHevcDecoder = true;
   }
   heif.rows = options.rows;  // the decode is upright already
   if (options.beforeDecode) options.beforeDecode(1);
@@ -108,6 +109,7 @@ PictureReadResult ReadHeif(const std::string& path, PictureBuffer& picture,
     info->storedWidth = heifInfo.storedWidth;
     info->storedHeight = heifInfo.storedHeight;
     info->problem = std::move(heifInfo.problem);
+    info->fastHevcDecoder = heifInfo.fastHevcDecoder;
   }
   return result;
 }

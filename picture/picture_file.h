@@ -27,7 +27,7 @@ PictureFormat SniffPictureFormat(const std::string& path);
 
 struct PictureReadOptions {
   // The preview's decode: a JPEG's fast decode; a HEIF's thumbnail, where it has one at least
-  // minimumWidth x minimumHeight.
+  // minimumWidth x minimumHeight, by the faster HEVC decoder.
   bool fast = false;
   // The smallest decode of at least this size, for a JPEG at a reduced DCT scale (see
   // JpegReadOptions); a HEIF has no reduced decode and is decoded whole.
@@ -63,6 +63,8 @@ struct PictureReadInfo {
   std::string problem;
   // OpenFailed: the system's reason (errno), as JpegReadInfo gives it.
   int openError = 0;
+  // A HEIF picture's HEVC image was decoded by FFmpeg's decoder (the preview's), not libheif's.
+  bool fastHevcDecoder = false;
 };
 
 // The same as the JPEG reader gives it, for what takes that: the size, the scale, the warnings.

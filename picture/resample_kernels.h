@@ -37,7 +37,7 @@ inline bool NearOne(double t) {
 // and -t^2 + t^3, as multiples W_k of 2^-20: W_0, W_2 and W_3 rounded, W_1 = 2^20 minus the
 // others, so that equal taps give their level exactly. Each W_k is written as three signed
 // digits, W_k = d0 x 2^14 + d1 x 2^7 + d2, digit i of tap k in byte k of packed[i]. The integer
-// kernels use them for a first answer that they check (see resample_kernels.cpp).
+// kernels use them for a first answer that they check (see resample_avx512vnni.cpp).
 struct CubicDigits {
   std::int32_t packed[3];
 };

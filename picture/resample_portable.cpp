@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The KOB authors
-// The integer kernel of the avx512vnni set (its plan is told in resample_kernels.cpp) in plain
+// The integer kernel of the avx512vnni set (its plan is told in resample_avx512vnni.cpp) in plain
 // C++ that the compiler turns into vector code of any processor: blocks of 32 lanes in simple
 // loops over small arrays (long enough that the loops are vectorised rather than unrolled first),
 // 16-bit products where they fit and 32-bit sums, the block's doubt gathered into one flag

@@ -11,7 +11,7 @@ packages=(
   qt6-l10n-tools qt6-tools-dev
   libjpeg62-turbo-dev
   libexiv2-dev
-  libheif-dev liblcms2-dev
+  libheif-dev libavcodec-dev liblcms2-dev
   libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic

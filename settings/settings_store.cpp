@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <span>
 #include <string_view>
-#include <tuple>
 
 #include "platform/format_text.h"
 #include "platform/file_system.h"
 #include "settings/card_folder.h"
+#include "settings/form_lists.h"
 #include "settings/profile_keys.h"
 
 namespace kob {
@@ -25,36 +25,28 @@ constexpr const char* kUnreadableMessage =
     "設定ファイル【%s】を読み込めませんでした。既定の設定を使い、このファイルは書き換えません";
 constexpr const char* kNotSavedMessage = "設定ファイル【%s】を保存できませんでした";
 
-// One list-valued option: its key, the list it selects in and its length; for a list whose stored
-// values are not its line numbers, the line of a value and back.
+// One list-valued option: its key and the list it selects in; for a list whose stored values are
+// not its line numbers, the line of a value and back.
 struct ListOption {
   const ProfileKey& key;
   ControlId list;
-  int count;
   int ConversionSettings::*field;
   int (*lineOf)(int stored) = nullptr;
   int (*storedOf)(int line) = nullptr;
   int Line(int stored) const { return lineOf != nullptr ? lineOf(stored) : stored; }
   int Stored(int line) const { return storedOf != nullptr ? storedOf(line) : line; }
+  int Count() const { return static_cast<int>(FormListEntries(list).size()); }
 };
-
-template <typename List>
-constexpr int kCount = static_cast<int>(std::tuple_size_v<List>);
 
 // In the order the lists are selected at load and written at save.
 constexpr ListOption kListOptions[] = {
-    {FindProfileKey("Gamma_R"), ControlId::GammaRedList, kCount<decltype(kGammaList)>,
-     &ConversionSettings::gammaR},
-    {FindProfileKey("Gamma_G"), ControlId::GammaGreenList, kCount<decltype(kGammaList)>,
-     &ConversionSettings::gammaG},
-    {FindProfileKey("Gamma_B"), ControlId::GammaBlueList, kCount<decltype(kGammaList)>,
-     &ConversionSettings::gammaB},
-    {FindProfileKey("Saido"), ControlId::SaturationList, kCount<decltype(kSaturationList)>,
-     &ConversionSettings::saido},
-    {FindProfileKey("Resize"), ControlId::SizeList, kCount<decltype(kSizeList)>,
-     &ConversionSettings::resize, SizeLineOfResize, ResizeOfSizeLine},
-    {FindProfileKey("Quality"), ControlId::QualityList, kCount<decltype(kQualityList)>,
-     &ConversionSettings::quality},
+    {FindProfileKey("Gamma_R"), ControlId::GammaRedList, &ConversionSettings::gammaR},
+    {FindProfileKey("Gamma_G"), ControlId::GammaGreenList, &ConversionSettings::gammaG},
+    {FindProfileKey("Gamma_B"), ControlId::GammaBlueList, &ConversionSettings::gammaB},
+    {FindProfileKey("Saido"), ControlId::SaturationList, &ConversionSettings::saido},
+    {FindProfileKey("Resize"), ControlId::SizeList, &ConversionSettings::resize, SizeLineOfResize,
+     ResizeOfSizeLine},
+    {FindProfileKey("Quality"), ControlId::QualityList, &ConversionSettings::quality},
 };
 
 // The four switches of the form, written at every save.
@@ -167,7 +159,7 @@ void SettingsStore::LoadSettings(ConversionSettings& settings, WindowSystem& win
     int index = ReadNumber(profile_, option.key);
     // A list left without a selection would give every later save -1 and every conversion no
     // value to read; the default entry keeps the form usable.
-    if (index < 0 || index >= option.count) index = option.key.defaultValue;
+    if (index < 0 || index >= option.Count()) index = option.key.defaultValue;
     settings.*option.field = index;
     window.SelectListEntry(option.list, option.Line(index));
   }

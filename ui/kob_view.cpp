@@ -17,6 +17,7 @@
 #include "platform/format_text.h"
 #include "picture/jpeg_reader.h"
 #include "picture/orientation.h"
+#include "settings/form_lists.h"
 #include "ui/control_factory.h"
 #include "ui/enter_presses_button.h"
 #include "ui/fonts.h"
@@ -34,8 +35,7 @@ CKobView* g_view = nullptr;  // the one form of the process
 
 constexpr int kTimerPeriodMs = 100;
 
-template <std::size_t N>
-void Fill(QComboBox* combo, const std::array<std::string_view, N>& entries) {
+void Fill(QComboBox* combo, std::span<const std::string_view> entries) {
   for (const std::string_view entry : entries) {
     combo->addItem(QString::fromUtf8(entry.data(), static_cast<qsizetype>(entry.size())));
   }
@@ -94,21 +94,11 @@ bool WindowSystemPlacesWindows() {
 }
 
 void CKobView::FillLists() {
-  for (const ControlId id : {ControlId::GammaRedList, ControlId::GammaGreenList,
-                             ControlId::GammaBlueList}) {
-    Fill(qobject_cast<QComboBox*>(window_->Control(id)), kGammaList);
+  for (const FormList& list : kFormLists) {
+    Fill(qobject_cast<QComboBox*>(window_->Control(list.id)), list.entries);
   }
-  Fill(qobject_cast<QComboBox*>(window_->Control(ControlId::SaturationList)), kSaturationList);
-  Fill(qobject_cast<QComboBox*>(window_->Control(ControlId::QualityList)), kQualityList);
-  Fill(qobject_cast<QComboBox*>(window_->Control(ControlId::SizeList)), kSizeList);
-  Fill(qobject_cast<QComboBox*>(window_->Control(ControlId::PatternList)), kPatternList);
   // Filled without a selection, as the platform's lists start.
-  for (const ControlId id : {ControlId::GammaRedList, ControlId::GammaGreenList,
-                             ControlId::GammaBlueList, ControlId::SaturationList,
-                             ControlId::QualityList, ControlId::SizeList,
-                             ControlId::PatternList}) {
-    window_->SelectListEntry(id, -1);
-  }
+  for (const FormList& list : kFormLists) window_->SelectListEntry(list.id, -1);
 }
 
 void CKobView::ConnectEvents() {

@@ -10,7 +10,8 @@
 // both ends of the common sizes (1920 x 1280 and 1620 x 1080): its selection decodes that
 // preview instead. And a phone's 12-megapixel HEIC picture (4032 x 3024, made from the mosaic by
 // libheif's encoder, with the 320 x 240 thumbnail phones store), whose selection decodes that
-// thumbnail: measured against the photograph's selection.
+// thumbnail: measured against the photograph's selection, beside the preview's decode of it alone
+// and libheif's own decode of that thumbnail, the floor of its selection.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,7 +26,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <libheif/heif.h>
+
 #include "batch/conversion.h"
+#include "batch/preview_decode.h"
 #include "bench/support/mirrored_mosaic.h"
 #include "bench/support/mosaic_heic.h"
 #include "picture/jpeg_reader.h"
@@ -65,10 +69,11 @@ class SilentMessages final : public kob::UserMessages {
 kob::CKobView* g_view = nullptr;
 
 // A selection as the window makes it: the decode on the preview's thread, then the
-// recomputation on the window's once the decode is in.
+// recomputation on the window's once the decode is in. The window's thread sleeps in its event
+// loop meanwhile, as a window's does, rather than take a processor from the decode.
 void Select(int index) {
   g_view->SelectPicture(index);
-  while (g_view->previewPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+  while (g_view->previewPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 int g_photoIndex = -1;  // the lines of the two pictures in the picture list
 int g_largeIndex = -1;
@@ -145,6 +150,51 @@ void BM_PreviewSelectionHeic4032x3024(benchmark::State& state) {
 // libheif decodes on a thread of its own and libde265 on another: the processor time of the whole
 // process says what the selection costs; the time also holds the hand-overs between them.
 BENCHMARK(BM_PreviewSelectionHeic4032x3024)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+// The preview's decode of the phone's picture alone, as its selection makes it on the preview's
+// thread: what the selection costs before the pane is drawn.
+void BM_PreviewDecodeHeic4032x3024(benchmark::State& state) {
+  kob::PictureBuffer picture;
+  picture.Allocate(kob::kDefaultMaxPixel);
+  SilentMessages messages;
+  int orientation = 1;
+  for (auto _ : state) {
+    if (kob::DecodePreviewPicture(g_phonePath, true, picture, messages, orientation) !=
+        kob::JpegReadResult::Loaded) {
+      state.SkipWithError("the HEIC picture cannot be read");
+      break;
+    }
+  }
+  state.SetLabel(std::to_string(picture.width()) + "x" + std::to_string(picture.height()));
+}
+BENCHMARK(BM_PreviewDecodeHeic4032x3024)->Unit(benchmark::kMillisecond);
+
+// libheif alone decoding the same thumbnail to interleaved red, green and blue: the floor of the
+// two above, all of it libde265's decode and libheif's colour conversion.
+void BM_BareThumbnailDecodeHeic4032x3024(benchmark::State& state) {
+  for (auto _ : state) {
+    heif_context* context = heif_context_alloc();
+    heif_image_handle* primary = nullptr;
+    heif_image_handle* thumbnail = nullptr;
+    heif_item_id id = 0;
+    heif_image* image = nullptr;
+    const bool decoded =
+        heif_context_read_from_file(context, g_phonePath.c_str(), nullptr).code == heif_error_Ok &&
+        heif_context_get_primary_image_handle(context, &primary).code == heif_error_Ok &&
+        heif_image_handle_get_list_of_thumbnail_IDs(primary, &id, 1) == 1 &&
+        heif_image_handle_get_thumbnail(primary, id, &thumbnail).code == heif_error_Ok &&
+        heif_decode_image(thumbnail, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGB,
+                          nullptr).code == heif_error_Ok;
+    if (image != nullptr) heif_image_release(image);
+    if (thumbnail != nullptr) heif_image_handle_release(thumbnail);
+    if (primary != nullptr) heif_image_handle_release(primary);
+    heif_context_free(context);
+    if (!decoded) {
+      state.SkipWithError("libheif cannot decode the thumbnail");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_BareThumbnailDecodeHeic4032x3024)->Unit(benchmark::kMillisecond);
 // The photograph's selection measured in the same way, to compare with.
 BENCHMARK(BM_PreviewSelection)->Name("BM_PreviewSelectionProcessTime")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 

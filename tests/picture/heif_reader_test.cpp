@@ -46,16 +46,28 @@ Rgb QuarterPixel(int x, int y, int width, int height) {
 
 bool IsReddish(Rgb c) { return c.red > 150 && c.blue < 100; }
 
+// The preview's decode: a thumbnail filling the pane where there is one, FFmpeg's decoder.
+PictureReadOptions PreviewOptions() {
+  PictureReadOptions preview;
+  preview.fast = true;
+  preview.minimumWidth = 320;
+  preview.minimumHeight = 240;
+  return preview;
+}
+
 class HeifReaderTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(picture.Allocate(kCapacity)); }
 
-  // The file through the entry point, expected Loaded, and libheif's own decode of it.
-  void ExpectSameAsLibheif(const std::string& path) {
+  // The file through the entry point, expected Loaded, and libheif's own decode of it (its
+  // primary image: the file has no thumbnail).
+  void ExpectSameAsLibheif(const std::string& path, const PictureReadOptions& options = {}) {
     PictureMetadata metadata;
     PictureReadInfo info;
-    ASSERT_EQ(ReadPictureFile(path, picture, {}, window, &info, &metadata), PictureReadResult::Loaded);
+    ASSERT_EQ(ReadPictureFile(path, picture, options, window, &info, &metadata),
+              PictureReadResult::Loaded);
     EXPECT_EQ(info.format, PictureFormat::Heif);
+    EXPECT_EQ(info.fastHevcDecoder, options.fast);
     EXPECT_EQ(metadata.format, PictureFormat::Heif);
     const std::optional<test::DecodedHeif> reference = test::DecodeHeifForTest(path);
     ASSERT_TRUE(reference);
@@ -249,16 +261,39 @@ TEST_F(HeifReaderTest, ThePreviewTakesAThumbnailThatFillsItElseThePrimaryImage) 
     test::TestHeifOptions options;
     options.thumbnailBox = c.thumbnailBox;
     ASSERT_TRUE(test::WriteTestHeif(path, 640, 480, test::GradientPixel, options));
-    PictureReadOptions preview;
-    preview.fast = true;
-    preview.minimumWidth = 320;
-    preview.minimumHeight = 240;
-    ASSERT_EQ(ReadPictureFile(path, picture, preview, window), PictureReadResult::Loaded);
+    ASSERT_EQ(ReadPictureFile(path, picture, PreviewOptions(), window), PictureReadResult::Loaded);
     EXPECT_EQ(picture.width(), c.width);
     EXPECT_EQ(picture.height(), c.height);
     // The conversion's decode is always the primary image.
     ASSERT_EQ(ReadPictureFile(path, picture, {}, window), PictureReadResult::Loaded);
     EXPECT_EQ(picture.width(), 640);
+  }
+}
+
+TEST_F(HeifReaderTest, ThePreviewsDecoderGivesTheSamplesOfLibheifsOwn) {
+  struct Case {
+    const char* name;
+    int width;
+    int height;
+    int bitDepth;
+    int orientation;
+    bool displayP3;
+    bool lossless;
+  };
+  for (const Case& c : {Case{"landscape", 320, 240, 8, 1, false, false},
+                        Case{"ten-bit", 320, 240, 10, 1, false, false},
+                        Case{"odd-turned", 201, 133, 8, 6, false, false},
+                        Case{"display-p3", 640, 480, 8, 1, true, false},
+                        Case{"lossless", 96, 64, 8, 1, false, true}}) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder / (std::string(c.name) + ".heic");
+    test::TestHeifOptions options;
+    options.bitDepth = c.bitDepth;
+    options.orientation = c.orientation;
+    options.displayP3Nclx = c.displayP3;
+    options.lossless = c.lossless;
+    ASSERT_TRUE(test::WriteTestHeif(path, c.width, c.height, test::GradientPixel, options));
+    ExpectSameAsLibheif(path, PreviewOptions());
   }
 }
 
@@ -381,12 +416,16 @@ TEST_F(HeifReaderTest, DamagedAndHostileFilesAreRefusedWithTheirNameAndLeaveNoth
     SCOPED_TRACE(c.name);
     const std::string path = folder / (std::string(c.name) + ".heic");
     ASSERT_TRUE(test::WriteBytes(path, c.damage(good)));
-    window.messages.clear();
-    const PictureReadResult result = ReadPictureFile(path, picture, {}, window);
-    EXPECT_EQ(result, PictureReadResult::Damaged);
-    EXPECT_EQ(window.messages, std::vector<std::string>{ReadMessage(path)});
-    EXPECT_EQ(window.pointer, PointerShape::Arrow);
-    EXPECT_FALSE(ReadPictureMetadata(path) && result != PictureReadResult::Damaged);
+    // The conversion's decode, and the preview's through its own decoder.
+    for (const PictureReadOptions& options : {PictureReadOptions{}, PreviewOptions()}) {
+      SCOPED_TRACE(options.fast ? "preview" : "conversion");
+      window.messages.clear();
+      const PictureReadResult result = ReadPictureFile(path, picture, options, window);
+      EXPECT_EQ(result, PictureReadResult::Damaged);
+      EXPECT_EQ(window.messages, std::vector<std::string>{ReadMessage(path)});
+      EXPECT_EQ(window.pointer, PointerShape::Arrow);
+      EXPECT_FALSE(ReadPictureMetadata(path) && result != PictureReadResult::Damaged);
+    }
   }
   // A file that is not there, and a folder named as a picture.
   for (const std::string& path : {folder / "missing.heic", folder.str() + "/"}) {

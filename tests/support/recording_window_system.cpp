@@ -6,28 +6,15 @@
 
 #include <algorithm>
 
-#include "settings/conversion_settings.h"
+#include "settings/form_lists.h"
 
 namespace kob::test {
 
-namespace {
-
-template <std::size_t N>
-std::vector<std::string> Lines(const std::array<std::string_view, N>& list) {
-  return {list.begin(), list.end()};
-}
-
-}  // namespace
-
 RecordingWindowSystem::RecordingWindowSystem() {
-  listEntries[ControlId::GammaRedList] = Lines(kGammaList);
-  listEntries[ControlId::GammaGreenList] = Lines(kGammaList);
-  listEntries[ControlId::GammaBlueList] = Lines(kGammaList);
-  listEntries[ControlId::SaturationList] = Lines(kSaturationList);
-  listEntries[ControlId::SizeList] = Lines(kSizeList);
-  listEntries[ControlId::QualityList] = Lines(kQualityList);
-  listEntries[ControlId::PatternList] = Lines(kPatternList);
-  for (const auto& [id, entries] : listEntries) listSelections[id] = -1;
+  for (const FormList& list : kFormLists) {
+    listEntries[list.id] = {list.entries.begin(), list.entries.end()};
+    listSelections[list.id] = -1;
+  }
   controlTexts[ControlId::StartAbort] = "変換開始";
   controlTexts[ControlId::StatusOverlay] = "画像出力中";
 }
