@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -126,7 +127,9 @@ std::string ProblemOf(const heif_error& error) {
 
 
 // A folder or a named pipe that carries a picture's name is no picture, and a pipe would block.
-OpenResult OpenHeif(const std::string& path, HeifFile& file, bool fastHevcDecoder = false) {
+// fastDecoder: FFmpeg's HEVC decoder on so many threads (none: libheif's own, libde265).
+OpenResult OpenHeif(const std::string& path, HeifFile& file,
+                    std::optional<HevcThreads> fastDecoder = std::nullopt) {
   file.source.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (file.source.fd < 0) return OpenResult::OpenFailed;
   struct stat status {};
@@ -141,7 +144,7 @@ OpenResult OpenHeif(const std::string& path, HeifFile& file, bool fastHevcDecode
   // The tiles of a grid are decoded one after the other on the caller's thread: a grid of many
   // tiles never becomes as many threads.
   heif_context_set_max_decoding_threads(file.context.get(), 0);
-  if (fastHevcDecoder) UseFastHevcDecoder(file.context.get());
+  if (fastDecoder) UseFastHevcDecoder(file.context.get(), *fastDecoder);
   const heif_error read =
       heif_context_read_from_reader(file.context.get(), &kFileReader, &file.source, nullptr);
   if (read.code != heif_error_Ok) {
@@ -444,7 +447,7 @@ JpegReadResult ReadHeifFile(const std::string& path, PictureBuffer& picture,
   HeifFile file;
   JpegReadResult result = JpegReadResult::Damaged;
   bool pixelsTouched = false;
-  switch (OpenHeif(path, file, options.fastHevcDecoder)) {
+  switch (OpenHeif(path, file, options.decodingThreads)) {
     case OpenResult::OpenFailed:
       result = JpegReadResult::OpenFailed;
       break;
@@ -458,10 +461,8 @@ JpegReadResult ReadHeifFile(const std::string& path, PictureBuffer& picture,
       const long fastDecodes = FastHevcPicturesDecodedOnThisThread();
       DecodeOutcome outcome = DecodeOpened(file, picture, options, capacity, info);
       if (info != nullptr) info->fastHevcDecoder = FastHevcPicturesDecodedOnThisThread() > fastDecodes;
-      // Should FFmpeg's decoder refuse what libheif's own takes, the picture is decoded as a
-      // conversion decodes it.
-      if (options.fastHevcDecoder && outcome.result == JpegReadResult::Damaged &&
-          !outcome.pixelsTouched) {
+      // Should FFmpeg's decoder refuse what libheif's own takes, libheif's own has its turn.
+      if (outcome.result == JpegReadResult::Damaged && !outcome.pixelsTouched) {
         HeifFile again;
         if (OpenHeif(path, again) == OpenResult::Opened) {
           outcome = DecodeOpened(again, picture, options, capacity, info);

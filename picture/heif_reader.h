@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "picture/hevc_decoder.h"
 #include "picture/jpeg_reader.h"
 #include "picture/picture_buffer.h"
 #include "picture/picture_metadata.h"
@@ -25,16 +26,16 @@ struct HeifReadOptions {
   int thumbnailMinimumHeight = 0;
   // Given the rows as they are stored, where not null.
   DecodedRows* rows = nullptr;
-  // Decode HEVC with FFmpeg's decoder on two threads (see UseFastHevcDecoder), libheif's own
-  // where that one refuses: for the one picture the user waits for.
-  bool fastHevcDecoder = false;
+  // HEVC is decoded by FFmpeg's decoder on so many threads (see UseFastHevcDecoder), by
+  // libheif's own (libde265) where that one refuses.
+  HevcThreads decodingThreads = HevcThreads::One;
 };
 
 struct HeifReadInfo {
   std::int32_t storedWidth = 0;  // the image decoded, upright (0 until its size is known)
   std::int32_t storedHeight = 0;
   bool fromThumbnail = false;
-  bool fastHevcDecoder = false;  // the image was decoded by FFmpeg's decoder (see HeifReadOptions)
+  bool fastHevcDecoder = false;  // the image was decoded by FFmpeg's decoder, not libheif's own
   // Why the file could not be read or decoded, in libheif's words; empty when it was.
   std::string problem;
 };

@@ -21,9 +21,6 @@ namespace kob {
 
 namespace {
 
-// A 320 x 240 thumbnail has four rows of 64-pixel blocks, each waiting on two blocks of the one
-// above: more threads than two find little to do.
-constexpr int kThreads = 2;
 // libheif's own decoder answers 100; the larger number wins.
 constexpr int kPriority = 200;
 constexpr std::uint8_t kStartCode[] = {0, 0, 0, 1};
@@ -31,6 +28,7 @@ constexpr std::uint8_t kStartCode[] = {0, 0, 0, 1};
 thread_local long t_picturesDecoded = 0;
 
 struct Decoder {
+  int threads = 1;
   // What libheif hands over: the stream's parameter sets, then the image's data, each unit
   // after its size in four bytes, big-endian.
   std::vector<std::uint8_t> units;
@@ -58,8 +56,11 @@ int SupportedFormat(heif_compression_format format) {
   return format == heif_compression_HEVC ? kPriority : 0;
 }
 
+template <int threads>
 heif_error NewDecoder(void** out) {
-  *out = new Decoder;
+  auto* decoder = new Decoder;
+  decoder->threads = threads;
+  *out = decoder;
   return Success();
 }
 
@@ -96,14 +97,15 @@ std::vector<std::uint8_t> AnnexB(const std::vector<std::uint8_t>& units) {
 }
 
 // The one picture of the stream, or null.
-std::unique_ptr<AVFrame, FrameDeleter> DecodePicture(std::vector<std::uint8_t>& stream) {
+std::unique_ptr<AVFrame, FrameDeleter> DecodePicture(std::vector<std::uint8_t>& stream,
+                                                     int threads) {
   const AVCodec* hevc = avcodec_find_decoder(AV_CODEC_ID_HEVC);
   if (hevc == nullptr) return nullptr;
   const std::unique_ptr<AVCodecContext, CodecDeleter> codec(avcodec_alloc_context3(hevc));
   const std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
   std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
   if (!codec || !packet || !frame) return nullptr;
-  codec->thread_count = kThreads;
+  codec->thread_count = threads;
   codec->thread_type = FF_THREAD_SLICE;  // wavefronts; frame threads only help a sequence
   if (avcodec_open2(codec.get(), hevc, nullptr) < 0) return nullptr;
   packet->data = stream.data();
@@ -182,9 +184,10 @@ void SetStreamColours(const AVFrame& frame, heif_image* image) {
 
 heif_error DecodeImage(void* data, heif_image** out) {
   *out = nullptr;
-  std::vector<std::uint8_t> stream = AnnexB(static_cast<Decoder*>(data)->units);
+  const auto& decoder = *static_cast<Decoder*>(data);
+  std::vector<std::uint8_t> stream = AnnexB(decoder.units);
   if (stream.empty()) return Failure("the HEVC stream's units run past its end");
-  const std::unique_ptr<AVFrame, FrameDeleter> frame = DecodePicture(stream);
+  const std::unique_ptr<AVFrame, FrameDeleter> frame = DecodePicture(stream, decoder.threads);
   if (!frame) return Failure("FFmpeg decoded no picture");
   const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
   heif_colorspace colorspace{};
@@ -217,19 +220,21 @@ heif_error DecodeImage(void* data, heif_image** out) {
   return Success();
 }
 
-const heif_decoder_plugin kPlugin = {
-    2,           PluginName, nullptr,     nullptr,           SupportedFormat, NewDecoder,
+template <int threads>
+constexpr heif_decoder_plugin kPlugin = {
+    2,           PluginName, nullptr,     nullptr,           SupportedFormat, NewDecoder<threads>,
     FreeDecoder, PushData,   DecodeImage, SetStrictDecoding, nullptr,
 };
 
 }  // namespace
 
-bool UseFastHevcDecoder(heif_context* context) {
+bool UseFastHevcDecoder(heif_context* context, HevcThreads threads) {
   // FFmpeg tells standard error of every flaw in a stream; the reader reports what it refuses.
   static std::once_flag quiet;
   std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
   // Registered with the context alone, so that no other decode takes threads it did not ask for.
-  return heif_register_decoder(context, &kPlugin).code == heif_error_Ok;
+  const heif_decoder_plugin* plugin = threads == HevcThreads::Two ? &kPlugin<2> : &kPlugin<1>;
+  return heif_register_decoder(context, plugin).code == heif_error_Ok;
 }
 
 long FastHevcPicturesDecodedOnThisThread() { return t_picturesDecoded; }

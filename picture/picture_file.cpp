@@ -99,7 +99,7 @@ PictureReadResult ReadHeif(const std::string& path, PictureBuffer& picture,
   if (options.fast) {
     heif.thumbnailMinimumWidth = options.minimumWidth;
     heif.thumbnailMinimumHeight = options.minimumHeight;
-    heif.fastHevcDecoder = true;
+    heif.decodingThreads = HevcThreads::Two;  // the one picture the user waits for
   }
   heif.rows = options.rows;  // the decode is upright already
   if (options.beforeDecode) options.beforeDecode(1);

@@ -27,7 +27,7 @@ PictureFormat SniffPictureFormat(const std::string& path);
 
 struct PictureReadOptions {
   // The preview's decode: a JPEG's fast decode; a HEIF's thumbnail, where it has one at least
-  // minimumWidth x minimumHeight, by the faster HEVC decoder.
+  // minimumWidth x minimumHeight, decoded on two threads.
   bool fast = false;
   // The smallest decode of at least this size, for a JPEG at a reduced DCT scale (see
   // JpegReadOptions); a HEIF has no reduced decode and is decoded whole.
@@ -63,7 +63,7 @@ struct PictureReadInfo {
   std::string problem;
   // OpenFailed: the system's reason (errno), as JpegReadInfo gives it.
   int openError = 0;
-  // A HEIF picture's HEVC image was decoded by FFmpeg's decoder (the preview's), not libheif's.
+  // A HEIF picture's HEVC image was decoded by FFmpeg's decoder, not libheif's own.
   bool fastHevcDecoder = false;
 };
 

@@ -66,8 +66,8 @@ void TransposeBytes(const std::uint8_t* src, std::size_t srcStride, std::uint8_t
                     std::size_t dstStride, int rows, int columns) {
   const int blockRows = rows - rows % 16;
   int c = 0;
-#if KOB_X86_KERNELS
   // Column blocks outside, row blocks inside: each output line is completed while it is cached.
+#if KOB_X86_KERNELS
   if (WideTransposes()) {
     for (; c + 64 <= columns; c += 64) {
       for (int r = 0; r < blockRows; r += 16) {
@@ -75,14 +75,12 @@ void TransposeBytes(const std::uint8_t* src, std::size_t srcStride, std::uint8_t
       }
     }
   }
+#endif
   for (; c + 16 <= columns; c += 16) {
     for (int r = 0; r < blockRows; r += 16) {
       Transpose16x16(src + r * srcStride + c, srcStride, dst + c * dstStride + r, dstStride);
     }
   }
-#else
-  (void)blockRows;
-#endif
   // What the blocks leave: the last columns of the block rows, then the last rows.
   for (int r = 0; r < blockRows; ++r) {
     for (int k = c; k < columns; ++k) dst[k * dstStride + r] = src[r * srcStride + k];

@@ -68,8 +68,8 @@ void ResampleRows(const std::uint8_t* src, std::ptrdiff_t srcBytes, int rows,
                   std::ptrdiff_t dstBytes);
 }  // namespace avx512vbmi
 
-// Blocks of TransposeBytes: 16 rows of 16 bytes (SSE2), and of 64 bytes (AVX-512BW), into columns
-// dstStride apart.
+// Blocks of TransposeBytes: 16 rows of 16 bytes (in the compiler's vectors, on every processor),
+// and of 64 bytes (AVX-512BW), into columns dstStride apart.
 void Transpose16x16(const std::uint8_t* src, std::size_t srcStride, std::uint8_t* dst,
                     std::size_t dstStride);
 void Transpose16x64(const std::uint8_t* src, std::size_t srcStride, std::uint8_t* dst,

@@ -67,7 +67,7 @@ class HeifReaderTest : public ::testing::Test {
     ASSERT_EQ(ReadPictureFile(path, picture, options, window, &info, &metadata),
               PictureReadResult::Loaded);
     EXPECT_EQ(info.format, PictureFormat::Heif);
-    EXPECT_EQ(info.fastHevcDecoder, options.fast);
+    EXPECT_TRUE(info.fastHevcDecoder);
     EXPECT_EQ(metadata.format, PictureFormat::Heif);
     const std::optional<test::DecodedHeif> reference = test::DecodeHeifForTest(path);
     ASSERT_TRUE(reference);
