@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The KOB authors
 #include "picture/hevc_decoder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
