@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QWidget>
 
 #include "ui/fonts.h"
 #include "ui/language.h"
@@ -43,6 +44,10 @@ MoreSettingsDialog::MoreSettingsDialog(const ConversionSettings& settings, QWidg
   keepLocation_->setChecked(settings.keepLocation);
   keepLocation_->setEnabled(keepExif_->isChecked());
   connect(keepExif_, &QCheckBox::toggled, keepLocation_, &QWidget::setEnabled);
+  // Named before its entries go in: with a screen reader listening, the first entry makes Qt
+  // read the drop-down's accessible interface, and an unnamed one is then read by its entry.
+  dateSource_->setAccessibleName(TranslatedText("日付"));
+  maxPixel_->setAccessibleName(TranslatedText("最大画素数"));
   dateSource_->addItem(TranslatedText("撮影日時（なければファイルの作成日時）"));
   dateSource_->addItem(TranslatedText("ファイルの作成日時"));
   dateSource_->setCurrentIndex(settings.dateSource == 0 ? kFileTimeEntry : kDateTakenEntry);
@@ -53,16 +58,17 @@ MoreSettingsDialog::MoreSettingsDialog(const ConversionSettings& settings, QWidg
   auto* fields = new QFormLayout;
   fields->addRow(TextWithMnemonic("日付"), dateSource_);
   fields->addRow(TextWithMnemonic("最大画素数"), maxPixel_);
-  // Read as the form's controls are: by their texts without the access key, a drop-down by what
-  // it is for with its entry as its text.
+  // Read as the form's controls are: by their texts without the access key.
   for (QAbstractButton* button : {static_cast<QAbstractButton*>(autoRotate_),
                                   static_cast<QAbstractButton*>(keepExif_),
                                   static_cast<QAbstractButton*>(keepLocation_),
                                   static_cast<QAbstractButton*>(cancel_)}) {
     button->setAccessibleName(WithoutMnemonic(button->text()));
   }
-  dateSource_->setAccessibleName(TranslatedText("日付"));
-  maxPixel_->setAccessibleName(TranslatedText("最大画素数"));
+  for (QWidget* field : {static_cast<QWidget*>(dateSource_), static_cast<QWidget*>(maxPixel_)}) {
+    QWidget* label = fields->labelForField(field);
+    if (label != nullptr) label->setAccessibleName(field->accessibleName());
+  }
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(ok_);

@@ -29,7 +29,9 @@
 
 #include "tests/ui/desktop_session.h"
 #include "tests/ui/ui_test_support.h"
+#include "settings/conversion_settings.h"
 #include "ui/delete_confirm_dialog.h"
+#include "ui/more_settings_dialog.h"
 
 namespace kob::test {
 namespace {
@@ -167,6 +169,30 @@ TEST_F(ScreenReaderTest, EachControlIsReadWithItsRoleNameEntryAndState) {
             ToStd(DropDown(ControlId::QualityList)->itemText(0)));
   EXPECT_TRUE(Has(One(tree, "check box", "彩度"), "states", "checked"));
   EXPECT_FALSE(Has(One(tree, "check box", "γ補正 (ＲＧＢ)"), "states", "checked"));
+}
+
+// The dialog's drop-down was read by its entry, "撮影日時（なければファイルの作成日時）, combo box":
+// the name given to the widget is not what the bus says once its entries were added first.
+TEST_F(ScreenReaderTest, TheMoreSettingsDialogsControlsAreReadByWhatTheyAreFor) {
+  WriteProfile();
+  StartAndScan();
+  MoreSettingsDialog dialog(ConversionSettings{}, &view());
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  const QJsonObject tree = ReadTree();
+  ASSERT_FALSE(tree.isEmpty());
+  const QJsonObject shown = One(tree, "dialog", "その他の設定");
+  EXPECT_EQ(ToStd(Str(One(shown, "combo box", "日付"), "text")),
+            ToStd(dialog.dateSource()->currentText()));
+  One(shown, "spin button", "最大画素数");
+  for (const char* box : {"EXIFの向きに合わせて画像を回転する", "EXIF・XMP・ICCプロファイルを残す",
+                          "撮影場所（GPS）も残す"}) {
+    One(shown, "check box", box);
+  }
+  One(shown, "push button", "キャンセル");
+  // A label is read without its access key, as on the form.
+  One(shown, "label", "日付");
+  One(shown, "label", "最大画素数");
 }
 
 // A screen reader read every line as the run selected it, since each was a focus event; the
