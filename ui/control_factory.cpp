@@ -119,7 +119,9 @@ QWidget* CreateControl(const ControlTemplate& control, QWidget* parent,
   QWidget* widget = CreateWidget(control, parent);
   if (control.id != kNoControlId) widget->setObjectName(QString::number(control.id));
   // Qt reads a text with its access key as "終了(X)": the name is the text without it.
-  if (MnemonicOf(control.text) != 0) widget->setAccessibleName(WithoutMnemonic(Text(control)));
+  // The template's own "はい(&Y)" carries its key as much as a text given one by the table.
+  const QString text = Text(control);
+  if (text.contains(u'&')) widget->setAccessibleName(WithoutMnemonic(text));
   widget->setFocusPolicy(FocusPolicyOf(control));
   if (LetsTheMouseThrough(control.kind)) widget->setAttribute(Qt::WA_TransparentForMouseEvents);
 

@@ -6,12 +6,15 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
 #include "tests/ui/ui_test_support.h"
+#include "ui/delete_confirm_dialog.h"
 #include "ui/mnemonics.h"
 
 namespace kob::test {
@@ -93,6 +96,17 @@ TEST_F(UiTest, EveryFieldAndDropDownIsReadByWhatItIsFor) {
   EXPECT_EQ(fields, 9);
   EXPECT_EQ(names.size(), 9u);
   EXPECT_NE(NameOf(Control(ControlId::BrowseInput)), NameOf(Control(ControlId::BrowseOutput)));
+}
+
+// The deletion question's buttons were read "はい(Y)" and "いいえ(N)", the key read out as a word.
+TEST_F(UiTest, TheDeletionQuestionsButtonsAreReadWithoutTheirKeys) {
+  WriteProfile();
+  Start();
+  DeleteConfirmDialog dialog(&view());
+  EXPECT_EQ(NameOf(dialog.yesButton()), "はい");
+  EXPECT_EQ(NameOf(dialog.noButton()), "いいえ");
+  EXPECT_EQ(QKeySequence::mnemonic(dialog.yesButton()->text()), QKeySequence(Qt::ALT | Qt::Key_Y))
+      << "the key is still there";
 }
 
 }  // namespace
