@@ -18,8 +18,8 @@ struct Mnemonic {
 };
 
 // The labels of the fields (the label's key moves the focus to its field) and the buttons. The
-// two "参照" buttons have none: one text cannot carry two keys, and each is the next Tab stop
-// after its field. Three Japanese texts have no room for the mark; their English has the key.
+// two "参照" buttons have none: one text cannot carry two keys; Tab reaches them after "終了", in
+// the template's order. Three Japanese texts have no room for the mark; their English has the key.
 constexpr Mnemonic kMnemonics[] = {
     {"ｶｰﾄﾞﾒﾃﾞｨｱﾄﾞﾗｲﾌﾞ", 'D', false}, {"変換ﾌｧｲﾙ格納ﾌｫﾙﾀﾞ", 'O', true},
     {"ﾌｧｲﾙ名先頭文字", 'P', false},    {"γ補正 (ＲＧＢ)", 'G', true},
