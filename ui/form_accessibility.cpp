@@ -100,12 +100,27 @@ QAccessibleInterface* StatusOverlayFactory(const QString& className, QObject* ob
   return button == nullptr ? nullptr : new StatusOverlayAccessible(button);
 }
 
+// The preview is a picture on a sunken frame: read as an image, not as a frame (a window, to a
+// screen reader).
+class PreviewAccessible final : public QAccessibleWidget {
+ public:
+  explicit PreviewAccessible(QWidget* pane) : QAccessibleWidget(pane, QAccessible::Graphic) {}
+};
+
+QAccessibleInterface* PreviewFactory(const QString& className, QObject* object) {
+  if (className != QLatin1StringView("QFrame")) return nullptr;
+  if (object->objectName() != QString::number(ToInt(ControlId::PreviewPane))) return nullptr;
+  auto* pane = qobject_cast<QWidget*>(object);
+  return pane == nullptr ? nullptr : new PreviewAccessible(pane);
+}
+
 }  // namespace
 
 void InstallFormAccessibles() {
   ReadDropDownsByTheirAccessibleName();
   static const bool overlayRead = [] {
     QAccessible::installFactory(&StatusOverlayFactory);
+    QAccessible::installFactory(&PreviewFactory);
     return true;
   }();
   (void)overlayRead;

@@ -7,8 +7,8 @@ class QWidget;
 namespace kob {
 
 // How a screen reader reads the form's own kinds of control (its drop-downs, the status
-// overlay), installed once per process however often it is called. Before the controls are made:
-// Qt keeps the interface it made for a control first.
+// overlay, the preview), installed once per process however often it is called. Before the
+// controls are made: Qt keeps the interface it made for a control first.
 void InstallFormAccessibles();
 
 // Names the form's fields, drop-downs and browse buttons for screen readers, from the texts the

@@ -140,7 +140,7 @@ TEST_F(ScreenReaderTest, EachControlIsReadWithItsRoleNameEntryAndState) {
             "YY-MM-DD-###");
 
   EXPECT_TRUE(Has(One(tree, "list", "画像一覧"), "states", "focusable"));
-  EXPECT_EQ(ToStd(Str(One(tree, "frame", "プレビュー"), "description")),
+  EXPECT_EQ(ToStd(Str(One(tree, "image", "プレビュー"), "description")),
             "選択した画像。右ボタンで消去");
   EXPECT_EQ(One(tree, "progress bar", "進行状況")["value"].toDouble(-1), 0.0);
 
