@@ -70,7 +70,6 @@ class PreviewLoader {
   PictureBuffer decoding_;
   std::optional<Request> waiting_;
   std::uint64_t latest_ = 0;      // the serial of the latest request
-  std::uint64_t decodingSerial_ = 0;
   bool decodingNow_ = false;
   std::optional<Result> done_;
   std::jthread thread_;
