@@ -113,6 +113,7 @@ PictureReadResult ReadHeif(const std::string& path, PictureBuffer& picture,
     info->storedWidth = heifInfo.storedWidth;
     info->storedHeight = heifInfo.storedHeight;
     info->problem = std::move(heifInfo.problem);
+    info->openError = heifInfo.openError;
     info->fastHevcDecoder = heifInfo.fastHevcDecoder;
   }
   return result;
