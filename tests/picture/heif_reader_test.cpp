@@ -363,6 +363,8 @@ void PutBigEndian(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_
 struct DamageCase {
   const char* name;
   std::vector<std::uint8_t> (*damage)(std::vector<std::uint8_t>);
+  // The structure is whole, only the image is not: its metadata is still read for the scan.
+  bool metadataRead = false;
 };
 
 std::vector<std::uint8_t> NotHeif(std::vector<std::uint8_t>) {
@@ -413,9 +415,9 @@ TEST_F(HeifReaderTest, DamagedAndHostileFilesAreRefusedWithTheirNameAndLeaveNoth
                               DamageCase{"cut-in-mdat", CutInTheImageData},
                               DamageCase{"ispe-65535", HugeIspe},
                               DamageCase{"no-primary-item", MissingPrimaryItem},
-                              DamageCase{"grid-without-tiles", GridWithoutTiles},
+                              DamageCase{"grid-without-tiles", GridWithoutTiles, true},
                               DamageCase{"hvcC-damaged", DecoderConfigurationDamaged},
-                              DamageCase{"mdat-damaged", ImageDataDamaged}}) {
+                              DamageCase{"mdat-damaged", ImageDataDamaged, true}}) {
     SCOPED_TRACE(c.name);
     const std::string path = folder / (std::string(c.name) + ".heic");
     ASSERT_TRUE(test::WriteBytes(path, c.damage(good)));
@@ -427,7 +429,7 @@ TEST_F(HeifReaderTest, DamagedAndHostileFilesAreRefusedWithTheirNameAndLeaveNoth
       EXPECT_EQ(result, PictureReadResult::Damaged);
       EXPECT_EQ(window.messages, std::vector<std::string>{ReadMessage(path)});
       EXPECT_EQ(window.pointer, PointerShape::Arrow);
-      EXPECT_FALSE(ReadPictureMetadata(path) && result != PictureReadResult::Damaged);
+      EXPECT_EQ(ReadPictureMetadata(path).has_value(), c.metadataRead);
     }
   }
   // A file that is not there, a folder and a named pipe named as a picture, with the system's
