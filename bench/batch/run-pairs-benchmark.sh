@@ -11,7 +11,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
-baseline=$(realpath "$1")
+baseline=$(realpath "${1:?usage: bench/batch/run-pairs-benchmark.sh BASELINE [runs]}")
+if [ ! -f "$baseline" ] || [ ! -x "$baseline" ]; then
+  echo "run-pairs-benchmark: the baseline $baseline is not a kob-batch program" >&2
+  exit 2
+fi
 runs=${2:-10}
 build_dir=${KOB_BUILD_DIR:-build}
 work=${KOB_BENCH_DIR:-${TMPDIR:-/tmp}/kob-pairs-bench}
