@@ -18,6 +18,7 @@
 #include <random>
 #include <string_view>
 
+#include "platform/file_descriptor.h"
 #include "platform/path_names.h"
 #include "platform/utf8.h"
 #include "settings/profile_text.h"
@@ -29,24 +30,6 @@ namespace {
 // A profile holds a few hundred bytes; a file a thousand times larger than any kept by hand is
 // something else put in its place (a disk image, a log), and reading it would only take memory.
 constexpr std::size_t kMaxProfileBytes = std::size_t{1} << 20;  // 1 MiB
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() { Close(); }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  bool Close() {
-    if (fd_ < 0) return true;
-    const bool closed = close(fd_) == 0;
-    fd_ = -1;
-    return closed;
-  }
-
- private:
-  int fd_;
-};
 
 enum class ReadOutcome { Read, Missing, Failed };
 
