@@ -70,15 +70,27 @@ void EndByStopSignal() {
   raise(signalNumber);
 }
 
+// Why the profile was refused: a file that opens but holds something else would otherwise look
+// like a matter of permissions.
+std::string ProfileProblem(ProfileLoadResult loaded, int cause) {
+  if (loaded == ProfileLoadResult::Missing) return std::strerror(ENOENT);
+  if (cause == EILSEQ) return "not a profile text (a NUL byte, or bytes that are not UTF-8)";
+  if (cause == EFBIG) return "larger than a profile can be (1 MiB)";
+  if (cause == EINVAL) return "not a regular file";
+  return std::strerror(cause);
+}
+
 // The profile fills the settings and the lists; nothing here ever saves it.
 bool ReadProfile(const BatchOptions& options, ConversionSettings& settings,
                  ConsoleWindowSystem& window, Console& console) {
   const std::string path = options.profilePath.value_or(DefaultProfilePath());
   ProfileStore profile(path);
   const ProfileLoadResult loaded = profile.Load();
+  const int cause = errno;
   if (loaded == ProfileLoadResult::Unreadable ||
       (loaded == ProfileLoadResult::Missing && options.profilePath)) {
-    console.PrintMessage("kob-batch: cannot read the profile " + path);
+    console.PrintMessage("kob-batch: cannot read the profile " + path + ": " +
+                         ProfileProblem(loaded, cause));
     return false;
   }
   SettingsStore store(profile);

@@ -40,8 +40,13 @@ ReadOutcome ReadProfileBytes(const std::string& path, std::string& bytes) {
     return (errno == ENOENT || errno == ENOTDIR) ? ReadOutcome::Missing : ReadOutcome::Failed;
   }
   struct stat status {};
-  if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-      static_cast<std::uint64_t>(status.st_size) > kMaxProfileBytes) {
+  if (fstat(file.get(), &status) != 0) return ReadOutcome::Failed;
+  if (!S_ISREG(status.st_mode)) {
+    errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    return ReadOutcome::Failed;
+  }
+  if (static_cast<std::uint64_t>(status.st_size) > kMaxProfileBytes) {
+    errno = EFBIG;
     return ReadOutcome::Failed;
   }
   char chunk[16384];
@@ -53,7 +58,10 @@ ReadOutcome ReadProfileBytes(const std::string& path, std::string& bytes) {
     }
     if (got == 0) return ReadOutcome::Read;
     bytes.append(chunk, static_cast<std::size_t>(got));
-    if (bytes.size() > kMaxProfileBytes) return ReadOutcome::Failed;  // grown while read
+    if (bytes.size() > kMaxProfileBytes) {  // grown while read
+      errno = EFBIG;
+      return ReadOutcome::Failed;
+    }
   }
 }
 
@@ -296,6 +304,7 @@ struct ProfileStore::Impl {
     }
     if (!IsProfileText(bytes)) {
       writable = false;
+      errno = EILSEQ;
       return ProfileLoadResult::Unreadable;
     }
     text = ProfileText(bytes);

@@ -544,9 +544,23 @@ TEST_F(KobBatchTest, AProfileThatCannotBeReadStopsTheRunAndIsKept) {
   ASSERT_TRUE(WriteBytes(profilePath, garbage));
   const ProcessResult result = Run(Folders(out));
   EXPECT_EQ(result.exitStatus, 2);
-  EXPECT_TRUE(Contains(result.err, profilePath)) << result.err;
+  // Readable but no profile: the line says so, not a matter of permissions.
+  EXPECT_EQ(result.err, "kob-batch: cannot read the profile " + profilePath +
+                            ": not a profile text (a NUL byte, or bytes that are not UTF-8)\n");
   EXPECT_FALSE(fs::exists(out));
   EXPECT_EQ(ReadBytes(profilePath), garbage);
+}
+
+TEST_F(KobBatchTest, AFolderInThePlaceOfTheProfileIsNamedAsOne) {
+  PlaceCorpus("valid_baseline_420_640x480.jpg", "a.jpg");
+  const std::string profilePath = home + "/.config/kob.ini";
+  fs::create_directories(profilePath);
+  const ProcessResult result = Run(Folders(out));
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_EQ(result.err, "kob-batch: cannot read the profile " + profilePath + ": " +
+                            std::strerror(EISDIR) + "\n");
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_TRUE(fs::is_directory(profilePath));
 }
 
 // --- what is written ---------------------------------------------------------------------------
