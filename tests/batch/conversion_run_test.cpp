@@ -766,9 +766,14 @@ TEST_F(RunTest, EndingDuringARunLeavesOnlyWholeFiles) {
   AddPictures(30, k1024);
   Begin();
   StartAt(0);
+  // Ended once a picture is done, so that others are under way and the folder has files to check.
+  for (int guard = 0; run.doneCount() == 0 && guard < 100; ++guard) {
+    run.WaitForRunProgress(std::chrono::seconds(10));
+  }
   run.EndAndWait();
   EXPECT_FALSE(run.running());
   const int started = static_cast<int>(Outputs().size());
+  EXPECT_GT(started, 0);
   EXPECT_LT(started, 30);
   for (const std::string& name : Outputs()) {
     EXPECT_EQ(JpegSize(ReadBytes(Out(name))), std::make_pair(1024, 768)) << name;
