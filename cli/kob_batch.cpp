@@ -244,9 +244,13 @@ bool PrepareFolders(const ConversionSettings& settings, bool dryRun, FileSystem&
   }
   if (files.IsFolder(settings.outputFolder)) return true;
   if (dryRun) {
-    // Made only by the run, as one folder in an existing one that can be written.
+    // Made only by the run, as one folder in an existing one that can be written, and only where
+    // no file (nor a link to nothing) has its name.
     const std::string parent = ParentFolder(settings.outputFolder);
-    errno = files.IsFolder(parent) ? FolderWriteError(parent) : ENOENT;
+    errno = files.Exists(settings.outputFolder) ? EEXIST
+            : files.IsFolder(parent)            ? FolderWriteError(parent)
+            : files.Exists(parent)              ? ENOTDIR
+                                                : ENOENT;
     if (errno == 0) return true;
   } else if (files.MakeFolder(settings.outputFolder)) {
     return true;

@@ -1190,6 +1190,29 @@ TEST_F(KobBatchTest, ADryRunIntoAFolderThatCannotBeWrittenEndsAsTheRunDoes) {
   EXPECT_TRUE(FolderNames(out).empty());
 }
 
+// An output folder whose name a file holds, or that would go inside a file: the dry run refuses
+// it with the run's message and status, and the file stays as it was.
+TEST_F(KobBatchTest, ADryRunOntoAFileEndsAsTheRunDoes) {
+  PlaceCorpus("valid_baseline_420_640x480.jpg", "a.jpg");
+  const std::string file = root / "file";
+  ASSERT_TRUE(WriteBytes(file, {'x'}));
+  const std::string dangling = root / "dangling";
+  fs::create_symlink(root / "nothing", dangling);
+  for (const auto& [output, cause] :
+       {std::pair{file, EEXIST}, {file + "/new", ENOTDIR}, {dangling, EEXIST}}) {
+    const std::vector<std::string> args = {"-i", card, "-o", output};
+    for (const ProcessResult& result : {Run(With(args, {"--dry-run"})), Run(args)}) {
+      EXPECT_EQ(result.exitStatus, 2) << output << "\n" << result.err;
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, "親フォルダがないため、このフォルダを作成できません\n"
+                            "kob-batch: the output folder cannot be created: " +
+                                output + " (" + std::strerror(cause) + ")\n");
+    }
+  }
+  EXPECT_EQ(ReadBytes(file), std::vector<std::uint8_t>{'x'});
+  EXPECT_FALSE(fs::exists(root / "nothing"));
+}
+
 // A disk without room still gives an empty file: the dry run finds it full by writing into it.
 TEST_F(KobBatchTest, ADryRunOntoAFullDiskEndsAsTheRunDoes) {
   PlaceCorpus("valid_baseline_420_640x480.jpg", "a.jpg");
