@@ -134,8 +134,8 @@ void ConversionRun::ShowRunProgress() {
       // After a write that ends the run: counted, and told after its message.
       if (report.written) ++ending_->writtenAfter;
       ending_->later.insert(ending_->later.end(), messages.begin(), messages.end());
-    } else if (EndsTheRun(report.writeError)) {
-      // A full or read-only output folder: its message also says how many pictures were left,
+    } else if (EndsTheRun(report)) {
+      // A full, read-only or vanished output folder: its message also says how many pictures were left,
       // known once the pictures under way are done.
       ending_ = EndingWrite{report.index, std::move(messages), {}, 0};
     } else {

@@ -201,6 +201,8 @@ int Convert(const std::vector<BatchPicture>& pictures, const BatchSettings& batc
   if (summary.notConverted > 0) {
     const std::string why =
         summary.inputGone ? "the input folder " + inputFolder + " is gone; "
+        : summary.outputError != 0 && !files.IsFolder(batch.outputFolder)
+            ? "the output folder " + batch.outputFolder + " is gone; "
         : summary.outputError != 0
             ? "the output folder " + batch.outputFolder + " takes no more files (" +
                   std::strerror(summary.outputError) + "); "

@@ -1279,6 +1279,43 @@ INSTANTIATE_TEST_SUITE_P(Jobs, InputFolderGoneTest,
                                            GoneCase{"ThreeThreads", "3"}),
                          CaseName<GoneCase>);
 
+class OutputFolderGoneTest : public KobBatchTest, public ::testing::WithParamInterface<GoneCase> {};
+
+// The card of the output taken out during the run: one message and the run ends, instead of a
+// decode and a failed write for every picture left.
+TEST_P(OutputFolderGoneTest, EndsTheRunAfterTheWriteThatFoundItGone) {
+  const std::string photo = std::string(KOB_TEST_DATA) + "/photos/photo-1024x768.jpg";
+  constexpr int kPictures = 40;
+  for (int i = 0; i < kPictures; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/P%02d.JPG", i);
+    ASSERT_TRUE(WriteBytes(card + name, ReadBytes(photo)));
+  }
+  const std::string elsewhere = root / "elsewhere";
+  const ProcessResult result = RunProcessActing(
+      KOB_BATCH_EXE,
+      With(Folders(out), {"-p", "###", "-g", "1.2,1,1", "-r", "320x240", "-j", GetParam().jobs}),
+      home, 1, [&](int) { fs::rename(out, elsewhere); });
+  EXPECT_EQ(result.exitStatus, 1) << result.err;
+  const int written = static_cast<int>(Lines(result.out).size());
+  EXPECT_LT(written, kPictures - 1);
+  EXPECT_EQ(static_cast<int>(FolderNames(elsewhere).size()), written);
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(CountOf(result.err, "を作成できませんでした"), 1) << result.err;
+  EXPECT_EQ(CountOf(result.err, "kob-batch: not written: " + card + "/P"), 1) << result.err;
+  EXPECT_TRUE(Contains(result.err, "kob-batch: the output folder " + out + " is gone; " +
+                                       std::to_string(kPictures - written - 1) + " of " +
+                                       std::to_string(kPictures) +
+                                       " pictures were not converted\n"))
+      << result.err;
+  EXPECT_TRUE(Contains(result.err, "kob-batch: 1 of 40 pictures were not written")) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, OutputFolderGoneTest,
+                         ::testing::Values(GoneCase{"OneThread", "1"},
+                                           GoneCase{"ThreeThreads", "3"}),
+                         CaseName<GoneCase>);
+
 // A picture removed while the run goes on (by another program, a file manager): the window's
 // message, then the system's reason, and the run goes on with the others.
 TEST_F(KobBatchTest, APictureThatVanishedDuringTheRunIsToldWithTheSystemsReason) {
