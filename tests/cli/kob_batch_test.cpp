@@ -1238,15 +1238,17 @@ TEST_F(KobBatchTest, ADryRunOntoAFullDiskEndsAsTheRunDoes) {
 struct GoneCase {
   const char* name;
   const char* jobs;
+  bool output;  // the output's card is taken out, not the input's
 };
 
 void PrintTo(const GoneCase& c, std::ostream* out) { *out << c.name; }
 
-class InputFolderGoneTest : public KobBatchTest, public ::testing::WithParamInterface<GoneCase> {};
+class FolderGoneTest : public KobBatchTest, public ::testing::WithParamInterface<GoneCase> {};
 
-// A card taken out during the run: one message, as the window shows, instead of one for every
-// picture left; the pictures under way finish and none is started after.
-TEST_P(InputFolderGoneTest, EndsTheRunAfterThePictureThatFoundItGone) {
+// A card taken out during the run, the input's or the output's: one message, as the window shows,
+// instead of one for every picture left; the pictures under way finish and none is started after.
+TEST_P(FolderGoneTest, EndsTheRunAfterThePictureThatFoundItGone) {
+  const GoneCase& c = GetParam();
   const std::string photo = std::string(KOB_TEST_DATA) + "/photos/photo-1024x768.jpg";
   constexpr int kPictures = 40;
   for (int i = 0; i < kPictures; ++i) {
@@ -1255,18 +1257,23 @@ TEST_P(InputFolderGoneTest, EndsTheRunAfterThePictureThatFoundItGone) {
     ASSERT_TRUE(WriteBytes(card + name, ReadBytes(photo)));
   }
   // Taken away at once, as a card is: a folder emptied file by file is another fault.
+  const std::string taken = c.output ? out : card;
   const std::string elsewhere = root / "elsewhere";
   const ProcessResult result = RunProcessActing(
       KOB_BATCH_EXE,
-      With(Folders(out), {"-p", "###", "-g", "1.2,1,1", "-r", "320x240", "-j", GetParam().jobs}),
-      home, 1, [&](int) { fs::rename(card, elsewhere); });
+      With(Folders(out), {"-p", "###", "-g", "1.2,1,1", "-r", "320x240", "-j", c.jobs}), home, 1,
+      [&](int) { fs::rename(taken, elsewhere); });
   EXPECT_EQ(result.exitStatus, 1) << result.err;
   const int written = static_cast<int>(Lines(result.out).size());
   EXPECT_LT(written, kPictures - 1);
-  EXPECT_EQ(static_cast<int>(FolderNames(out).size()), written);
-  EXPECT_EQ(CountOf(result.err, "を読み込めませんでした"), 1) << result.err;
+  EXPECT_EQ(static_cast<int>(FolderNames(c.output ? elsewhere : out).size()), written);
+  EXPECT_FALSE(fs::exists(taken));
+  EXPECT_EQ(CountOf(result.err, c.output ? "を作成できませんでした" : "を読み込めませんでした"), 1)
+      << result.err;
   EXPECT_EQ(CountOf(result.err, "kob-batch: not written: " + card + "/P"), 1) << result.err;
-  EXPECT_TRUE(Contains(result.err, "kob-batch: the input folder " + card + " is gone; " +
+  EXPECT_TRUE(Contains(result.err, "kob-batch: the " +
+                                       (c.output ? "output folder " : std::string("input folder ")) +
+                                       taken + " is gone; " +
                                        std::to_string(kPictures - written - 1) + " of " +
                                        std::to_string(kPictures) +
                                        " pictures were not converted\n"))
@@ -1274,46 +1281,11 @@ TEST_P(InputFolderGoneTest, EndsTheRunAfterThePictureThatFoundItGone) {
   EXPECT_TRUE(Contains(result.err, "kob-batch: 1 of 40 pictures were not written")) << result.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Jobs, InputFolderGoneTest,
-                         ::testing::Values(GoneCase{"OneThread", "1"},
-                                           GoneCase{"ThreeThreads", "3"}),
-                         CaseName<GoneCase>);
-
-class OutputFolderGoneTest : public KobBatchTest, public ::testing::WithParamInterface<GoneCase> {};
-
-// The card of the output taken out during the run: one message and the run ends, instead of a
-// decode and a failed write for every picture left.
-TEST_P(OutputFolderGoneTest, EndsTheRunAfterTheWriteThatFoundItGone) {
-  const std::string photo = std::string(KOB_TEST_DATA) + "/photos/photo-1024x768.jpg";
-  constexpr int kPictures = 40;
-  for (int i = 0; i < kPictures; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "/P%02d.JPG", i);
-    ASSERT_TRUE(WriteBytes(card + name, ReadBytes(photo)));
-  }
-  const std::string elsewhere = root / "elsewhere";
-  const ProcessResult result = RunProcessActing(
-      KOB_BATCH_EXE,
-      With(Folders(out), {"-p", "###", "-g", "1.2,1,1", "-r", "320x240", "-j", GetParam().jobs}),
-      home, 1, [&](int) { fs::rename(out, elsewhere); });
-  EXPECT_EQ(result.exitStatus, 1) << result.err;
-  const int written = static_cast<int>(Lines(result.out).size());
-  EXPECT_LT(written, kPictures - 1);
-  EXPECT_EQ(static_cast<int>(FolderNames(elsewhere).size()), written);
-  EXPECT_FALSE(fs::exists(out));
-  EXPECT_EQ(CountOf(result.err, "を作成できませんでした"), 1) << result.err;
-  EXPECT_EQ(CountOf(result.err, "kob-batch: not written: " + card + "/P"), 1) << result.err;
-  EXPECT_TRUE(Contains(result.err, "kob-batch: the output folder " + out + " is gone; " +
-                                       std::to_string(kPictures - written - 1) + " of " +
-                                       std::to_string(kPictures) +
-                                       " pictures were not converted\n"))
-      << result.err;
-  EXPECT_TRUE(Contains(result.err, "kob-batch: 1 of 40 pictures were not written")) << result.err;
-}
-
-INSTANTIATE_TEST_SUITE_P(Jobs, OutputFolderGoneTest,
-                         ::testing::Values(GoneCase{"OneThread", "1"},
-                                           GoneCase{"ThreeThreads", "3"}),
+INSTANTIATE_TEST_SUITE_P(Cards, FolderGoneTest,
+                         ::testing::Values(GoneCase{"InputOneThread", "1", false},
+                                           GoneCase{"InputThreeThreads", "3", false},
+                                           GoneCase{"OutputOneThread", "1", true},
+                                           GoneCase{"OutputThreeThreads", "3", true}),
                          CaseName<GoneCase>);
 
 // A picture removed while the run goes on (by another program, a file manager): the window's
