@@ -9,14 +9,13 @@
 #include <optional>
 #include <set>
 
+#include "picture/jpeg_writer.h"
 #include "platform/format_text.h"
 #include "platform/path_names.h"
 
 namespace kob {
 
 namespace {
-
-const char kCreateMessage[] = "J６iファイル【%s】を作成できませんでした";
 
 struct Name {
   std::string path;
@@ -33,7 +32,7 @@ bool FolderOfPictureGone(const std::string& sourcePath, const FileSystem& files)
 // failed (its read message shown) rather than the create.
 void NoteFailedWrite(PictureReport& report, int cause, const Translation& translate) {
   if (cause == 0) return;
-  const std::string create = translate ? translate(kCreateMessage) : kCreateMessage;
+  const std::string create = translate ? translate(kCreateFileMessage) : kCreateFileMessage;
   report.writeError = cause;
   report.sourceUnreadable = !report.messages.empty() &&
                             report.messages.back() !=
@@ -48,14 +47,14 @@ bool WriteNamed(const PreparedPicture& prepared, const Name& name, const BatchSe
   KeptMessages messages(report.messages, translate);
   // The writer never replaces a file, so a name that exists (a fallback name) would fail.
   if (name.handedOutBefore || (settings.dryRun && files.Exists(name.path))) {
-    ShowFormattedMessage(messages, kCreateMessage, name.path.c_str());
+    ShowFormattedMessage(messages, kCreateFileMessage, name.path.c_str());
     NoteFailedWrite(report, EEXIST, translate);
     report.namesUsedUp = name.usedUp;
     return false;
   }
   if (settings.dryRun) {
     if (settings.outputFolderError == 0) return true;
-    ShowFormattedMessage(messages, kCreateMessage, name.path.c_str());
+    ShowFormattedMessage(messages, kCreateFileMessage, name.path.c_str());
     NoteFailedWrite(report, settings.outputFolderError, translate);
     return false;
   }
