@@ -11,9 +11,16 @@ for p in "$@"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || {
+    echo "install-missing: installing ${missing[*]} needs root, and sudo is not installed" >&2
+    exit 1
+  }
+  as_root=(sudo)
+fi
+# sudo clears the environment: the front end is set on the far side of it.
+as_root+=(env DEBIAN_FRONTEND=noninteractive)
 # Another program may hold the package manager's lock (unattended upgrades on a desktop): apt
 # waits for it rather than failing at once.
 lock_wait_seconds=300
@@ -26,5 +33,5 @@ if lock_held; then
   echo "install-missing: another program holds the package manager's lock;" \
     "waiting up to $((lock_wait_seconds / 60)) minutes for it"
 fi
-$sudo apt-get "${apt_options[@]}" update -qq
-$sudo apt-get "${apt_options[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+"${as_root[@]}" apt-get "${apt_options[@]}" update -qq
+"${as_root[@]}" apt-get "${apt_options[@]}" install -y -qq --no-install-recommends "${missing[@]}"

@@ -22,8 +22,7 @@ bench/batch/setup.sh
 
 # shellcheck source=bench/batch/timing.sh
 source "$root/bench/batch/timing.sh"
-kob=$(built_program kob-batch cli/kob-batch)
-"$kob" --version | grep "^kernels:"  # the set this build runs; KOB_KERNELS picks another
+use_this_kob_batch
 floor=$(built_program floor_bench bench/batch/floor_bench)
 
 pictures="$work/pictures"

@@ -21,8 +21,7 @@ bench/batch/setup.sh
 
 # shellcheck source=bench/batch/timing.sh
 source "$root/bench/batch/timing.sh"
-kob=$(built_program kob-batch cli/kob-batch)
-"$kob" --version | grep "^kernels:"
+use_this_kob_batch
 floor=$(built_program floor_bench bench/batch/floor_bench)
 
 make_pictures "$work/pictures" 50

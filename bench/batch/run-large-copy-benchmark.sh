@@ -19,8 +19,7 @@ bench/batch/setup.sh
 
 # shellcheck source=bench/batch/timing.sh
 source "$root/bench/batch/timing.sh"
-kob=$(built_program kob-batch cli/kob-batch)
-"$kob" --version | grep "^kernels:"  # the set this build runs; KOB_KERNELS picks another
+use_this_kob_batch
 
 pictures="$work/pictures"
 make_large_pictures "$pictures" "$count"

@@ -11,7 +11,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
-baseline=$(realpath "$1")
+baseline=$(realpath "${1:?usage: bench/batch/run-pairs-benchmark.sh BASELINE [runs]}")
+if [ ! -f "$baseline" ] || [ ! -x "$baseline" ]; then
+  echo "run-pairs-benchmark: the baseline $baseline is not a kob-batch program" >&2
+  exit 2
+fi
 runs=${2:-10}
 build_dir=${KOB_BUILD_DIR:-build}
 work=${KOB_BENCH_DIR:-${TMPDIR:-/tmp}/kob-pairs-bench}
@@ -20,8 +24,7 @@ bench/batch/setup.sh
 
 # shellcheck source=bench/batch/timing.sh
 source "$root/bench/batch/timing.sh"
-kob=$(built_program kob-batch cli/kob-batch)
-"$kob" --version | grep "^kernels:"  # the set this build runs; KOB_KERNELS picks another
+use_this_kob_batch
 floor=$(built_program floor_bench bench/batch/floor_bench)
 
 make_pictures "$work/pictures" 50

@@ -13,6 +13,13 @@ built_program() {
   realpath "$path"
 }
 
+# Sets kob to this build's kob-batch (built first when it is missing) and prints the kernel set it
+# runs (KOB_KERNELS picks another).
+use_this_kob_batch() {
+  kob=$(built_program kob-batch cli/kob-batch)
+  "$kob" --version | grep "^kernels:"
+}
+
 # count pictures made from the photograph in folder (kept when they are there already): each
 # shifted (wrapping round), some mirrored or turned upside down, with a slightly different
 # brightness, encoded as a camera would (quality 90, 4:2:0).
