@@ -20,23 +20,16 @@
 
 #include "batch/conversion.h"
 #include "batch/source_list.h"
+#include "fuzz/fuzz_files.h"
 #include "platform/file_system.h"
 #include "platform/progress_bar.h"
 #include "platform/user_messages.h"
 
 namespace {
 
-constexpr std::int32_t kCapacity = 1024 * 768;  // pixels: the default MaxPixel
-
-class SilentMessages final : public kob::UserMessages {
- public:
-  void ShowMessage(const std::string&) override {}
-  void SetPointer(kob::PointerShape) override {}
-};
-
-void Check(bool holds) {
-  if (!holds) abort();
-}
+using kob::fuzz::Check;
+using kob::fuzz::kCapacity;
+using kob::fuzz::SilentMessages;
 
 // A folder of the fuzzer's own, on a memory file system when there is one, removed at its end.
 const std::string& Folder() {
@@ -73,11 +66,7 @@ std::vector<std::string> NamesIn(const std::string& folder) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string source = Folder() + "/picture.jpg";
   const std::string output = Folder() + "/out/converted.jpg";
-  {
-    std::ofstream out(source, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!out.good()) abort();
-  }
+  kob::fuzz::WriteFuzzFile(source, data, size);
   // Taken once, as a run takes them; still reachable at the end, so no leak.
   static kob::WorkBuffers& buffers = *[] {
     auto* made = new kob::WorkBuffers;

@@ -19,6 +19,12 @@
 
 namespace kob::fuzz {
 
+// The readers' and the conversion's sizes, as a run with the default settings asks for them.
+constexpr std::int32_t kCapacity = 1024 * 768;  // pixels: the default MaxPixel
+constexpr int kLadderSourceWidth = 1024;        // the conversion's smallest reduced decode
+constexpr int kPreviewWidth = 320;
+constexpr int kPreviewHeight = 240;
+
 inline void Check(bool holds) {
   if (!holds) abort();
 }
@@ -65,6 +71,16 @@ inline void CheckReadResult(JpegReadResult result, const PictureBuffer& picture,
       Check(messages.messages == 1);
       break;
   }
+}
+
+// The picture every input is decoded into, taken once as a run takes it.
+inline PictureBuffer& FuzzPicture() {
+  static PictureBuffer picture = [] {
+    PictureBuffer buffer;
+    if (!buffer.Allocate(kCapacity)) abort();
+    return buffer;
+  }();
+  return picture;
 }
 
 // The input written to that file.

@@ -17,11 +17,10 @@
 
 namespace {
 
-constexpr std::int32_t kCapacity = 1024 * 768;  // pixels: the default MaxPixel
-constexpr int kLadderSourceWidth = 1024;
-constexpr int kPreviewWidth = 320;
-constexpr int kPreviewHeight = 240;
-
+using kob::fuzz::kCapacity;
+using kob::fuzz::kLadderSourceWidth;
+using kob::fuzz::kPreviewHeight;
+using kob::fuzz::kPreviewWidth;
 using kob::fuzz::Check;
 using kob::fuzz::SilentMessages;
 
@@ -44,11 +43,7 @@ void Read(const kob::PictureReadOptions& options, kob::PictureBuffer& picture) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   kob::fuzz::WriteFuzzFile(PicturePath(), data, size);
-  static kob::PictureBuffer picture = [] {
-    kob::PictureBuffer buffer;
-    if (!buffer.Allocate(kCapacity)) abort();
-    return buffer;
-  }();
+  kob::PictureBuffer& picture = kob::fuzz::FuzzPicture();
   const std::optional<kob::PictureMetadata> metadata = kob::ReadPictureMetadata(PicturePath());
   if (metadata) Check(metadata->exif.orientation >= 1 && metadata->exif.orientation <= 8);
 

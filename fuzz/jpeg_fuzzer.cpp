@@ -21,11 +21,10 @@
 
 namespace {
 
-constexpr std::int32_t kCapacity = 1024 * 768;  // pixels: the default MaxPixel
-constexpr int kLadderSourceWidth = 1024;        // the conversion's smallest reduced decode
-constexpr int kPreviewWidth = 320;
-constexpr int kPreviewHeight = 240;
-
+using kob::fuzz::kCapacity;
+using kob::fuzz::kLadderSourceWidth;
+using kob::fuzz::kPreviewHeight;
+using kob::fuzz::kPreviewWidth;
 using kob::fuzz::Check;
 using kob::fuzz::SilentMessages;
 
@@ -45,11 +44,7 @@ void Read(const kob::JpegReadOptions& options, kob::PictureBuffer& picture) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   kob::fuzz::WriteFuzzFile(PicturePath(), data, size);
-  static kob::PictureBuffer picture = [] {
-    kob::PictureBuffer buffer;
-    if (!buffer.Allocate(kCapacity)) abort();
-    return buffer;
-  }();
+  kob::PictureBuffer& picture = kob::fuzz::FuzzPicture();
 
   for (const bool fast : {false, true}) {
     kob::JpegReadOptions full;

@@ -112,6 +112,7 @@ struct HeifFile {
   Context context;
   Handle primary;
   std::string problem;  // libheif's words for what it refused
+  int openError = 0;    // the system's reason it could not be opened (0: no regular file)
   ~HeifFile() {
     if (source.fd >= 0) close(source.fd);
   }
@@ -124,16 +125,24 @@ std::string ProblemOf(const heif_error& error) {
          (error.message != nullptr && *error.message != '\0' ? error.message : "unknown error");
 }
 
-
-
 // A folder or a named pipe that carries a picture's name is no picture, and a pipe would block.
 // fastDecoder: FFmpeg's HEVC decoder on so many threads (none: libheif's own, libde265).
 OpenResult OpenHeif(const std::string& path, HeifFile& file,
                     std::optional<HevcThreads> fastDecoder = std::nullopt) {
   file.source.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (file.source.fd < 0) return OpenResult::OpenFailed;
+  if (file.source.fd < 0) {
+    file.openError = errno;
+    return OpenResult::OpenFailed;
+  }
   struct stat status {};
-  if (fstat(file.source.fd, &status) != 0 || !S_ISREG(status.st_mode)) return OpenResult::OpenFailed;
+  if (fstat(file.source.fd, &status) != 0) {
+    file.openError = errno;
+    return OpenResult::OpenFailed;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    file.openError = S_ISDIR(status.st_mode) ? EISDIR : 0;
+    return OpenResult::OpenFailed;
+  }
   file.source.size = status.st_size;
   file.context.reset(heif_context_alloc());
   if (!file.context) return OpenResult::Damaged;
@@ -450,6 +459,7 @@ JpegReadResult ReadHeifFile(const std::string& path, PictureBuffer& picture,
   switch (OpenHeif(path, file, options.decodingThreads)) {
     case OpenResult::OpenFailed:
       result = JpegReadResult::OpenFailed;
+      if (info != nullptr) info->openError = file.openError;
       break;
     case OpenResult::Damaged:
       // libheif refuses an image side beyond its limit while it reads the structure.

@@ -38,6 +38,8 @@ struct HeifReadInfo {
   bool fastHevcDecoder = false;  // the image was decoded by FFmpeg's decoder, not libheif's own
   // Why the file could not be read or decoded, in libheif's words; empty when it was.
   std::string problem;
+  // OpenFailed: the system's reason (errno), as JpegReadInfo gives it.
+  int openError = 0;
 };
 
 // The metadata of the HEIF file at path, without decoding any pixel. nullopt when the file cannot

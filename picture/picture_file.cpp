@@ -41,6 +41,17 @@ std::vector<std::uint8_t> FileStart(const std::string& path) {
   return bytes;
 }
 
+// What JpegReadInfo and PictureReadInfo both hold, either way round.
+template <typename From, typename To>
+void CopySharedReadInfo(const From& from, To& to) {
+  to.storedWidth = from.storedWidth;
+  to.storedHeight = from.storedHeight;
+  to.scaleEighths = from.scaleEighths;
+  to.warnings = from.warnings;
+  to.problem = from.problem;
+  to.openError = from.openError;
+}
+
 PictureMetadata JpegMetadata(std::optional<JpegHeadSegments> head) {
   PictureMetadata metadata;
   if (!head) return metadata;  // the decode reports what is wrong with the file
@@ -76,14 +87,7 @@ PictureReadResult ReadJpeg(const std::string& path, PictureBuffer& picture,
         ReadEmbeddedPreview(path, *head, picture, jpeg, messages))) {
     result = ReadJpegFile(path, picture, jpeg, messages, &jpegInfo);
   }
-  if (info != nullptr) {
-    info->storedWidth = jpegInfo.storedWidth;
-    info->storedHeight = jpegInfo.storedHeight;
-    info->scaleEighths = jpegInfo.scaleEighths;
-    info->warnings = jpegInfo.warnings;
-    info->problem = std::move(jpegInfo.problem);
-    info->openError = jpegInfo.openError;
-  }
+  if (info != nullptr) CopySharedReadInfo(jpegInfo, *info);
   if (metadata != nullptr) {
     *metadata = PictureMetadata{};
     if (head) metadata->segments = std::move(*head);
@@ -109,6 +113,7 @@ PictureReadResult ReadHeif(const std::string& path, PictureBuffer& picture,
     info->storedWidth = heifInfo.storedWidth;
     info->storedHeight = heifInfo.storedHeight;
     info->problem = std::move(heifInfo.problem);
+    info->openError = heifInfo.openError;
     info->fastHevcDecoder = heifInfo.fastHevcDecoder;
   }
   return result;
@@ -118,12 +123,7 @@ PictureReadResult ReadHeif(const std::string& path, PictureBuffer& picture,
 
 JpegReadInfo AsJpegReadInfo(const PictureReadInfo& info) {
   JpegReadInfo jpeg;
-  jpeg.storedWidth = info.storedWidth;
-  jpeg.storedHeight = info.storedHeight;
-  jpeg.scaleEighths = info.scaleEighths;
-  jpeg.warnings = info.warnings;
-  jpeg.problem = info.problem;
-  jpeg.openError = info.openError;
+  CopySharedReadInfo(info, jpeg);
   return jpeg;
 }
 

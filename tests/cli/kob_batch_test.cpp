@@ -28,6 +28,7 @@
 #include "tests/support/exif_fixtures.h"
 #include "tests/support/file_checks.h"
 #include "tests/support/exiftool.h"
+#include "tests/support/heif_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/jpeg_segment_fixtures.h"
 #include "tests/support/read_only_mount.h"
@@ -1289,25 +1290,40 @@ INSTANTIATE_TEST_SUITE_P(Cards, FolderGoneTest,
                          CaseName<GoneCase>);
 
 // A picture removed while the run goes on (by another program, a file manager): the window's
-// message, then the system's reason, and the run goes on with the others.
+// message, then the system's reason, and the run goes on with the others; a JPEG or a HEIC.
 TEST_F(KobBatchTest, APictureThatVanishedDuringTheRunIsToldWithTheSystemsReason) {
-  const std::string photo = std::string(KOB_TEST_DATA) + "/photos/photo-1024x768.jpg";
+  const std::vector<std::uint8_t> photo =
+      ReadBytes(std::string(KOB_TEST_DATA) + "/photos/photo-1024x768.jpg");
+  const std::vector<std::uint8_t> heic = test::EncodeTestHeif(320, 240, GradientPixel);
+  ASSERT_FALSE(heic.empty());
   constexpr int kPictures = 30;
-  for (int i = 0; i < kPictures; ++i) {
+  for (int i = 0; i < kPictures - 1; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "/P%02d.JPG", i);
-    ASSERT_TRUE(WriteBytes(card + name, ReadBytes(photo)));
+    ASSERT_TRUE(WriteBytes(card + name, photo));
   }
-  const std::string vanished = card + "/P29.JPG";
-  const ProcessResult result = RunProcessActing(
-      KOB_BATCH_EXE, With(Folders(out), {"-p", "###", "-g", "1.2,1,1", "-j", "1"}), home, 1,
-      [&](int) { fs::remove(vanished); });
-  EXPECT_EQ(result.exitStatus, 1) << result.err;
-  EXPECT_TRUE(Contains(result.err, "JPEGファイル【" + vanished + "】を読み込めませんでした\n" +
-                                       "kob-batch: cannot read " + vanished + ": " +
-                                       std::strerror(ENOENT) + "\n"))
-      << result.err;
-  EXPECT_EQ(static_cast<int>(Lines(result.out).size()), kPictures - 1);
+  const struct {
+    const char* name;
+    const std::vector<std::uint8_t>& bytes;
+    const char* message;  // the window's, before the name
+    const char* output;
+  } cases[] = {{"P29.JPG", photo, "JPEGファイル【", "out-jpeg"},
+               {"P29.HEIC", heic, "画像ファイル【", "out-heic"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string vanished = card + "/" + c.name;
+    ASSERT_TRUE(WriteBytes(vanished, c.bytes));
+    const ProcessResult result = RunProcessActing(
+        KOB_BATCH_EXE,
+        With(Folders(root / c.output), {"-p", "###", "-g", "1.2,1,1", "-j", "1"}), home, 1,
+        [&](int) { fs::remove(vanished); });
+    EXPECT_EQ(result.exitStatus, 1) << result.err;
+    EXPECT_TRUE(Contains(result.err, c.message + vanished + "】を読み込めませんでした\n" +
+                                         "kob-batch: cannot read " + vanished + ": " +
+                                         std::strerror(ENOENT) + "\n"))
+        << result.err;
+    EXPECT_EQ(static_cast<int>(Lines(result.out).size()), kPictures - 1);
+  }
 }
 
 TEST_F(KobBatchTest, AStoredPrefixWithASlashIsAUsageErrorThatNamesTheKey) {

@@ -48,7 +48,7 @@ std::string OrderName(TiffOrder order) { return order == TiffOrder::Intel ? "II"
 
 // The warnings a call gave its caller on this thread; it writes nothing to the standard error
 // stream itself.
-std::vector<std::string> StderrLinesOf(const std::function<void()>& call) {
+std::vector<std::string> WarningsOf(const std::function<void()>& call) {
   testing::internal::CaptureStderr();
   std::vector<std::string> lines;
   {
@@ -83,7 +83,7 @@ ExifBlockContent CameraContent(TiffOrder order, std::uint16_t orientation = 6) {
 
 ExifInfo ReadSilently(const std::vector<std::uint8_t>& tiff) {
   ExifInfo info;
-  EXPECT_EQ(StderrLinesOf([&] { info = ReadExifInfo(tiff); }), std::vector<std::string>{});
+  EXPECT_EQ(WarningsOf([&] { info = ReadExifInfo(tiff); }), std::vector<std::string>{});
   return info;
 }
 
@@ -244,7 +244,7 @@ class KeptExifTest : public ::testing::TestWithParam<TiffOrder> {
   // MakeKeptExif's result read back without the library; fails the test when it is unreadable.
   test::ParsedTiff Kept(const ExifBlockContent& content, int width, int height, bool uprighted) {
     std::vector<std::uint8_t> kept;
-    EXPECT_EQ(StderrLinesOf([&] {
+    EXPECT_EQ(WarningsOf([&] {
                 kept = MakeKeptExif(test::MakeExifBlock(content), width, height, uprighted, true);
               }),
               std::vector<std::string>{});
@@ -343,7 +343,7 @@ TEST(KeptExif, TheGpsDirectoryGoesOnlyWithTheLocationAndTheStripSizesNever) {
     const std::vector<std::uint8_t> block = test::MakeExifBlock(content);
     for (const bool keepLocation : {false, true}) {
       std::vector<std::uint8_t> kept;
-      EXPECT_EQ(StderrLinesOf([&] { kept = MakeKeptExif(block, 600, 400, false, keepLocation); }),
+      EXPECT_EQ(WarningsOf([&] { kept = MakeKeptExif(block, 600, 400, false, keepLocation); }),
                 std::vector<std::string>{});
       const std::optional<test::ParsedTiff> parsed = test::ParseTiffForTest(kept);
       ASSERT_TRUE(parsed);
@@ -363,7 +363,7 @@ TEST(KeptExif, AStructureTheLibraryWritesBadlyIsNotCarried) {
     const std::vector<std::uint8_t> chain = test::ExifPointerChainBlock(order, 3000);
     std::vector<std::uint8_t> kept{1};
     const std::vector<std::string> lines =
-        StderrLinesOf([&] { kept = MakeKeptExif(chain, 640, 480, true, true); });
+        WarningsOf([&] { kept = MakeKeptExif(chain, 640, 480, true, true); });
     EXPECT_TRUE(kept.empty()) << kept.size();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(StartsWith(lines[0], kNotCarriedWarning)) << lines[0];
@@ -372,7 +372,7 @@ TEST(KeptExif, AStructureTheLibraryWritesBadlyIsNotCarried) {
 
 TEST(KeptExif, NoExifGivesNoneWithoutWarning) {
   std::vector<std::uint8_t> kept{1};
-  EXPECT_EQ(StderrLinesOf([&] { kept = MakeKeptExif({}, 100, 100, true, true); }),
+  EXPECT_EQ(WarningsOf([&] { kept = MakeKeptExif({}, 100, 100, true, true); }),
             std::vector<std::string>{});
   EXPECT_TRUE(kept.empty());
   EXPECT_EQ(ReadSilently({}).orientation, 1);
@@ -517,7 +517,7 @@ TEST_P(HostileExifTest, ReadingGivesTheDefaultsAndOneWarning) {
   const std::vector<std::uint8_t> block = Block();
   ExifInfo info;
   info.orientation = 0;
-  const std::vector<std::string> lines = StderrLinesOf([&] { info = ReadExifInfo(block); });
+  const std::vector<std::string> lines = WarningsOf([&] { info = ReadExifInfo(block); });
   EXPECT_EQ(info.orientation, 1);
   EXPECT_EQ(info.dateTaken, std::nullopt);
   ASSERT_EQ(lines.size(), 1u);
@@ -528,7 +528,7 @@ TEST_P(HostileExifTest, NothingIsCarriedOverAndOneWarning) {
   const std::vector<std::uint8_t> block = Block();
   std::vector<std::uint8_t> kept{1};
   const std::vector<std::string> lines =
-      StderrLinesOf([&] { kept = MakeKeptExif(block, 640, 480, true, true); });
+      WarningsOf([&] { kept = MakeKeptExif(block, 640, 480, true, true); });
   EXPECT_TRUE(kept.empty());
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_TRUE(StartsWith(lines[0], kNotCarriedWarning)) << lines[0];
@@ -582,7 +582,7 @@ TEST(HostileExif, ThreadsReadingAtOnceKeepTheirOwnErrors) {
   constexpr int kThreads = 4;
   constexpr int kRounds = 50;
   std::vector<int> wrongReads(kThreads, 0);
-  StderrLinesOf([&] {
+  WarningsOf([&] {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
       threads.emplace_back([&, t] {
@@ -604,7 +604,7 @@ TEST(HostileExif, MutatedBlocksNeverBreakTheReadingOrTheKeptExif) {
   const std::vector<std::uint8_t> good = test::MakeExifBlock(CameraContent(TiffOrder::Motorola));
   std::mt19937 random(20260501);
   int badResults = 0;
-  StderrLinesOf([&] {
+  WarningsOf([&] {
     for (int round = 0; round < 2000; ++round) {
       std::vector<std::uint8_t> block = good;
       const unsigned mutations = 1 + random() % 4;

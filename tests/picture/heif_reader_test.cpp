@@ -4,7 +4,10 @@
 // compared with libheif's own decode of the same file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -360,6 +363,8 @@ void PutBigEndian(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_
 struct DamageCase {
   const char* name;
   std::vector<std::uint8_t> (*damage)(std::vector<std::uint8_t>);
+  // The structure is whole, only the image is not: its metadata is still read for the scan.
+  bool metadataRead = false;
 };
 
 std::vector<std::uint8_t> NotHeif(std::vector<std::uint8_t>) {
@@ -410,9 +415,9 @@ TEST_F(HeifReaderTest, DamagedAndHostileFilesAreRefusedWithTheirNameAndLeaveNoth
                               DamageCase{"cut-in-mdat", CutInTheImageData},
                               DamageCase{"ispe-65535", HugeIspe},
                               DamageCase{"no-primary-item", MissingPrimaryItem},
-                              DamageCase{"grid-without-tiles", GridWithoutTiles},
+                              DamageCase{"grid-without-tiles", GridWithoutTiles, true},
                               DamageCase{"hvcC-damaged", DecoderConfigurationDamaged},
-                              DamageCase{"mdat-damaged", ImageDataDamaged}}) {
+                              DamageCase{"mdat-damaged", ImageDataDamaged, true}}) {
     SCOPED_TRACE(c.name);
     const std::string path = folder / (std::string(c.name) + ".heic");
     ASSERT_TRUE(test::WriteBytes(path, c.damage(good)));
@@ -424,16 +429,28 @@ TEST_F(HeifReaderTest, DamagedAndHostileFilesAreRefusedWithTheirNameAndLeaveNoth
       EXPECT_EQ(result, PictureReadResult::Damaged);
       EXPECT_EQ(window.messages, std::vector<std::string>{ReadMessage(path)});
       EXPECT_EQ(window.pointer, PointerShape::Arrow);
-      EXPECT_FALSE(ReadPictureMetadata(path) && result != PictureReadResult::Damaged);
+      EXPECT_EQ(ReadPictureMetadata(path).has_value(), c.metadataRead);
     }
   }
-  // A file that is not there, and a folder named as a picture.
-  for (const std::string& path : {folder / "missing.heic", folder.str() + "/"}) {
+  // A file that is not there, a folder and a named pipe named as a picture, with the system's
+  // reason for the callers that say it, as a JPEG's.
+  const std::string pipe = folder / "pipe.heic";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string subfolder = folder / "folder.heic";
+  ASSERT_TRUE(std::filesystem::create_directory(subfolder));
+  const struct {
+    std::string path;
+    int reason;
+  } unopened[] = {{folder / "missing.heic", ENOENT}, {subfolder, EISDIR}, {pipe, 0}};
+  for (const auto& c : unopened) {
+    SCOPED_TRACE(c.path);
     window.messages.clear();
-    const std::string named = path.back() == '/' ? folder / "folder.heic" : path;
-    if (path.back() == '/') std::filesystem::create_directory(named);
-    EXPECT_EQ(ReadPictureFile(named, picture, {}, window), PictureReadResult::OpenFailed);
-    EXPECT_EQ(window.messages, std::vector<std::string>{ReadMessage(named)});
+    PictureReadInfo info;
+    info.openError = -1;
+    EXPECT_EQ(ReadPictureFile(c.path, picture, {}, window, &info), PictureReadResult::OpenFailed);
+    EXPECT_EQ(info.format, PictureFormat::Heif);
+    EXPECT_EQ(info.openError, c.reason);
+    EXPECT_EQ(window.messages, std::vector<std::string>{ReadMessage(c.path)});
   }
 }
 
