@@ -9,14 +9,13 @@
 #include <optional>
 #include <set>
 
+#include "picture/jpeg_writer.h"
 #include "platform/format_text.h"
 #include "platform/path_names.h"
 
 namespace kob {
 
 namespace {
-
-const char kCreateMessage[] = "J６iファイル【%s】を作成できませんでした";
 
 struct Name {
   std::string path;
@@ -33,7 +32,7 @@ bool FolderOfPictureGone(const std::string& sourcePath, const FileSystem& files)
 // failed (its read message shown) rather than the create.
 void NoteFailedWrite(PictureReport& report, int cause, const Translation& translate) {
   if (cause == 0) return;
-  const std::string create = translate ? translate(kCreateMessage) : kCreateMessage;
+  const std::string create = translate ? translate(kCreateFileMessage) : kCreateFileMessage;
   report.writeError = cause;
   report.sourceUnreadable = !report.messages.empty() &&
                             report.messages.back() !=
@@ -48,14 +47,14 @@ bool WriteNamed(const PreparedPicture& prepared, const Name& name, const BatchSe
   KeptMessages messages(report.messages, translate);
   // The writer never replaces a file, so a name that exists (a fallback name) would fail.
   if (name.handedOutBefore || (settings.dryRun && files.Exists(name.path))) {
-    ShowFormattedMessage(messages, kCreateMessage, name.path.c_str());
+    ShowFormattedMessage(messages, kCreateFileMessage, name.path.c_str());
     NoteFailedWrite(report, EEXIST, translate);
     report.namesUsedUp = name.usedUp;
     return false;
   }
   if (settings.dryRun) {
     if (settings.outputFolderError == 0) return true;
-    ShowFormattedMessage(messages, kCreateMessage, name.path.c_str());
+    ShowFormattedMessage(messages, kCreateFileMessage, name.path.c_str());
     NoteFailedWrite(report, settings.outputFolderError, translate);
     return false;
   }
@@ -111,7 +110,7 @@ class RunState {
   void Finish(std::size_t k, PictureReport report) {
     const std::lock_guard lock(mutex_);
     if (report.inputGone) inputGone_ = true;
-    if (EndsTheRun(report.writeError)) outputFull_ = true;
+    if (EndsTheRun(report)) outputFull_ = true;
     reports_[k] = std::move(report);
     done_[k] = true;
     ++doneCount_;
@@ -171,12 +170,12 @@ class RunState {
       // After the first picture that found the folder gone, the others under way that failed for
       // the same reason would bring one message each where one says it all.
       if ((summary_.inputGone && report.inputGone) ||
-          (summary_.outputError != 0 && EndsTheRun(report.writeError))) {
+          (summary_.outputError != 0 && EndsTheRun(report))) {
         ++summary_.notConverted;
         continue;
       }
       summary_.inputGone = summary_.inputGone || report.inputGone;
-      if (EndsTheRun(report.writeError)) summary_.outputError = report.writeError;
+      if (EndsTheRun(report)) summary_.outputError = report.writeError;
       ++(report.written ? summary_.written : summary_.failed);
       if (report.fromDamagedData) ++summary_.fromDamagedData;
       ready.push_back(std::move(report));
@@ -246,7 +245,7 @@ class RunState {
   bool held_ = false;
   // A picture could not be read and its folder is gone: no further picture is started.
   bool inputGone_ = false;
-  // A write found the output folder full or read-only: no further picture is started.
+  // A write found the output folder full, read-only or gone: no further picture is started.
   bool outputFull_ = false;
   bool ended_ = false;
   std::optional<std::size_t> statusIndex_;
@@ -254,8 +253,9 @@ class RunState {
   BatchSummary summary_;
 };
 
-bool EndsTheRun(int writeError) {
-  return writeError == ENOSPC || writeError == EDQUOT || writeError == EROFS;
+bool EndsTheRun(const PictureReport& report) {
+  const int error = report.writeError;
+  return report.outputGone || error == ENOSPC || error == EDQUOT || error == EROFS;
 }
 
 std::vector<BatchPicture> PicturesOf(const SourceList& list) { return PicturesOf(list, 0); }
@@ -341,6 +341,9 @@ void BatchRun::Convert(WorkBuffers& buffers) {
       if (!report.written && FolderOfPictureGone(picture.sourcePath, files_)) {
         report.inputGone = true;
       }
+      // The output's card taken out: every later picture would be decoded only to fail alike.
+      report.outputGone = !report.written && !settings_.dryRun && report.writeError != 0 &&
+                          !report.sourceUnreadable && !files_.IsFolder(settings_.outputFolder);
     }
     state_->Finish(k, std::move(report));
   }

@@ -38,6 +38,8 @@ struct PictureReport {
   bool fromDamagedData = false;
   // Not written, and the folder of the picture no longer exists (a card taken out).
   bool inputGone = false;
+  // Not written, and the output folder no longer exists (its card or disk taken out).
+  bool outputGone = false;
   std::vector<std::string> messages;  // the system's messages for this picture, in order
   // What was left out of it or made up (EXIF ignored, data that ended early), one reason each,
   // for the driver to tell in one line with the picture's name.
@@ -58,14 +60,15 @@ struct BatchSummary {
   // pictures under way that failed only for that are counted here and their reports not handed on.
   int notConverted = 0;
   bool inputGone = false;  // the run ended because the input folder had gone
-  // The run ended because a write found the output folder full or read-only (its errno:
-  // ENOSPC, EDQUOT, EROFS); the pictures under way that failed for the same are not handed on.
+  // The run ended because a write found the output folder full, read-only or gone (its errno:
+  // ENOSPC, EDQUOT, EROFS, or what the write met where the folder was); the pictures under way
+  // that failed for the same are not handed on.
   int outputError = 0;
 };
 
-// A write that fails for want of room or because the folder became read-only: every later one
-// would fail the same way.
-bool EndsTheRun(int writeError);
+// A write that failed for want of room, because the folder became read-only or because it is
+// gone: every later one would fail the same way.
+bool EndsTheRun(const PictureReport& report);
 
 // A program text (its Japanese source) in the language of the messages; called on any thread.
 using Translation = KeptMessages::Translation;
@@ -78,7 +81,7 @@ class RunState;
 // The writer never replaces a file: a name taken meanwhile is reported. Once a picture cannot be
 // read and its folder no longer exists (a card taken out), no further picture is started, and of
 // the pictures under way that failed for that only the first report is handed on; so too once a
-// write finds the output folder full or read-only (EndsTheRun).
+// write finds the output folder full, read-only or gone (EndsTheRun).
 //
 // The threads start with the object; its destruction stops the run and waits for the pictures
 // under way, each written whole or not at all.

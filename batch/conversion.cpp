@@ -400,7 +400,7 @@ bool CopyPictureFile(const PreparedPicture& prepared, const std::string& outputP
     return false;
   }
   if (result != NewFileResult::Written) {
-    ShowFormattedMessage(messages, "J６iファイル【%s】を作成できませんでした", outputPath.c_str());
+    ShowFormattedMessage(messages, kCreateFileMessage, outputPath.c_str());
     return false;
   }
   return true;

@@ -11,6 +11,7 @@
 #include "batch/buffer_sets.h"
 #include "batch/run_options.h"
 #include "batch/too_large_message.h"
+#include "picture/jpeg_writer.h"
 #include "platform/format_text.h"
 
 namespace kob {
@@ -21,7 +22,6 @@ constexpr const char* kStartText = "変換開始";
 constexpr const char* kAbortText = "中断";
 constexpr const char* kWritingText = "画像出力中";
 constexpr std::int64_t kRestartGuardSeconds = 2;
-constexpr const char* kCreateMessage = "J６iファイル【%s】を作成できませんでした";
 constexpr const char* kNamesUsedUpReason = "この日付のファイル名はすべて使われています";
 constexpr const char* kRunEndedMessage = "変換を中止しました。残りの%d個の画像は変換されていません";
 constexpr const char* kSameFolderMessage =
@@ -98,7 +98,7 @@ std::vector<std::string> ConversionRun::MessagesOf(const PictureReport& report) 
   if (report.writeError == 0) return messages;
   // After the message of a failed write, the system's reason on a line of its own.
   const std::string created =
-      FormatText(window_.TranslateText(kCreateMessage).c_str(), report.outputPath.c_str());
+      FormatText(window_.TranslateText(kCreateFileMessage).c_str(), report.outputPath.c_str());
   for (std::string& text : messages) {
     if (text != created) continue;
     text += '\n';
@@ -134,8 +134,8 @@ void ConversionRun::ShowRunProgress() {
       // After a write that ends the run: counted, and told after its message.
       if (report.written) ++ending_->writtenAfter;
       ending_->later.insert(ending_->later.end(), messages.begin(), messages.end());
-    } else if (EndsTheRun(report.writeError)) {
-      // A full or read-only output folder: its message also says how many pictures were left,
+    } else if (EndsTheRun(report)) {
+      // A full, read-only or vanished output folder: its message also says how many pictures were left,
       // known once the pictures under way are done.
       ending_ = EndingWrite{report.index, std::move(messages), {}, 0};
     } else {

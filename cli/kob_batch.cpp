@@ -70,15 +70,27 @@ void EndByStopSignal() {
   raise(signalNumber);
 }
 
+// Why the profile was refused: a file that opens but holds something else would otherwise look
+// like a matter of permissions.
+std::string ProfileProblem(ProfileLoadResult loaded, int cause) {
+  if (loaded == ProfileLoadResult::Missing) return std::strerror(ENOENT);
+  if (cause == EILSEQ) return "not a profile text (a NUL byte, or bytes that are not UTF-8)";
+  if (cause == EFBIG) return "larger than a profile can be (1 MiB)";
+  if (cause == EINVAL) return "not a regular file";
+  return std::strerror(cause);
+}
+
 // The profile fills the settings and the lists; nothing here ever saves it.
 bool ReadProfile(const BatchOptions& options, ConversionSettings& settings,
                  ConsoleWindowSystem& window, Console& console) {
   const std::string path = options.profilePath.value_or(DefaultProfilePath());
   ProfileStore profile(path);
   const ProfileLoadResult loaded = profile.Load();
+  const int cause = errno;
   if (loaded == ProfileLoadResult::Unreadable ||
       (loaded == ProfileLoadResult::Missing && options.profilePath)) {
-    console.PrintMessage("kob-batch: cannot read the profile " + path);
+    console.PrintMessage("kob-batch: cannot read the profile " + path + ": " +
+                         ProfileProblem(loaded, cause));
     return false;
   }
   SettingsStore store(profile);
@@ -189,6 +201,8 @@ int Convert(const std::vector<BatchPicture>& pictures, const BatchSettings& batc
   if (summary.notConverted > 0) {
     const std::string why =
         summary.inputGone ? "the input folder " + inputFolder + " is gone; "
+        : summary.outputError != 0 && !files.IsFolder(batch.outputFolder)
+            ? "the output folder " + batch.outputFolder + " is gone; "
         : summary.outputError != 0
             ? "the output folder " + batch.outputFolder + " takes no more files (" +
                   std::strerror(summary.outputError) + "); "
@@ -232,9 +246,13 @@ bool PrepareFolders(const ConversionSettings& settings, bool dryRun, FileSystem&
   }
   if (files.IsFolder(settings.outputFolder)) return true;
   if (dryRun) {
-    // Made only by the run, as one folder in an existing one that can be written.
+    // Made only by the run, as one folder in an existing one that can be written, and only where
+    // no file (nor a link to nothing) has its name.
     const std::string parent = ParentFolder(settings.outputFolder);
-    errno = files.IsFolder(parent) ? FolderWriteError(parent) : ENOENT;
+    errno = files.Exists(settings.outputFolder) ? EEXIST
+            : files.IsFolder(parent)            ? FolderWriteError(parent)
+            : files.Exists(parent)              ? ENOTDIR
+                                                : ENOENT;
     if (errno == 0) return true;
   } else if (files.MakeFolder(settings.outputFolder)) {
     return true;

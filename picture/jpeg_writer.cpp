@@ -22,7 +22,6 @@ namespace {
 
 using jpeg_detail::ErrorManager;
 
-constexpr char kCreateMessage[] = "J６iファイル【%s】を作成できませんでした";
 
 constexpr std::size_t kMaxCommentBytes = 65533;  // a segment's length field counts itself too
 constexpr JDIMENSION kRowsPerCall = 16;
@@ -189,7 +188,7 @@ bool WriteJpegFile(const std::string& path, int quality, const BitmapInfoHeader&
       EncodeToMemory(quality, header, pixels, comment, segments, encoded) &&
       WriteNewFile(path, std::span<const std::uint8_t>(encoded.data, encoded.length)) ==
           NewFileResult::Written;
-  if (!written) ShowFormattedMessage(messages, kCreateMessage, path.c_str());
+  if (!written) ShowFormattedMessage(messages, kCreateFileMessage, path.c_str());
   return written;
 }
 

@@ -12,6 +12,10 @@
 
 namespace kob {
 
+// The message of a new file that could not be made, with its full path; the drivers that add the
+// system's reason find it among a picture's messages by this text.
+inline constexpr char kCreateFileMessage[] = "J６iファイル【%s】を作成できませんでした";
+
 // Encodes the biWidth x biHeight picture of pixels (blue, green, red, bottom row first) as a
 // baseline JFIF file at path with quality (1 to 100) and one comment segment holding exactly the
 // bytes of comment, directly after the JFIF header. The file is new: an existing file of that name

@@ -383,6 +383,23 @@ bool RemoveLeftover(int folderFd, const std::string& name) {
   return unlinkat(folderFd, name.c_str(), 0) == 0;
 }
 
+// Only a name as TemporaryName makes it: the prefix, the random letters, then the end or "-" and
+// the final name; a hidden file of the user's own that merely starts like one is left alone.
+bool IsTemporaryName(const std::string& name) {
+  const std::size_t randomAt = std::strlen(new_file_detail::kTemporaryPrefix);
+  const std::size_t randomEnd = randomAt + kRandomLetters;
+  if (!name.starts_with(new_file_detail::kTemporaryPrefix) || name.size() < randomEnd) {
+    return false;
+  }
+  for (std::size_t i = randomAt; i < randomEnd; ++i) {
+    const char c = name[i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) {
+      return false;
+    }
+  }
+  return name.size() == randomEnd || name[randomEnd] == '-';
+}
+
 }  // namespace
 
 int RemoveUnfinishedFiles(const std::string& folder) {
@@ -391,10 +408,7 @@ int RemoveUnfinishedFiles(const std::string& folder) {
   std::vector<std::string> leftovers;
   while (const dirent* entry = readdir(dir.get())) {
     const std::string name = entry->d_name;
-    if (name.starts_with(new_file_detail::kTemporaryPrefix) &&
-        name.size() >= std::strlen(new_file_detail::kTemporaryPrefix) + kRandomLetters) {
-      leftovers.push_back(name);
-    }
+    if (IsTemporaryName(name)) leftovers.push_back(name);
   }
   int removed = 0;
   for (const std::string& name : leftovers) {

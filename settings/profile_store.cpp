@@ -18,6 +18,7 @@
 #include <random>
 #include <string_view>
 
+#include "platform/file_descriptor.h"
 #include "platform/path_names.h"
 #include "platform/utf8.h"
 #include "settings/profile_text.h"
@@ -30,24 +31,6 @@ namespace {
 // something else put in its place (a disk image, a log), and reading it would only take memory.
 constexpr std::size_t kMaxProfileBytes = std::size_t{1} << 20;  // 1 MiB
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() { Close(); }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  bool Close() {
-    if (fd_ < 0) return true;
-    const bool closed = close(fd_) == 0;
-    fd_ = -1;
-    return closed;
-  }
-
- private:
-  int fd_;
-};
-
 enum class ReadOutcome { Read, Missing, Failed };
 
 ReadOutcome ReadProfileBytes(const std::string& path, std::string& bytes) {
@@ -57,8 +40,13 @@ ReadOutcome ReadProfileBytes(const std::string& path, std::string& bytes) {
     return (errno == ENOENT || errno == ENOTDIR) ? ReadOutcome::Missing : ReadOutcome::Failed;
   }
   struct stat status {};
-  if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-      static_cast<std::uint64_t>(status.st_size) > kMaxProfileBytes) {
+  if (fstat(file.get(), &status) != 0) return ReadOutcome::Failed;
+  if (!S_ISREG(status.st_mode)) {
+    errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    return ReadOutcome::Failed;
+  }
+  if (static_cast<std::uint64_t>(status.st_size) > kMaxProfileBytes) {
+    errno = EFBIG;
     return ReadOutcome::Failed;
   }
   char chunk[16384];
@@ -70,7 +58,10 @@ ReadOutcome ReadProfileBytes(const std::string& path, std::string& bytes) {
     }
     if (got == 0) return ReadOutcome::Read;
     bytes.append(chunk, static_cast<std::size_t>(got));
-    if (bytes.size() > kMaxProfileBytes) return ReadOutcome::Failed;  // grown while read
+    if (bytes.size() > kMaxProfileBytes) {  // grown while read
+      errno = EFBIG;
+      return ReadOutcome::Failed;
+    }
   }
 }
 
@@ -313,6 +304,7 @@ struct ProfileStore::Impl {
     }
     if (!IsProfileText(bytes)) {
       writable = false;
+      errno = EILSEQ;
       return ProfileLoadResult::Unreadable;
     }
     text = ProfileText(bytes);

@@ -11,7 +11,8 @@ enum class ProfileLoadResult {
   Loaded,    // the file was read
   Missing,   // there is no file yet: every key gives its default
   Unreadable // the file exists but is no profile text (not UTF-8, a NUL, over 1 MiB, not a
-             // file, no read permission); it is never written over
+             // file, no read permission); it is never written over. errno says which: EILSEQ,
+             // EFBIG, EISDIR or EINVAL (not a regular file), or the system's own (EACCES)
 };
 
 // The profile file with the Windows profile semantics: sections and keys found without regard to

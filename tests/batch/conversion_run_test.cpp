@@ -15,6 +15,7 @@
 #include "picture/colour.h"
 #include "picture/jpeg_reader.h"
 #include "picture/jpeg_writer.h"
+#include "platform/format_text.h"
 #include "tests/batch/batch_test_support.h"
 #include "tests/support/exif_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
@@ -744,6 +745,39 @@ TEST_F(RunTest, ACardTakenOutDuringARunEndsItAfterOneMessage) {
   EXPECT_FALSE(window.controlVisible[ControlId::StatusOverlay]);
 }
 
+// The output's card taken out while a message is open: the next write finds no folder, says so
+// with the system's reason and how many pictures were left, and ends the run.
+TEST_F(RunTest, AnOutputCardTakenOutDuringARunEndsItAfterOneMessage) {
+  settings.doQuality = 1;
+  std::vector<std::string> pictures(30, k640);
+  pictures[0] = "random_bytes.jpg";
+  AddPictures(pictures);
+  Begin();
+  const std::string firstPath = list.path(0);
+  const std::string elsewhere = folder / "elsewhere";
+  int startedAtRemoval = -1;
+  window.onMessage = [&](const std::string&) {
+    if (startedAtRemoval >= 0) return;
+    WaitForPicturesUnderWay();
+    startedAtRemoval = run.startedCount();
+    std::filesystem::rename(output, elsewhere);
+  };
+  StartAt(0);
+  RunToEnd();
+  std::vector<std::string> expected{ReadMessage(firstPath)};
+  if (startedAtRemoval < 30) {
+    // The unreadable first picture took no name: the k-th picture is named k.
+    expected.push_back(CreateMessage(output + FormatText("/%03d.jpg", startedAtRemoval)) + "\n" +
+                       std::strerror(ENOENT) +
+                       FormatText("\n変換を中止しました。残りの%d個の画像は変換されていません",
+                                  30 - startedAtRemoval - 1));
+  }
+  EXPECT_EQ(window.messages, expected);
+  EXPECT_FALSE(std::filesystem::exists(output));
+  EXPECT_EQ(test::FolderNames(elsewhere).size(), static_cast<std::size_t>(startedAtRemoval - 1));
+  EXPECT_EQ(window.controlTexts[ControlId::StartAbort], kStart);
+}
+
 TEST_F(RunTest, ARescanDuringARunLeavesTheRunsPicturesAlone) {
   AddPictures({k640, k1024});
   Begin();
@@ -766,9 +800,14 @@ TEST_F(RunTest, EndingDuringARunLeavesOnlyWholeFiles) {
   AddPictures(30, k1024);
   Begin();
   StartAt(0);
+  // Ended once a picture is done, so that others are under way and the folder has files to check.
+  for (int guard = 0; run.doneCount() == 0 && guard < 100; ++guard) {
+    run.WaitForRunProgress(std::chrono::seconds(10));
+  }
   run.EndAndWait();
   EXPECT_FALSE(run.running());
   const int started = static_cast<int>(Outputs().size());
+  EXPECT_GT(started, 0);
   EXPECT_LT(started, 30);
   for (const std::string& name : Outputs()) {
     EXPECT_EQ(JpegSize(ReadBytes(Out(name))), std::make_pair(1024, 768)) << name;

@@ -545,9 +545,23 @@ TEST_F(KobBatchTest, AProfileThatCannotBeReadStopsTheRunAndIsKept) {
   ASSERT_TRUE(WriteBytes(profilePath, garbage));
   const ProcessResult result = Run(Folders(out));
   EXPECT_EQ(result.exitStatus, 2);
-  EXPECT_TRUE(Contains(result.err, profilePath)) << result.err;
+  // Readable but no profile: the line says so, not a matter of permissions.
+  EXPECT_EQ(result.err, "kob-batch: cannot read the profile " + profilePath +
+                            ": not a profile text (a NUL byte, or bytes that are not UTF-8)\n");
   EXPECT_FALSE(fs::exists(out));
   EXPECT_EQ(ReadBytes(profilePath), garbage);
+}
+
+TEST_F(KobBatchTest, AFolderInThePlaceOfTheProfileIsNamedAsOne) {
+  PlaceCorpus("valid_baseline_420_640x480.jpg", "a.jpg");
+  const std::string profilePath = home + "/.config/kob.ini";
+  fs::create_directories(profilePath);
+  const ProcessResult result = Run(Folders(out));
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_EQ(result.err, "kob-batch: cannot read the profile " + profilePath + ": " +
+                            std::strerror(EISDIR) + "\n");
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_TRUE(fs::is_directory(profilePath));
 }
 
 // --- what is written ---------------------------------------------------------------------------
@@ -1177,6 +1191,29 @@ TEST_F(KobBatchTest, ADryRunIntoAFolderThatCannotBeWrittenEndsAsTheRunDoes) {
   EXPECT_TRUE(FolderNames(out).empty());
 }
 
+// An output folder whose name a file holds, or that would go inside a file: the dry run refuses
+// it with the run's message and status, and the file stays as it was.
+TEST_F(KobBatchTest, ADryRunOntoAFileEndsAsTheRunDoes) {
+  PlaceCorpus("valid_baseline_420_640x480.jpg", "a.jpg");
+  const std::string file = root / "file";
+  ASSERT_TRUE(WriteBytes(file, {'x'}));
+  const std::string dangling = root / "dangling";
+  fs::create_symlink(root / "nothing", dangling);
+  for (const auto& [output, cause] :
+       {std::pair{file, EEXIST}, {file + "/new", ENOTDIR}, {dangling, EEXIST}}) {
+    const std::vector<std::string> args = {"-i", card, "-o", output};
+    for (const ProcessResult& result : {Run(With(args, {"--dry-run"})), Run(args)}) {
+      EXPECT_EQ(result.exitStatus, 2) << output << "\n" << result.err;
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, "親フォルダがないため、このフォルダを作成できません\n"
+                            "kob-batch: the output folder cannot be created: " +
+                                output + " (" + std::strerror(cause) + ")\n");
+    }
+  }
+  EXPECT_EQ(ReadBytes(file), std::vector<std::uint8_t>{'x'});
+  EXPECT_FALSE(fs::exists(root / "nothing"));
+}
+
 // A disk without room still gives an empty file: the dry run finds it full by writing into it.
 TEST_F(KobBatchTest, ADryRunOntoAFullDiskEndsAsTheRunDoes) {
   PlaceCorpus("valid_baseline_420_640x480.jpg", "a.jpg");
@@ -1202,15 +1239,17 @@ TEST_F(KobBatchTest, ADryRunOntoAFullDiskEndsAsTheRunDoes) {
 struct GoneCase {
   const char* name;
   const char* jobs;
+  bool output;  // the output's card is taken out, not the input's
 };
 
 void PrintTo(const GoneCase& c, std::ostream* out) { *out << c.name; }
 
-class InputFolderGoneTest : public KobBatchTest, public ::testing::WithParamInterface<GoneCase> {};
+class FolderGoneTest : public KobBatchTest, public ::testing::WithParamInterface<GoneCase> {};
 
-// A card taken out during the run: one message, as the window shows, instead of one for every
-// picture left; the pictures under way finish and none is started after.
-TEST_P(InputFolderGoneTest, EndsTheRunAfterThePictureThatFoundItGone) {
+// A card taken out during the run, the input's or the output's: one message, as the window shows,
+// instead of one for every picture left; the pictures under way finish and none is started after.
+TEST_P(FolderGoneTest, EndsTheRunAfterThePictureThatFoundItGone) {
+  const GoneCase& c = GetParam();
   const std::string photo = std::string(KOB_TEST_DATA) + "/photos/photo-1024x768.jpg";
   constexpr int kPictures = 40;
   for (int i = 0; i < kPictures; ++i) {
@@ -1219,18 +1258,23 @@ TEST_P(InputFolderGoneTest, EndsTheRunAfterThePictureThatFoundItGone) {
     ASSERT_TRUE(WriteBytes(card + name, ReadBytes(photo)));
   }
   // Taken away at once, as a card is: a folder emptied file by file is another fault.
+  const std::string taken = c.output ? out : card;
   const std::string elsewhere = root / "elsewhere";
   const ProcessResult result = RunProcessActing(
       KOB_BATCH_EXE,
-      With(Folders(out), {"-p", "###", "-g", "1.2,1,1", "-r", "320x240", "-j", GetParam().jobs}),
-      home, 1, [&](int) { fs::rename(card, elsewhere); });
+      With(Folders(out), {"-p", "###", "-g", "1.2,1,1", "-r", "320x240", "-j", c.jobs}), home, 1,
+      [&](int) { fs::rename(taken, elsewhere); });
   EXPECT_EQ(result.exitStatus, 1) << result.err;
   const int written = static_cast<int>(Lines(result.out).size());
   EXPECT_LT(written, kPictures - 1);
-  EXPECT_EQ(static_cast<int>(FolderNames(out).size()), written);
-  EXPECT_EQ(CountOf(result.err, "を読み込めませんでした"), 1) << result.err;
+  EXPECT_EQ(static_cast<int>(FolderNames(c.output ? elsewhere : out).size()), written);
+  EXPECT_FALSE(fs::exists(taken));
+  EXPECT_EQ(CountOf(result.err, c.output ? "を作成できませんでした" : "を読み込めませんでした"), 1)
+      << result.err;
   EXPECT_EQ(CountOf(result.err, "kob-batch: not written: " + card + "/P"), 1) << result.err;
-  EXPECT_TRUE(Contains(result.err, "kob-batch: the input folder " + card + " is gone; " +
+  EXPECT_TRUE(Contains(result.err, "kob-batch: the " +
+                                       (c.output ? "output folder " : std::string("input folder ")) +
+                                       taken + " is gone; " +
                                        std::to_string(kPictures - written - 1) + " of " +
                                        std::to_string(kPictures) +
                                        " pictures were not converted\n"))
@@ -1238,9 +1282,11 @@ TEST_P(InputFolderGoneTest, EndsTheRunAfterThePictureThatFoundItGone) {
   EXPECT_TRUE(Contains(result.err, "kob-batch: 1 of 40 pictures were not written")) << result.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Jobs, InputFolderGoneTest,
-                         ::testing::Values(GoneCase{"OneThread", "1"},
-                                           GoneCase{"ThreeThreads", "3"}),
+INSTANTIATE_TEST_SUITE_P(Cards, FolderGoneTest,
+                         ::testing::Values(GoneCase{"InputOneThread", "1", false},
+                                           GoneCase{"InputThreeThreads", "3", false},
+                                           GoneCase{"OutputOneThread", "1", true},
+                                           GoneCase{"OutputThreeThreads", "3", true}),
                          CaseName<GoneCase>);
 
 // A picture removed while the run goes on (by another program, a file manager): the window's

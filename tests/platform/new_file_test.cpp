@@ -281,17 +281,19 @@ TEST_F(NewFileWayTest, TheLeftoversOfAnEarlierRunAreRemovedButNotThoseBeingWritt
   Put(folder / writing, Pattern(100, 3));
   Put(folder / "27-01-02-267.jpg", {});
   Put(folder / "empty.jpg", {});  // the user's own
+  Put(folder / ".kob-my-own-notes.txt", Pattern(10, 5));  // the user's own, hidden
   Put(folder / "27-01-02-264.jpg", Pattern(500, 4));
   const int held = open((folder / writing).c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
 
   EXPECT_EQ(RemoveUnfinishedFiles(folder.path()), 2);
-  EXPECT_EQ(Entries(folder.path()),
-            (Names{writing, "27-01-02-264.jpg", "27-01-02-267.jpg", "empty.jpg"}));
+  EXPECT_EQ(Entries(folder.path()), (Names{writing, ".kob-my-own-notes.txt", "27-01-02-264.jpg",
+                                           "27-01-02-267.jpg", "empty.jpg"}));
   close(held);
   EXPECT_EQ(RemoveUnfinishedFiles(folder.path()), 1);
-  EXPECT_EQ(Entries(folder.path()), (Names{"27-01-02-264.jpg", "empty.jpg"}));
+  EXPECT_EQ(Entries(folder.path()),
+            (Names{".kob-my-own-notes.txt", "27-01-02-264.jpg", "empty.jpg"}));
   EXPECT_EQ(RemoveUnfinishedFiles(folder / "missing"), 0);
 }
 

@@ -10,9 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -452,18 +454,19 @@ TEST_F(SettingsTest, UnreadableProfileIsUsedAsDefaultsAndNeverWritten) {
     const char* name;
     std::string bytes;  // the file's bytes; empty: a folder, "|": a named pipe at the path
     bool needsNonRoot;  // permissions stop only other users
+    int cause;          // the errno Load leaves, by which kob-batch says why
   };
   const Case cases[] = {
-      {"binary with a NUL byte", std::string("[Folder]\nInput=/a\0\x01\x02", 18), false},
-      {"Shift_JIS text", "[Folder]\nInput=C:\\\x83\x4A\x83\x81\x83\x89\n", false},
-      {"random bytes", "\x89PNG\r\n\x1A\n\xFF\xD8\xFF\xE0", false},
-      {"overlong UTF-8", "[Folder]\nInput=\xC0\xAF\n", false},
-      {"UTF-8 cut short", "[Folder]\nInput=/\xE5\x86\n", false},
-      {"a surrogate in UTF-8", "[Folder]\nInput=/\xED\xA0\x80\n", false},
-      {"64 MB of text", "[Folder]\nInput=/a\n" + std::string(64 << 20, ';'), false},
-      {"a folder", "", false},
-      {"a named pipe", "|", false},
-      {"no read permission", "[Folder]\nInput=/a\n", true},
+      {"binary with a NUL byte", std::string("[Folder]\nInput=/a\0\x01\x02", 18), false, EILSEQ},
+      {"Shift_JIS text", "[Folder]\nInput=C:\\\x83\x4A\x83\x81\x83\x89\n", false, EILSEQ},
+      {"random bytes", "\x89PNG\r\n\x1A\n\xFF\xD8\xFF\xE0", false, EILSEQ},
+      {"overlong UTF-8", "[Folder]\nInput=\xC0\xAF\n", false, EILSEQ},
+      {"UTF-8 cut short", "[Folder]\nInput=/\xE5\x86\n", false, EILSEQ},
+      {"a surrogate in UTF-8", "[Folder]\nInput=/\xED\xA0\x80\n", false, EILSEQ},
+      {"64 MB of text", "[Folder]\nInput=/a\n" + std::string(64 << 20, ';'), false, EFBIG},
+      {"a folder", "", false, EISDIR},
+      {"a named pipe", "|", false, EINVAL},
+      {"no read permission", "[Folder]\nInput=/a\n", true, EACCES},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -486,7 +489,10 @@ TEST_F(SettingsTest, UnreadableProfileIsUsedAsDefaultsAndNeverWritten) {
     RecordingWindowSystem window;
     ConversionSettings settings;
 
-    EXPECT_EQ(profile.Load(), ProfileLoadResult::Unreadable);
+    const ProfileLoadResult loaded = profile.Load();
+    const int cause = errno;
+    EXPECT_EQ(loaded, ProfileLoadResult::Unreadable);
+    EXPECT_EQ(cause, c.cause) << std::strerror(cause);
     EXPECT_FALSE(profile.writable());
     store.LoadSettings(settings, window);
     EXPECT_EQ(window.messages, std::vector<std::string>{UnreadableMessage(path)});
